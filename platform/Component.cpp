@@ -1,0 +1,50 @@
+#include "platform/Component.h"
+
+#include "platform/Debug.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Scheduler.h"
+
+namespace cf {
+
+Transform& Component::transform() const { return m_gameObject->transform(); }
+const std::string& Component::tag() const { return m_gameObject->tag(); }
+
+void Component::SetEnabled(bool value) {
+    if (m_enabled == value) return;
+    m_enabled = value;
+    Engine::Get().ComponentEnabledChanged(this);
+}
+
+bool Component::isActiveAndEnabled() const {
+    return m_enabled && m_gameObject && m_gameObject->activeInHierarchy();
+}
+
+RoutineHandle Component::StartCoroutine(Routine routine) {
+    if (!m_gameObject || !m_gameObject->activeInHierarchy() || m_destroyCalled) {
+        Debug::LogWarning("routine not started: object " +
+                          (m_gameObject ? m_gameObject->name() : std::string("?")) +
+                          " is inactive");
+        return {};
+    }
+    return Engine::Get().scheduler().Start(this, std::move(routine));
+}
+
+void Component::StopCoroutine(RoutineHandle handle) {
+    if (handle) Engine::Get().scheduler().Stop(handle);
+}
+
+void Component::StopAllCoroutines() { Engine::Get().scheduler().StopAll(this); }
+
+void Component::BindEvent(const std::string& name, std::function<void()> handler) {
+    m_events[name] = std::move(handler);
+}
+
+void Component::InvokeEvent(const std::string& name) {
+    auto it = m_events.find(name);
+    if (it == m_events.end()) return;
+    auto fn = it->second;  // the handler may rebind events
+    fn();
+}
+
+}  // namespace cf

@@ -1,0 +1,83 @@
+// Base of every behaviour attached to a scene object.
+//
+// Hooks run in one order, driven by the engine (see Engine::Frame):
+//   Awake      once, when the object is first active in the hierarchy (after the recipe or scene
+//              that created it finished wiring fields)
+//   OnEnable   each time the component becomes enabled on an active object (right after Awake)
+//   Start      once, before the component's first Update
+//   Update     each frame, in creation order; LateUpdate after animation
+//   OnDisable  when disabled or its object deactivated, and before OnDestroy
+//   OnDestroy  at the end of the frame in which it (or its object) was destroyed
+// Inactive objects and disabled components get no Update. Routines belong to the component.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/Math.h"
+#include "platform/Object.h"
+#include "platform/Routine.h"
+
+namespace cf {
+
+class GameObject;
+class Transform;
+class Collider2D;
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    GameObject* gameObject() const { return m_gameObject; }
+    Transform& transform() const;
+    const std::string& tag() const;
+    bool CompareTag(const std::string& t) const { return tag() == t; }
+
+    bool enabled() const { return m_enabled; }
+    void SetEnabled(bool value);
+    bool isActiveAndEnabled() const;
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Starts a routine owned by this component; it runs at once up to its first wait. Refused
+    // (empty handle) when the component is not active and enabled... like the host, only an
+    // inactive object refuses: a disabled component may still run routines.
+    RoutineHandle StartCoroutine(Routine routine);
+    void StopCoroutine(RoutineHandle handle);
+    void StopAllCoroutines();
+
+    // Named animation events: clips call these by name on every component of the animated object.
+    void BindEvent(const std::string& name, std::function<void()> handler);
+    bool HandlesEvent(const std::string& name) const { return m_events.count(name) != 0; }
+    void InvokeEvent(const std::string& name);
+
+protected:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+public:
+    // Trigger contact: the other collider entered one of this object's trigger areas (or this
+    // object's collider entered another's trigger).
+    virtual void OnTriggerEnter2D(Collider2D* other) { (void)other; }
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* m_gameObject = nullptr;
+    bool m_enabled = true;
+    bool m_awoken = false;
+    bool m_started = false;
+    bool m_enableCalled = false;  // OnEnable ran without a matching OnDisable
+    bool m_destroyCalled = false;
+    std::unordered_map<std::string, std::function<void()>> m_events;
+};
+
+}  // namespace cf

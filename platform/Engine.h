@@ -1,0 +1,136 @@
+// The host loop: owns every scene object, runs the component lifecycle, routines, tweens, the
+// fixed physics step and the systems, in one documented order (Frame). One engine exists per
+// process; tests call Engine::Reset() to start from a clean slate.
+//
+// Cost: Update walks a flat list of components in creation order; finds by name or tag scan all
+// live objects.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/EngineSystem.h"
+#include "platform/GameObject.h"
+
+namespace cf {
+
+class Scheduler;
+class TweenManager;
+struct InputState;
+struct SceneState;
+
+struct TimeState {
+    double time = 0;          // game time, seconds
+    double unscaledTime = 0;  // sum of frame times
+    float deltaTime = 0;      // this frame's game-time step
+    float unscaledDeltaTime = 0;
+    float timeScale = 1;
+    float fixedDeltaTime = 0.02f;
+    double fixedAccumulator = 0;
+    int64_t frameCount = 0;
+    bool inFixedStep = false;
+};
+
+class Engine {
+public:
+    static Engine& Get();
+    // Destroys every object and system and starts a fresh engine (time 0, seed 0, empty log).
+    static void Reset();
+
+    Engine();
+    ~Engine();
+
+    // One frame with `frameTime` seconds of real time. Order:
+    //   poll input -> physics steps due (next-physics-step routines resume after each) ->
+    //   Start of new components -> Update (creation order) -> routines -> tweens ->
+    //   animation (clip events) -> LateUpdate -> draw -> end-of-frame routines ->
+    //   deferred and delayed destroys -> scene change
+    void Frame(float frameTime);
+    // The headless runner: N frames with a fixed frame time.
+    void RunFrames(int frames, float frameTime);
+
+    TimeState& time() { return m_time; }
+    InputState& input() { return *m_input; }
+    SceneState& scenes() { return *m_scenes; }
+    Scheduler& scheduler() { return *m_scheduler; }
+    TweenManager& tweens() { return *m_tweens; }
+
+    template <class T>
+    T* AddSystem(std::unique_ptr<T> system) {
+        T* raw = system.get();
+        m_systems.push_back(std::move(system));
+        return raw;
+    }
+    template <class T>
+    T* GetSystem() const {
+        for (auto& s : m_systems)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    // Object registry (creation order). Includes inactive and pending-destroy objects.
+    const std::vector<GameObject*>& objects() const { return m_objectOrder; }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto* c : m_componentOrder)
+            if (c && !c->m_destroyCalled && (includeInactive || c->gameObject()->activeInHierarchy()))
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+    template <class T>
+    T* FindObjectOfType() const {
+        auto all = FindObjectsOfType<T>();
+        return all.empty() ? nullptr : all.front();
+    }
+
+    // Hooks run with awake deferred until the whole block has been wired (scene builds, recipes).
+    void BeginConstruct();
+    void EndConstruct();
+
+    // Internal, used by GameObject/Component.
+    GameObject* CreateObject(const std::string& name);
+    void OnComponentAttached(Component* c);
+    void RequestDestroy(GameObject* obj, float delay);
+    void RequestDestroy(Component* c);
+    void ActivationChanged(GameObject* obj, bool wasActive);
+    void ComponentEnabledChanged(Component* c);
+    void DestroyImmediateAll(int sceneHandle);  // used by scene changes
+    int activeSceneHandle() const;
+
+private:
+    void RunStarts();
+    void RunUpdates(bool late);
+    void ProcessDestroys();
+    void DestroyNow(GameObject* obj);
+    void DestroyComponentNow(Component* c);
+    void CallAwakeAndEnable(Component* c);
+    void CallDisable(Component* c);
+    void CompactLists();
+
+    TimeState m_time;
+    std::unique_ptr<InputState> m_input;
+    std::unique_ptr<SceneState> m_scenes;
+    std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<TweenManager> m_tweens;
+    std::vector<std::unique_ptr<EngineSystem>> m_systems;
+
+    std::vector<std::unique_ptr<GameObject>> m_objects;  // ownership
+    std::vector<GameObject*> m_objectOrder;
+    std::vector<Component*> m_componentOrder;
+    std::vector<Component*> m_constructPending;
+    int m_constructDepth = 0;
+    struct DelayedDestroy {
+        Ref<GameObject> obj;
+        double due;
+    };
+    std::vector<DelayedDestroy> m_delayed;
+    std::vector<Ref<GameObject>> m_pendingObjects;
+    std::vector<Ref<Component>> m_pendingComponents;
+    bool m_needsCompact = false;
+};
+
+}  // namespace cf

@@ -1,0 +1,23 @@
+// A service the frame loop drives at fixed points (physics, animation, drawing, input backends).
+// Systems are owned by the engine and live until it is reset.
+#pragma once
+
+namespace cf {
+
+class GameObject;
+
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    // Feed pending platform events into Input (first thing in a frame).
+    virtual void PollInput() {}
+    // One fixed step of `dt` seconds of game time.
+    virtual void FixedStep(float dt) { (void)dt; }
+    // Advance animation by the frame's game-time step; clip events are raised here.
+    virtual void Animate(float dt) { (void)dt; }
+    virtual void Draw() {}
+    // Called just before an object's memory is released, so caches can drop it.
+    virtual void OnObjectDestroyed(GameObject* obj) { (void)obj; }
+};
+
+}  // namespace cf

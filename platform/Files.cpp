@@ -1,0 +1,117 @@
+#include "platform/Files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace cf {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string g_contentOverride;
+bool g_quit = false;
+}  // namespace
+
+std::string Application::persistentDataPath() {
+    if (const char* d = std::getenv("CASTLEFRONT_DATA_DIR"); d && *d) return d;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+        return (fs::path(x) / "castlefront").string();
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return (fs::path(h) / ".local" / "share" / "castlefront").string();
+    return (fs::temp_directory_path() / "castlefront").string();
+}
+
+std::string Application::contentPath() {
+    if (!g_contentOverride.empty()) return g_contentOverride;
+    if (const char* c = std::getenv("CASTLEFRONT_CONTENT_DIR"); c && *c) return c;
+#ifdef CF_SOURCE_DIR
+    fs::path src = fs::path(CF_SOURCE_DIR) / "Content";
+    if (fs::is_directory(src)) return src.string();
+#endif
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (fs::path p = exe.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path())
+            if (fs::is_directory(p / "Content")) return (p / "Content").string();
+    }
+    return "Content";
+}
+
+void Application::SetContentPath(const std::string& path) { g_contentOverride = path; }
+void Application::Quit() { g_quit = true; }
+bool Application::quitRequested() { return g_quit; }
+
+bool FileSystem::Exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+bool FileSystem::DirectoryExists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+bool FileSystem::CreateDirectory(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return fs::is_directory(path, ec);
+}
+
+std::optional<std::string> FileSystem::ReadAllText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return ss.str();
+}
+
+bool FileSystem::WriteAllText(const std::string& path, const std::string& text) {
+    fs::path target(path);
+    std::error_code ec;
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    fs::path tmp = target;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << text;
+        out.flush();
+        if (!out) return false;
+    }
+    fs::rename(tmp, target, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+bool FileSystem::Delete(const std::string& path) {
+    std::error_code ec;
+    return fs::remove(path, ec);
+}
+
+std::string FileSystem::Combine(const std::string& a, const std::string& b) {
+    return (fs::path(a) / b).string();
+}
+
+std::string Guid::NewGuid() {
+    // Not the game's seeded source: ids must differ between identical runs.
+    static std::mt19937_64 rng{std::random_device{}()};
+    uint64_t hi = rng(), lo = rng();
+    hi = (hi & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
+    lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
+    char buf[37];
+    std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%04x-%012llx",
+                  static_cast<unsigned>(hi >> 32), static_cast<unsigned>((hi >> 16) & 0xFFFF),
+                  static_cast<unsigned>(hi & 0xFFFF), static_cast<unsigned>(lo >> 48),
+                  static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFull));
+    return buf;
+}
+
+}  // namespace cf

@@ -1,0 +1,41 @@
+// Files under the persistent data directory, whole-file text I/O and random unique ids.
+//
+// The data directory is $CASTLEFRONT_DATA_DIR when set (tests point it at a temporary folder so
+// they never touch the player's files), else $XDG_DATA_HOME/castlefront, else
+// ~/.local/share/castlefront. Content (read-only game data) is found under contentPath().
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace cf {
+
+class Application {
+public:
+    static std::string persistentDataPath();
+    static std::string contentPath();
+    static void SetContentPath(const std::string& path);
+    static void Quit();
+    static bool quitRequested();
+};
+
+class FileSystem {
+public:
+    static bool Exists(const std::string& path);
+    static bool DirectoryExists(const std::string& path);
+    // Creates the directory and any missing parents; true when it exists afterwards.
+    static bool CreateDirectory(const std::string& path);
+    static std::optional<std::string> ReadAllText(const std::string& path);
+    // Writes through a temporary file and a rename, so a crash never leaves half a file.
+    static bool WriteAllText(const std::string& path, const std::string& text);
+    static bool Delete(const std::string& path);
+    static std::string Combine(const std::string& a, const std::string& b);
+};
+
+class Guid {
+public:
+    // Random (version 4) id as 36 characters of lower-case hex with dashes.
+    static std::string NewGuid();
+};
+
+}  // namespace cf

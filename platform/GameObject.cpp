@@ -1,0 +1,240 @@
+#include "platform/GameObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Engine.h"
+
+namespace cf {
+
+GameObject::GameObject(std::string name) : m_name(std::move(name)) {}
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(const std::string& name) { return Engine::Get().CreateObject(name); }
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* g = this; g; g = g->m_parent)
+        if (!g->m_activeSelf) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool value) {
+    if (m_activeSelf == value) return;
+    bool was = activeInHierarchy();
+    m_activeSelf = value;
+    Engine::Get().ActivationChanged(this, was);
+}
+
+void GameObject::AttachComponent(std::unique_ptr<Component> c) {
+    c->m_gameObject = this;
+    Component* raw = c.get();
+    m_components.push_back(std::move(c));
+    Engine::Get().OnComponentAttached(raw);
+}
+
+void GameObject::SendEvent(const std::string& eventName) {
+    std::vector<Ref<Component>> comps;
+    for (auto& c : m_components)
+        if (c->HandlesEvent(eventName)) comps.emplace_back(c.get());
+    for (auto& r : comps)
+        if (Component* c = r.get()) c->InvokeEvent(eventName);
+}
+
+GameObject* GameObject::Find(const std::string& name) {
+    for (auto* o : Engine::Get().objects())
+        if (o && !o->m_pendingDestroy && o->m_name == name && o->activeInHierarchy()) return o;
+    return nullptr;
+}
+
+GameObject* GameObject::FindWithTag(const std::string& tag) {
+    for (auto* o : Engine::Get().objects())
+        if (o && !o->m_pendingDestroy && o->m_tag == tag && o->activeInHierarchy()) return o;
+    return nullptr;
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& tag) {
+    std::vector<GameObject*> out;
+    for (auto* o : Engine::Get().objects())
+        if (o && !o->m_pendingDestroy && o->m_tag == tag && o->activeInHierarchy()) out.push_back(o);
+    return out;
+}
+
+void Destroy(GameObject* obj, float delay) { Engine::Get().RequestDestroy(obj, delay); }
+void Destroy(Component* c) { Engine::Get().RequestDestroy(c); }
+
+void DontDestroyOnLoad(GameObject* obj) {
+    if (!obj) return;
+    // Only a root can be kept; the host keeps the whole hierarchy of the root.
+    GameObject* root = obj;
+    while (root->parent()) root = root->parent();
+    root->m_scene = -1;
+}
+
+// ---- Transform --------------------------------------------------------------------------------
+
+Transform::Affine Transform::LocalMatrix() const {
+    float rz = m_localEuler.z * Mathf::Deg2Rad;
+    float cz = std::cos(rz), sz = std::sin(rz);
+    // Only turns of 180° about y (mirror) are meaningful in 2D; anything near 180 counts.
+    float ry = std::fmod(std::fabs(m_localEuler.y), 360.f);
+    bool mirror = ry > 90.f && ry < 270.f;
+    float mx = mirror ? -1.f : 1.f;
+    Affine m;
+    // M = Mirror * Rz * S
+    m.a = mx * cz * m_localScale.x;
+    m.b = sz * m_localScale.x;
+    m.c = mx * -sz * m_localScale.y;
+    m.d = cz * m_localScale.y;
+    m.tx = m_localPosition.x;
+    m.ty = m_localPosition.y;
+    m.tz = m_localPosition.z;
+    m.zsign = mx;
+    return m;
+}
+
+Transform::Affine Transform::Compose(const Affine& p, const Affine& l) {
+    Affine r;
+    r.a = p.a * l.a + p.c * l.b;
+    r.b = p.b * l.a + p.d * l.b;
+    r.c = p.a * l.c + p.c * l.d;
+    r.d = p.b * l.c + p.d * l.d;
+    r.tx = p.a * l.tx + p.c * l.ty + p.tx;
+    r.ty = p.b * l.tx + p.d * l.ty + p.ty;
+    r.tz = p.zsign * l.tz + p.tz;
+    r.zsign = p.zsign * l.zsign;
+    return r;
+}
+
+Transform::Affine Transform::Inverse(const Affine& m) {
+    float det = m.a * m.d - m.b * m.c;
+    Affine r;
+    if (std::fabs(det) < 1e-12f) det = 1e-12f;
+    r.a = m.d / det;
+    r.b = -m.b / det;
+    r.c = -m.c / det;
+    r.d = m.a / det;
+    r.tx = -(r.a * m.tx + r.c * m.ty);
+    r.ty = -(r.b * m.tx + r.d * m.ty);
+    r.zsign = m.zsign;
+    r.tz = -m.zsign * m.tz;
+    return r;
+}
+
+Transform::Affine Transform::WorldMatrix() const {
+    Affine m = LocalMatrix();
+    for (GameObject* p = m_owner->m_parent; p; p = p->m_parent)
+        m = Compose(p->m_transform.LocalMatrix(), m);
+    return m;
+}
+
+Vector3 Transform::position() const {
+    if (!m_owner->m_parent) return m_localPosition;
+    return m_owner->m_parent->m_transform.WorldMatrix().Apply(m_localPosition);
+}
+
+void Transform::SetPosition(Vector3 p) {
+    if (!m_owner->m_parent) {
+        m_localPosition = p;
+        return;
+    }
+    m_localPosition = Inverse(m_owner->m_parent->m_transform.WorldMatrix()).Apply(p);
+}
+
+bool Transform::IsMirrored() const { return WorldMatrix().zsign < 0; }
+
+Vector3 Transform::eulerAngles() const {
+    Affine m = WorldMatrix();
+    bool mirror = m.zsign < 0;
+    // Undo the mirror to read the turn.
+    float a = mirror ? -m.a : m.a;
+    float b = m.b;
+    float z = std::atan2(b, a) * Mathf::Rad2Deg;
+    if (z < 0) z += 360.f;
+    if (z >= 359.9995f) z = 0;
+    return {0, mirror ? 180.f : 0.f, z};
+}
+
+void Transform::SetEulerAngles(Vector3 e) {
+    if (!m_owner->m_parent) {
+        m_localEuler = e;
+        return;
+    }
+    Vector3 pe = m_owner->m_parent->m_transform.eulerAngles();
+    bool parentMirror = pe.y > 90.f && pe.y < 270.f;
+    float ry = std::fmod(std::fabs(e.y), 360.f);
+    bool wantMirror = ry > 90.f && ry < 270.f;
+    bool localMirror = wantMirror != parentMirror;
+    float localY = localMirror ? 180.f : 0.f;
+    // World = M^p Rz(pz) M^l Rz(lz): a mirrored child reads its parent's turn the other way.
+    float localZ = localMirror ? e.z + pe.z : e.z - pe.z;
+    m_localEuler = {e.x, localY, localZ};
+}
+
+Vector3 Transform::lossyScale() const {
+    Vector3 s = m_localScale;
+    for (GameObject* p = m_owner->m_parent; p; p = p->m_parent) {
+        Vector3 ps = p->m_transform.m_localScale;
+        s = {s.x * ps.x, s.y * ps.y, s.z * ps.z};
+    }
+    return s;
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const { return WorldMatrix().Apply(local); }
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+    return Inverse(WorldMatrix()).Apply(world);
+}
+
+Transform* Transform::parent() const {
+    return m_owner->m_parent ? &m_owner->m_parent->m_transform : nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    GameObject* self = m_owner;
+    GameObject* np = parent ? parent->m_owner : nullptr;
+    if (np == self->m_parent) return;
+    for (GameObject* g = np; g; g = g->m_parent)
+        if (g == self) return;  // refuse cycles
+    bool wasActive = self->activeInHierarchy();
+    Vector3 wp = position();
+    Vector3 we = eulerAngles();
+    if (GameObject* op = self->m_parent) {
+        auto& ch = op->m_children;
+        ch.erase(std::remove(ch.begin(), ch.end(), self), ch.end());
+    }
+    self->m_parent = np;
+    if (np) {
+        np->m_children.push_back(self);
+        self->m_scene = np->m_scene;
+    } else {
+        // A detached object belongs to the scene it is now placed in.
+        self->m_scene = Engine::Get().activeSceneHandle();
+    }
+    std::function<void(GameObject*)> setScene = [&](GameObject* g) {
+        for (auto* c : g->m_children) {
+            c->m_scene = self->m_scene;
+            setScene(c);
+        }
+    };
+    setScene(self);
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetEulerAngles(we);
+    }
+    Engine::Get().ActivationChanged(self, wasActive);
+}
+
+int Transform::childCount() const { return static_cast<int>(m_owner->m_children.size()); }
+
+Transform* Transform::GetChild(int index) const {
+    auto& ch = m_owner->m_children;
+    if (index < 0 || index >= static_cast<int>(ch.size())) return nullptr;
+    return &ch[static_cast<size_t>(index)]->m_transform;
+}
+
+Transform* Transform::Find(const std::string& childName) const {
+    for (auto* c : m_owner->m_children)
+        if (c->m_name == childName) return &c->m_transform;
+    return nullptr;
+}
+
+}  // namespace cf

@@ -1,0 +1,195 @@
+// Scene objects: name, tag, physics layer, active flag, ordered children, a transform and the
+// components attached to it.
+//
+// Objects are owned by the engine; create them with GameObject::Create or a Prefab and destroy
+// them with Destroy (takes effect at the end of the frame). Keep Ref<GameObject>, not raw
+// pointers, across frames.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Object.h"
+
+namespace cf {
+
+class GameObject;
+
+// Position, rotation (degrees about x, y, z) and scale relative to the parent. A turn of 180°
+// about y mirrors the object and its children horizontally, which is how sprites flip.
+class Transform {
+public:
+    explicit Transform(GameObject* owner) : m_owner(owner) {}
+
+    GameObject* gameObject() const { return m_owner; }
+
+    Vector3 localPosition() const { return m_localPosition; }
+    void SetLocalPosition(Vector3 p) { m_localPosition = p; }
+    Vector3 localEulerAngles() const { return m_localEuler; }
+    void SetLocalEulerAngles(Vector3 e) { m_localEuler = e; }
+    Vector3 localScale() const { return m_localScale; }
+    void SetLocalScale(Vector3 s) { m_localScale = s; }
+
+    Vector3 position() const;
+    void SetPosition(Vector3 p);
+    Vector3 eulerAngles() const;  // world: y is 0 or 180 (mirrored), z the world turn
+    void SetEulerAngles(Vector3 e);
+    Vector3 lossyScale() const;
+    bool IsMirrored() const;  // an odd number of 180° y turns up the chain
+
+    void Translate(Vector3 d) { SetPosition(position() + d); }
+    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 InverseTransformPoint(Vector3 world) const;
+
+    Transform* parent() const;
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const;
+    Transform* GetChild(int index) const;
+    Transform* Find(const std::string& childName) const;  // direct children only, like the host
+
+private:
+    struct Affine {
+        float a = 1, b = 0, c = 0, d = 1;  // column-major 2x2: x' = a x + c y, y' = b x + d y
+        float tx = 0, ty = 0, tz = 0;
+        float zsign = 1;
+        Vector3 Apply(Vector3 p) const {
+            return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty, zsign * p.z + tz};
+        }
+    };
+    Affine LocalMatrix() const;
+    Affine WorldMatrix() const;
+    static Affine Compose(const Affine& parent, const Affine& local);
+    static Affine Inverse(const Affine& m);
+
+    GameObject* m_owner;
+    Vector3 m_localPosition{};
+    Vector3 m_localEuler{};
+    Vector3 m_localScale{1, 1, 1};
+};
+
+class GameObject final : public Object {
+public:
+    // Creates an active root object in the active scene.
+    static GameObject* Create(const std::string& name = "GameObject");
+
+    const std::string& name() const { return m_name; }
+    void SetName(const std::string& n) { m_name = n; }
+    const std::string& tag() const { return m_tag; }
+    void SetTag(const std::string& t) { m_tag = t; }
+    bool CompareTag(const std::string& t) const { return m_tag == t; }
+    int layer() const { return m_layer; }
+    void SetLayer(int l) { m_layer = l; }
+
+    bool activeSelf() const { return m_activeSelf; }
+    bool activeInHierarchy() const;
+    // Runs OnDisable/OnEnable (and a first Awake) on the components whose state changes.
+    void SetActive(bool value);
+
+    Transform& transform() { return m_transform; }
+    const Transform& transform() const { return m_transform; }
+    GameObject* parent() const { return m_parent; }
+    const std::vector<GameObject*>& children() const { return m_children; }
+
+    // The scene this object belongs to (a root follows its scene; -1 is the kept-across-loads one).
+    int sceneHandle() const { return m_scene; }
+    bool IsPendingDestroy() const { return m_pendingDestroy; }
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        AttachComponent(std::move(c));
+        return raw;
+    }
+
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : m_components)
+            if (!c->m_destroyCalled)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : m_components)
+            if (!c->m_destroyCalled)
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // Searches this object, then its children depth first. Inactive objects are skipped unless
+    // includeInactive is set.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (includeInactive || activeInHierarchy())
+            if (auto* t = GetComponent<T>()) return t;
+        for (auto* child : m_children)
+            if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    // Searches this object, then its parents.
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const GameObject* g = this; g; g = g->m_parent)
+            if (auto* t = g->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+
+    // Sends a named animation event to every component of this object that binds it.
+    void SendEvent(const std::string& eventName);
+
+    // Active objects only, like the host. Find matches the name exactly.
+    static GameObject* Find(const std::string& name);
+    static GameObject* FindWithTag(const std::string& tag);
+    static std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag);
+
+    explicit GameObject(std::string name);
+    ~GameObject() override;
+
+private:
+    friend class Engine;
+    friend class Transform;
+    friend class Component;
+    friend void DontDestroyOnLoad(GameObject* obj);
+    void AttachComponent(std::unique_ptr<Component> c);
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        for (auto* t : GetComponents<T>()) out.push_back(t);
+        for (auto* child : m_children) child->CollectInChildren<T>(out, includeInactive);
+    }
+
+    std::string m_name;
+    std::string m_tag = "Untagged";
+    int m_layer = 0;
+    bool m_activeSelf = true;
+    bool m_pendingDestroy = false;
+    int m_scene = 0;
+    GameObject* m_parent = nullptr;
+    std::vector<GameObject*> m_children;
+    std::vector<std::unique_ptr<Component>> m_components;
+    Transform m_transform{this};
+};
+
+template <class T>
+T* Component::GetComponent() const {
+    return m_gameObject ? m_gameObject->GetComponent<T>() : nullptr;
+}
+
+// Destroys at the end of this frame, or after `delay` seconds of game time. Destroying a
+// component removes only it; destroying an object removes its children too.
+void Destroy(GameObject* obj, float delay = 0.f);
+void Destroy(Component* c);
+void DontDestroyOnLoad(GameObject* obj);
+
+}  // namespace cf

@@ -1,0 +1,65 @@
+// Pointer input: mouse buttons and position, touches with phase and finger id.
+//
+// Screen coordinates are pixels with the origin at the bottom-left of the window, y up. Platform
+// backends and tests feed events through the Inject* calls; they take effect at the start of the
+// next frame, in the order given, so a test sees exactly what a player's events would produce.
+// A touch never also arrives as mouse input (the SDL backend drops SDL's synthetic mouse events).
+#pragma once
+
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace cf {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vector2 position;
+    Vector2 deltaPosition;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+struct InputEvent {
+    enum class Kind { MouseMove, MouseDown, MouseUp, TouchDown, TouchMove, TouchUp, TouchCancel };
+    Kind kind;
+    int button = 0;  // 0 left, 1 right, 2 middle
+    int fingerId = 0;
+    Vector2 position;
+};
+
+struct InputState {
+    std::vector<InputEvent> queue;
+    Vector3 mousePosition;
+    bool held[3] = {false, false, false};
+    bool down[3] = {false, false, false};
+    bool up[3] = {false, false, false};
+    std::vector<Touch> touches;
+    // Apply queued events: called once at the start of a frame.
+    void BeginFrame();
+};
+
+class Input {
+public:
+    static Vector3 mousePosition();
+    static bool GetMouseButtonDown(int button);  // went down this frame
+    static bool GetMouseButton(int button);      // held
+    static bool GetMouseButtonUp(int button);    // went up this frame
+    static int touchCount();
+    static Touch GetTouch(int index);  // index < touchCount()
+
+    static void InjectMouseMove(Vector2 screen);
+    static void InjectMouseButton(int button, bool pressed, Vector2 screen);
+    static void InjectTouch(int fingerId, TouchPhase phase, Vector2 screen);
+};
+
+// Window size in pixels (the headless default is 1920x1080).
+class Screen {
+public:
+    static int width();
+    static int height();
+    static void SetSize(int w, int h);
+};
+
+}  // namespace cf

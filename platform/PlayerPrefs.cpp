@@ -1,0 +1,78 @@
+#include "platform/PlayerPrefs.h"
+
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "platform/Debug.h"
+#include "platform/Files.h"
+
+namespace cf {
+
+namespace {
+std::map<std::string, int> g_values;
+bool g_loaded = false;
+
+void EnsureLoaded() {
+    if (g_loaded) return;
+    g_loaded = true;
+    g_values.clear();
+    auto text = FileSystem::ReadAllText(PlayerPrefs::FilePath());
+    if (!text) return;
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        Debug::LogWarning("settings file unreadable, using defaults: " + PlayerPrefs::FilePath());
+        return;
+    }
+    for (auto& [k, v] : j.items())
+        if (v.is_number_integer()) g_values[k] = v.get<int>();
+}
+}  // namespace
+
+std::string PlayerPrefs::FilePath() {
+    return FileSystem::Combine(Application::persistentDataPath(), "settings.json");
+}
+
+int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
+    EnsureLoaded();
+    auto it = g_values.find(key);
+    return it == g_values.end() ? defaultValue : it->second;
+}
+
+void PlayerPrefs::SetInt(const std::string& key, int value) {
+    EnsureLoaded();
+    g_values[key] = value;
+}
+
+bool PlayerPrefs::HasKey(const std::string& key) {
+    EnsureLoaded();
+    return g_values.count(key) != 0;
+}
+
+void PlayerPrefs::DeleteKey(const std::string& key) {
+    EnsureLoaded();
+    g_values.erase(key);
+}
+
+void PlayerPrefs::DeleteAll() {
+    EnsureLoaded();
+    g_values.clear();
+}
+
+bool PlayerPrefs::Save() {
+    EnsureLoaded();
+    nlohmann::json j = nlohmann::json::object();
+    for (auto& [k, v] : g_values) j[k] = v;
+    FileSystem::CreateDirectory(Application::persistentDataPath());
+    if (!FileSystem::WriteAllText(FilePath(), j.dump(2))) {
+        Debug::LogError("could not write settings: " + FilePath());
+        return false;
+    }
+    return true;
+}
+
+void PlayerPrefs::Reload() {
+    g_loaded = false;
+    g_values.clear();
+}
+
+}  // namespace cf

@@ -1,0 +1,23 @@
+// Stored integer settings, kept in <data dir>/settings.json. Values change in memory at once and
+// reach the file on Save (the game also saves at exit).
+#pragma once
+
+#include <string>
+
+namespace cf {
+
+class PlayerPrefs {
+public:
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static void SetInt(const std::string& key, int value);
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+    // False when the file could not be written (the values stay in memory).
+    static bool Save();
+    // Forget the in-memory copy so the next read loads the file again (tests, data-dir changes).
+    static void Reload();
+    static std::string FilePath();
+};
+
+}  // namespace cf

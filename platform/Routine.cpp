@@ -1,0 +1,179 @@
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/Debug.h"
+#include "platform/Engine.h"
+#include "platform/Scheduler.h"
+#include "platform/Time.h"
+
+namespace cf {
+
+std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+    if (auto c = h.promise().continuation) return c;
+    return std::noop_coroutine();
+}
+
+void Routine::promise_type::unhandled_exception() {
+    // No exception crosses a frame: the routine ends and the fault is logged.
+    try {
+        throw;
+    } catch (const std::exception& ex) {
+        Debug::LogError(std::string("routine failed: ") + ex.what());
+    } catch (...) {
+        Debug::LogError("routine failed");
+    }
+}
+
+std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<> parent) noexcept {
+    m_handle.promise().continuation = parent;
+    return m_handle;
+}
+
+namespace {
+// Frame times are floats; a due time within a microsecond counts as reached.
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
+namespace detail {
+void SuspendCurrent(std::coroutine_handle<> h, WaitKind kind, float seconds,
+                    std::function<bool()> until) {
+    Engine::Get().scheduler().Suspend(h, kind, seconds, std::move(until));
+}
+}  // namespace detail
+
+Scheduler::~Scheduler() {
+    for (auto& e : m_entries)
+        if (e->top) e->top.destroy();
+}
+
+RoutineHandle Scheduler::Start(Component* owner, Routine routine) {
+    if (!routine.Valid()) return {};
+    auto e = std::make_unique<Entry>();
+    e->id = m_nextId++;
+    e->owner = owner;
+    e->ownerToken = owner ? owner->Token() : nullptr;
+    e->top = routine.Release();
+    e->resumePoint = e->top;
+    Entry* raw = e.get();
+    m_entries.push_back(std::move(e));
+    Resume(*raw);
+    RoutineHandle h{raw->id};
+    Sweep();
+    return h;
+}
+
+void Scheduler::Suspend(std::coroutine_handle<> h, WaitKind kind, float seconds,
+                        std::function<bool()> until) {
+    Entry* e = m_current;
+    if (!e) return;
+    e->resumePoint = h;
+    e->wait = kind;
+    e->suspendFrame = Time::frameCount();
+    e->until = std::move(until);
+    if (kind == WaitKind::Seconds) {
+        double from = e->lastWasTimed ? e->lastDeadline : Engine::Get().time().time;
+        e->deadline = from + seconds;
+    }
+    e->lastWasTimed = false;
+}
+
+void Scheduler::Resume(Entry& e) {
+    if (e.stopped || !e.top || e.top.done()) return;
+    Entry* prev = m_current;
+    m_current = &e;
+    e.running = true;
+    e.wait = WaitKind::None;
+    e.resumePoint.resume();
+    e.running = false;
+    m_current = prev;
+    if (e.top.done()) e.stopped = true;
+}
+
+template <class Pred>
+void Scheduler::ResumeWhere(Pred pred) {
+    // Routines started while resuming wait for the next pass.
+    size_t n = m_entries.size();
+    for (size_t i = 0; i < n && i < m_entries.size(); ++i) {
+        Entry& e = *m_entries[i];
+        if (e.stopped || e.running) continue;
+        if (e.ownerToken && !e.ownerToken->alive) {
+            e.stopped = true;
+            continue;
+        }
+        if (pred(e)) Resume(e);
+    }
+    Sweep();
+}
+
+void Scheduler::ResumeFrameWaits() {
+    const int64_t frame = Time::frameCount();
+    const double now = Engine::Get().time().time;
+    ResumeWhere([&](Entry& e) {
+        if (e.suspendFrame >= frame) return false;  // never in the frame it waited
+        switch (e.wait) {
+            case WaitKind::NextFrame: return true;
+            case WaitKind::Seconds:
+                if (now + kTimeEpsilon >= e.deadline) {
+                    e.lastDeadline = e.deadline;
+                    // Set after Resume resets wait; Suspend reads it.
+                    e.lastWasTimed = true;
+                    return true;
+                }
+                return false;
+            case WaitKind::Until: return !e.until || e.until();
+            default: return false;
+        }
+    });
+}
+
+void Scheduler::ResumeEndOfFrame() {
+    ResumeWhere([](Entry& e) { return e.wait == WaitKind::EndOfFrame; });
+}
+
+void Scheduler::ResumePhysicsStep() {
+    ResumeWhere([](Entry& e) { return e.wait == WaitKind::PhysicsStep; });
+}
+
+void Scheduler::Stop(RoutineHandle h) {
+    for (auto& e : m_entries)
+        if (e->id == h.id) e->stopped = true;
+    Sweep();
+}
+
+void Scheduler::StopAll(Component* owner) {
+    for (auto& e : m_entries)
+        if (e->owner == owner) e->stopped = true;
+    Sweep();
+}
+
+bool Scheduler::IsRunning(RoutineHandle h) const {
+    for (auto& e : m_entries)
+        if (e->id == h.id) return !e->stopped;
+    return false;
+}
+
+size_t Scheduler::Count() const {
+    size_t n = 0;
+    for (auto& e : m_entries)
+        if (!e->stopped) ++n;
+    return n;
+}
+
+void Scheduler::Sweep() {
+    // Frames are destroyed only when no routine is executing, so a routine that stops itself
+    // (or its owner) finishes its current step safely.
+    if (m_current) return;
+    std::vector<std::unique_ptr<Entry>> keep;
+    keep.reserve(m_entries.size());
+    std::vector<std::unique_ptr<Entry>> drop;
+    for (auto& e : m_entries) (e->stopped ? drop : keep).push_back(std::move(e));
+    m_entries = std::move(keep);
+    for (auto& e : drop)
+        if (e->top) {
+            auto h = e->top;
+            e->top = {};
+            h.destroy();
+        }
+}
+
+}  // namespace cf

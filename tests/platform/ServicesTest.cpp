@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "platform/Camera.h"
+#include "platform/Debug.h"
+#include "platform/Files.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/Random.h"
+#include "support/EngineFixture.h"
+
+using namespace cf;
+
+class ServicesTest : public EngineTest {};
+
+TEST_F(ServicesTest, SameSeedSameSequenceAndRangesRespectTheirEnds) {
+    auto draw = [] {
+        std::vector<float> v;
+        for (int i = 0; i < 50; ++i) {
+            v.push_back(static_cast<float>(Random::Range(0, 10)));
+            v.push_back(Random::Range(0.8f, 1.2f));
+        }
+        return v;
+    };
+    Random::InitState(42);
+    auto a = draw();
+    Random::InitState(42);
+    EXPECT_EQ(a, draw());
+    Random::InitState(43);
+    EXPECT_NE(a, draw());
+
+    std::set<int> seen;
+    for (int i = 0; i < 2000; ++i) {
+        int r = Random::Range(-2, 3);
+        ASSERT_GE(r, -2);
+        ASSERT_LT(r, 3);
+        seen.insert(r);
+        float f = Random::Range(0.8f, 1.2f);
+        ASSERT_GE(f, 0.8f);
+        ASSERT_LE(f, 1.2f);
+    }
+    EXPECT_EQ(seen.size(), 5u);
+    EXPECT_EQ(Random::Range(5, 5), 5);
+}
+
+TEST_F(ServicesTest, LogIsReadable) {
+    Debug::Log("Not Found!");
+    EXPECT_TRUE(Debug::Contains("Not Found!"));
+    EXPECT_FALSE(Debug::Contains("Not Found"));
+    Debug::Clear();
+    EXPECT_TRUE(Debug::Lines().empty());
+}
+
+TEST_F(ServicesTest, SettingsPersistToTheDataDirectory) {
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::SetInt("PrivacyAccepted", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("PrivacyAccepted"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("Missing", 9), 9);
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::Save();
+    PlayerPrefs::Reload();
+    EXPECT_FALSE(PlayerPrefs::HasKey("PrivacyAccepted"));
+    // Under the test's own folder, never the player's.
+    EXPECT_NE(PlayerPrefs::FilePath().find("castlefront-test-"), std::string::npos);
+}
+
+TEST_F(ServicesTest, FilesAndJsonRoundTrip) {
+    std::string dir = FileSystem::Combine(Application::persistentDataPath(), "GameData/deep");
+    ASSERT_TRUE(FileSystem::CreateDirectory(dir));
+    std::string file = FileSystem::Combine(dir, "saved.json");
+    nlohmann::json j = {{"woodAmount", 300}, {"name", "一号位"}};
+    ASSERT_TRUE(FileSystem::WriteAllText(file, j.dump(4)));
+    auto text = FileSystem::ReadAllText(file);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(nlohmann::json::parse(*text)["name"], "一号位");
+    EXPECT_FALSE(FileSystem::ReadAllText(file + ".missing"));
+    EXPECT_FALSE(FileSystem::Exists(file + ".tmp"));
+}
+
+TEST_F(ServicesTest, GuidsAreWellFormedAndDistinct) {
+    std::set<std::string> ids;
+    for (int i = 0; i < 100; ++i) {
+        std::string g = Guid::NewGuid();
+        ASSERT_EQ(g.size(), 36u);
+        EXPECT_EQ(g[8], '-');
+        EXPECT_EQ(g[14], '4');
+        ids.insert(g);
+    }
+    EXPECT_EQ(ids.size(), 100u);
+}
+
+TEST_F(ServicesTest, InjectedPointerEventsTakeEffectNextFrame) {
+    Input::InjectMouseButton(0, true, {100, 200});
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    Frames(1);
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    EXPECT_FLOAT_EQ(Input::mousePosition().y, 200.f);
+    Frames(1);
+    EXPECT_FALSE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    Input::InjectMouseButton(0, false, {100, 200});
+    Frames(1);
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+
+    Input::InjectTouch(3, TouchPhase::Began, {10, 10});
+    Frames(1);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    Frames(1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+    Input::InjectTouch(3, TouchPhase::Moved, {20, 10});
+    Frames(1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_FLOAT_EQ(Input::GetTouch(0).deltaPosition.x, 10.f);
+    Input::InjectTouch(3, TouchPhase::Ended, {20, 10});
+    Frames(1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    Frames(1);
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(ServicesTest, CameraConvertsScreenToWorld) {
+    auto* g = GameObject::Create("Main Camera");
+    g->SetTag("MainCamera");
+    auto* cam = g->AddComponent<Camera>();
+    cam->orthographicSize = 5;
+    g->transform().SetPosition({10, 20, -10});
+    ASSERT_EQ(Camera::main(), cam);
+    Vector3 centre = cam->ScreenToWorldPoint({960, 540, 0});
+    EXPECT_NEAR(centre.x, 10.f, 1e-4f);
+    EXPECT_NEAR(centre.y, 20.f, 1e-4f);
+    Vector3 corner = cam->ScreenToWorldPoint({1920, 1080, 0});
+    EXPECT_NEAR(corner.x, 10.f + 5.f * 16.f / 9.f, 1e-3f);
+    EXPECT_NEAR(corner.y, 25.f, 1e-4f);
+    Vector3 back = cam->WorldToScreenPoint(corner);
+    EXPECT_NEAR(back.x, 1920.f, 1e-2f);
+}

@@ -1,0 +1,19 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+// Every test program keeps saved files in a private temporary folder, never the player's.
+int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("castlefront-test-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    ::setenv("CASTLEFRONT_DATA_DIR", dir.c_str(), 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    int rc = RUN_ALL_TESTS();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return rc;
+}
