@@ -1,0 +1,92 @@
+// Immediate-mode 2D drawing in screen pixels, for renderers and the UI layer.
+//
+// Coordinates are window pixels with the origin at the bottom-left and y up, the same as Input
+// and Screen. A Rect's (x, y) is its bottom-left corner. Rotations are degrees counter-clockwise.
+//
+// Calls draw only inside a render pass: while the render system runs Renderer::Draw (see
+// Renderer.h). Outside a pass, and in a headless run that takes no screenshot this frame, every
+// draw call is a no-op, so game and UI code never has to ask. Measuring text always works.
+//
+// Text uses one CJK-capable font (WenQuanYi Micro Hei from Debian's fonts-wqy-microhei; override
+// with $CASTLEFRONT_FONT). Rendered lines are cached by (text, pixel size, wrap width) in an LRU
+// shared by world and UI text; colour and alpha are applied at draw time, so fades cost nothing.
+#pragma once
+
+#include <string>
+
+#include "platform/Atlas.h"
+#include "platform/Material.h"
+#include "platform/Math.h"
+#include "platform/Sprite.h"
+#include "platform/Texture.h"
+
+namespace cf {
+
+struct DrawOptions {
+    Color tint = Color::White();
+    float rotation = 0;         // degrees counter-clockwise about `pivot`
+    Vector2 pivot{0.5f, 0.5f};  // rotation centre as a fraction of the destination rect
+    bool flipX = false;
+    bool flipY = false;
+    const Material* material = nullptr;  // null: "Sprites/Default"
+};
+
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+struct TextStyle {
+    int size = 32;  // pixel height of the font's em
+    Color color = Color::White();
+    TextAnchor anchor = TextAnchor::MiddleCenter;
+    bool wrap = false;  // wrap at the area's width (lines break at spaces and between CJK glyphs)
+};
+
+// One corner of a coloured, optionally textured triangle.
+struct Vertex {
+    Vector2 position;  // screen pixels, bottom-left origin
+    Color color = Color::White();
+    Vector2 uv;  // 0..1 over the texture, top-left origin
+};
+
+class Graphics {
+public:
+    // True while a render pass draws into a target; false means every draw call is dropped.
+    static bool IsDrawing();
+    // Size of the target being drawn (the window, or the offscreen surface), else Screen's size.
+    static int targetWidth();
+    static int targetHeight();
+
+    // A sprite stretched over `dst`.
+    static void DrawSprite(const Sprite& sprite, Rect dst, const DrawOptions& opt = {});
+    // A sprite drawn nine-sliced: its border stays unscaled, the middle stretches.
+    static void DrawSpriteSliced(const Sprite& sprite, Rect dst, const DrawOptions& opt = {});
+    // A region of a texture (pixels, top-left origin) stretched over `dst`.
+    static void DrawTexture(const Texture& texture, Rect src, Rect dst,
+                            const DrawOptions& opt = {});
+
+    static void FillRect(Rect r, Color c);
+    static void DrawRect(Rect r, Color c, float thickness = 1.f);  // outline inside r
+    static void DrawLine(Vector2 a, Vector2 b, Color c, float width = 1.f);
+    // Triangles: `count` vertices, three per triangle. Texture may be null (plain colour).
+    static void DrawTriangles(const Vertex* vertices, int count, const Texture* texture = nullptr);
+
+    // Text laid out inside `area` by the style's anchor (an empty area at a point works too).
+    static void DrawText(const std::string& utf8, Rect area, const TextStyle& style);
+    // Width and height the text takes at `size` pixels; wrapWidth > 0 wraps at that width.
+    static Vector2 MeasureText(const std::string& utf8, int size, float wrapWidth = 0);
+
+    // Clip rectangles nest: each push is intersected with the one below it.
+    static void PushClip(Rect r);
+    static void PopClip();
+};
+
+}  // namespace cf

@@ -1,0 +1,50 @@
+// Sprites, materials and atlases by resource path.
+//
+// A path is resolved in this order:
+//   1. Content/resources.json, a table of named resources the game loads by path:
+//        { "Image/PlacementTile": { "sprite": "tiles/placement" },
+//          "Image/OutlineMaterial": { "material": { "shader": "Sprites/Outline", ... } } }
+//      A "sprite" entry names "<atlas>/<frame>"; a "material" entry holds Material's fields
+//      (shader, color [r,g,b,a], outlineColor, outlineWidth).
+//   2. "<atlas>/<frame>": frame <frame> of Content/sprites/<atlas>.json.
+//   3. "<file>.png" under Content/: a whole image as one sprite (pivot at the centre).
+// Results are cached: loading the same path twice gives the same pointer. A path that resolves to
+// nothing is logged once ("Resource not found: <path>") and answers null.
+#pragma once
+
+#include <string>
+
+#include "platform/Atlas.h"
+#include "platform/Material.h"
+#include "platform/Sprite.h"
+
+namespace cf {
+
+class Resources {
+public:
+    static SpritePtr LoadSprite(const std::string& path);
+    static MaterialPtr LoadMaterial(const std::string& path);
+    // Content/sprites/<name>.json, cached.
+    static AtlasPtr LoadAtlas(const std::string& name);
+
+    template <class T>
+    static auto Load(const std::string& path);
+
+    // Drops every cached resource (tests; a content reload).
+    static void Clear();
+};
+
+template <>
+inline auto Resources::Load<Sprite>(const std::string& path) {
+    return LoadSprite(path);
+}
+template <>
+inline auto Resources::Load<Material>(const std::string& path) {
+    return LoadMaterial(path);
+}
+template <>
+inline auto Resources::Load<Atlas>(const std::string& path) {
+    return LoadAtlas(path);
+}
+
+}  // namespace cf

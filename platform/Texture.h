@@ -1,0 +1,60 @@
+// Pixels that can be drawn: an RGBA image kept in memory, uploaded to the active renderer the first
+// time it is drawn there. Loading needs no window, so sizes and bounds are known in headless runs.
+//
+// Cost: one CPU copy per texture, one GPU copy per renderer that drew it. A texture outliving its
+// renderer simply uploads again to the next one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Renderer;
+
+namespace cf {
+
+class Texture;
+using TexturePtr = std::shared_ptr<Texture>;
+
+class Texture {
+public:
+    // Loads a PNG (any format SDL2_image reads). Null, with one log line naming the file, on
+    // failure.
+    static TexturePtr Load(const std::string& path);
+    // From 32-bit pixels, row by row from the top, each 0xRRGGBBAA.
+    static TexturePtr FromPixels(int width, int height, const uint32_t* rgba);
+    // Takes ownership of an SDL surface (any format; converted to RGBA).
+    static TexturePtr FromSurface(SDL_Surface* surface);
+    // A 1x1 opaque white texture used for plain shapes.
+    static const TexturePtr& White();
+
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    const std::string& path() const { return m_path; }
+    // Pixel at (x, y) from the top-left as 0xRRGGBBAA (0 outside).
+    uint32_t GetPixel(int x, int y) const;
+    size_t byteSize() const { return static_cast<size_t>(m_width) * m_height * 4; }
+
+    // Renderer use: the GPU copy for `renderer` (uploaded on first use). `silhouette` asks for a
+    // copy whose colour is white and alpha kept, for outlines and flashes.
+    SDL_Texture* Native(SDL_Renderer* renderer, bool silhouette = false) const;
+
+private:
+    Texture() = default;
+    void ReleaseNative() const;
+
+    SDL_Surface* m_surface = nullptr;  // RGBA32
+    int m_width = 0, m_height = 0;
+    std::string m_path;
+    mutable SDL_Texture* m_native = nullptr;
+    mutable SDL_Texture* m_silhouette = nullptr;
+    mutable uint64_t m_nativeSerial = 0;  // renderer serial the native copies belong to
+};
+
+}  // namespace cf
