@@ -63,6 +63,7 @@ void Engine::Frame(float frameTime) {
 
     for (auto& s : m_systems) s->PollInput();
     m_input->BeginFrame();
+    for (auto& s : m_systems) s->InputReady();
 
     m_time.fixedAccumulator += m_time.deltaTime;
     int steps = 0;

@@ -44,7 +44,8 @@ public:
     ~Engine();
 
     // One frame with `frameTime` seconds of real time. Order:
-    //   poll input -> physics steps due (next-physics-step routines resume after each) ->
+    //   poll input -> UI routes pointer events ->
+    //   physics steps due (next-physics-step routines resume after each) ->
     //   Start of new components -> Update (creation order) -> routines -> tweens ->
     //   animation (clip events) -> LateUpdate -> draw -> end-of-frame routines ->
     //   deferred and delayed destroys -> scene change

@@ -11,6 +11,9 @@ public:
     virtual ~EngineSystem() = default;
     // Feed pending platform events into Input (first thing in a frame).
     virtual void PollInput() {}
+    // The frame's input is applied and nothing else has run yet: the UI routes pointer events
+    // here, so game steps of the same frame already see what the UI took.
+    virtual void InputReady() {}
     // One fixed step of `dt` seconds of game time.
     virtual void FixedStep(float dt) { (void)dt; }
     // Advance animation by the frame's game-time step; clip events are raised here.

@@ -19,6 +19,8 @@ Touch* FindTouch(std::vector<Touch>& touches, int fingerId) {
 
 void InputState::BeginFrame() {
     for (int i = 0; i < 3; ++i) down[i] = up[i] = false;
+    scrollDelta = pendingScroll;
+    pendingScroll = {};
     // Touches that ended last frame are gone; the rest rest until an event says otherwise.
     touches.erase(std::remove_if(touches.begin(), touches.end(),
                                  [](const Touch& t) {
@@ -94,6 +96,9 @@ Touch Input::GetTouch(int index) {
     if (index < 0 || index >= static_cast<int>(t.size())) return {};
     return t[static_cast<size_t>(index)];
 }
+
+Vector2 Input::mouseScrollDelta() { return Engine::Get().input().scrollDelta; }
+void Input::InjectMouseWheel(Vector2 steps) { Engine::Get().input().pendingScroll += steps; }
 
 void Input::InjectMouseMove(Vector2 screen) {
     Engine::Get().input().queue.push_back({InputEvent::Kind::MouseMove, 0, 0, screen});

@@ -36,6 +36,8 @@ struct InputState {
     bool down[3] = {false, false, false};
     bool up[3] = {false, false, false};
     std::vector<Touch> touches;
+    Vector2 scrollDelta;    // mouse wheel this frame (y > 0: away from the user)
+    Vector2 pendingScroll;  // wheel steps queued for the next frame
     // Apply queued events: called once at the start of a frame.
     void BeginFrame();
 };
@@ -47,11 +49,13 @@ public:
     static bool GetMouseButton(int button);      // held
     static bool GetMouseButtonUp(int button);    // went up this frame
     static int touchCount();
-    static Touch GetTouch(int index);  // index < touchCount()
+    static Touch GetTouch(int index);   // index < touchCount()
+    static Vector2 mouseScrollDelta();  // wheel steps this frame
 
     static void InjectMouseMove(Vector2 screen);
     static void InjectMouseButton(int button, bool pressed, Vector2 screen);
     static void InjectTouch(int fingerId, TouchPhase phase, Vector2 screen);
+    static void InjectMouseWheel(Vector2 steps);
 };
 
 // Window size in pixels (the headless default is 1920x1080).
