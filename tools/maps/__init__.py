@@ -1,0 +1,1 @@
+"""Castlefront map generator: terrain plans, checks, Tiled JSON output and previews."""
