@@ -1,0 +1,82 @@
+// Plays an animation state machine on its object: the current state's clip sets the sprite of the
+// object's SpriteRenderer frame by frame, transitions follow the parameters, and a clip's named
+// events go to every component of this object (GameObject::SendEvent) when their frame is reached.
+//
+// The animation system steps every enabled animator on an active object once per frame after the
+// tweens, by the game-time step (time scale 0 holds animation). Within a step: transitions are
+// taken first (triggers are used up by the transition that reads them), then time advances and
+// the events of every frame passed are raised in frame order. Entering a state raises its frame-0
+// events. Setting an unknown parameter is ignored (logged once per name).
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/AnimatorController.h"
+#include "platform/Component.h"
+#include "platform/EngineSystem.h"
+
+namespace cf {
+
+class Animator : public Component {
+public:
+    float speed = 1.f;
+
+    void SetController(AnimatorControllerPtr controller);
+    const AnimatorControllerPtr& controller() const { return m_controller; }
+
+    void SetBool(const std::string& name, bool value);
+    bool GetBool(const std::string& name) const;
+    void SetInteger(const std::string& name, int value);
+    int GetInteger(const std::string& name) const;
+    void SetFloat(const std::string& name, float value);
+    float GetFloat(const std::string& name) const;
+    void SetTrigger(const std::string& name);
+    void ResetTrigger(const std::string& name);
+    bool GetTrigger(const std::string& name) const;
+
+    // Full name of the current state on the base layer, e.g. "Top.Attack_Top"; empty with no
+    // controller.
+    const std::string& GetCurrentStateName() const { return m_state; }
+    bool IsName(const std::string& fullName) const { return m_state == fullName; }
+    // Time in the current state as a fraction of its clip (1 = one whole play).
+    float normalizedTime() const;
+    // Jumps to a state at once (no exit time, no conditions).
+    void Play(const std::string& stateName);
+
+    // One step of `dt` seconds; the animation system calls it.
+    void Step(float dt);
+
+protected:
+    void Awake() override;
+
+private:
+    bool ConditionsHold(const AnimatorTransition& t) const;
+    void EnterState(const std::string& name);
+    void ApplyFrame();
+    // False when a handler changed the state (or destroyed the animator): stop raising.
+    bool RaiseFrameEvents(int frame);
+    bool KnownParameter(const std::string& name) const;
+
+    AnimatorControllerPtr m_controller;
+    std::string m_state;
+    float m_time = 0;
+    int m_lastFrame = -1;
+    std::map<std::string, float> m_values;  // bools and ints and floats
+    std::set<std::string> m_triggers;
+    mutable std::set<std::string> m_warned;
+};
+
+class AnimationSystem : public EngineSystem {
+public:
+    void Animate(float dt) override;
+    // Adds the animator (and, the first time, the system to the engine).
+    static void Register(Animator* a);
+
+private:
+    std::vector<Ref<Animator>> m_animators;
+};
+
+}  // namespace cf
