@@ -1,0 +1,20 @@
+// A disc of `radius` around the offset. Under a non-uniform scale the disc keeps its shape and
+// takes the larger of the two scales.
+#pragma once
+
+#include "platform/Collider2D.h"
+
+namespace cf {
+
+class CircleCollider2D : public Collider2D {
+public:
+    float radius() const { return m_radius; }
+    void SetRadius(float value);  // negative values are taken as 0
+
+    ColliderShape ShapeIn(const WorldFrame& frame) const override;
+
+private:
+    float m_radius = 0.5f;
+};
+
+}  // namespace cf

@@ -1,0 +1,71 @@
+#include "platform/Collider2D.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/GameObject.h"
+#include "platform/Physics2D.h"
+
+namespace cf {
+
+Rect ColliderShape::Aabb() const {
+    switch (kind) {
+        case Kind::Circle:
+            return {a.x - radius, a.y - radius, 2 * radius, 2 * radius};
+        case Kind::Capsule: {
+            float x0 = std::min(a.x, b.x) - radius, y0 = std::min(a.y, b.y) - radius;
+            float x1 = std::max(a.x, b.x) + radius, y1 = std::max(a.y, b.y) + radius;
+            return {x0, y0, x1 - x0, y1 - y0};
+        }
+        case Kind::Box: {
+            float ex = std::fabs(halfX.x) + std::fabs(halfY.x);
+            float ey = std::fabs(halfX.y) + std::fabs(halfY.y);
+            return {a.x - ex, a.y - ey, 2 * ex, 2 * ey};
+        }
+    }
+    return {};
+}
+
+Collider2D::~Collider2D() {
+    if (m_world && m_slot >= 0) m_world->Unregister(this);
+}
+
+void Collider2D::SetOffset(Vector2 value) {
+    m_offset = value;
+    ShapeChanged();
+}
+
+int Collider2D::layer() const {
+    return gameObject() ? gameObject()->layer() : 0;
+}
+
+WorldFrame Collider2D::FrameOf(const Transform& t) {
+    Vector3 o = t.TransformPoint({0, 0, 0});
+    Vector3 x = t.TransformPoint({1, 0, 0});
+    Vector3 y = t.TransformPoint({0, 1, 0});
+    return {{o.x, o.y}, {x.x - o.x, x.y - o.y}, {y.x - o.x, y.y - o.y}};
+}
+
+ColliderShape Collider2D::WorldShape() const {
+    return ShapeIn(FrameOf(transform()));
+}
+
+Bounds Collider2D::bounds() const {
+    Rect r = WorldShape().Aabb();
+    return {{r.x + r.w * 0.5f, r.y + r.h * 0.5f, transform().position().z},
+            {r.w * 0.5f, r.h * 0.5f, 0}};
+}
+
+void Collider2D::OnEnable() {
+    Physics2D::Get().Register(this);
+}
+
+void Collider2D::OnDisable() {
+    if (m_world) m_world->Unregister(this);
+}
+
+void Collider2D::ShapeChanged() {
+    if (m_world) m_world->Reshape(this);
+}
+
+}  // namespace cf

@@ -1,0 +1,358 @@
+#include "platform/Physics2D.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/Collider2D.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Time.h"
+
+namespace cf {
+
+namespace {
+
+b2Vec2 ToB2(Vector2 v) {
+    return {v.x, v.y};
+}
+
+// A collider shape as Box2D sees it. Polygons get no skin (Box2D gives them a radius of 0.01 for
+// its solver), so the overlap test is exact.
+struct B2Shape {
+    ColliderShape::Kind kind = ColliderShape::Kind::Circle;
+    b2CircleShape circle;
+    b2PolygonShape polygon;
+    b2EdgeShape edge;
+
+    void Set(const ColliderShape& s) {
+        kind = s.kind;
+        switch (s.kind) {
+            case ColliderShape::Kind::Circle:
+                circle.m_p = ToB2(s.a);
+                circle.m_radius = s.radius;
+                break;
+            case ColliderShape::Kind::Capsule:
+                edge.SetTwoSided(ToB2(s.a), ToB2(s.b));
+                edge.m_radius = s.radius;
+                break;
+            case ColliderShape::Kind::Box: {
+                float hx = s.halfX.magnitude(), hy = s.halfY.magnitude();
+                bool square = std::fabs(Vector2::Dot(s.halfX, s.halfY)) <= 1e-5f * hx * hy;
+                if (square || hx < b2_linearSlop || hy < b2_linearSlop) {
+                    float angle = hx > 0 ? std::atan2(s.halfX.y, s.halfX.x) : 0.f;
+                    polygon.SetAsBox(hx, hy, ToB2(s.a), angle);
+                } else {
+                    // A sheared box (non-uniform scale under a turned parent) is a parallelogram.
+                    b2Vec2 corners[4] = {
+                        ToB2(s.a - s.halfX - s.halfY), ToB2(s.a + s.halfX - s.halfY),
+                        ToB2(s.a + s.halfX + s.halfY), ToB2(s.a - s.halfX + s.halfY)};
+                    polygon.Set(corners, 4);
+                }
+                polygon.m_radius = 0;
+                break;
+            }
+        }
+    }
+    const b2Shape* get() const {
+        switch (kind) {
+            case ColliderShape::Kind::Circle:
+                return &circle;
+            case ColliderShape::Kind::Capsule:
+                return &edge;
+            case ColliderShape::Kind::Box:
+                return &polygon;
+        }
+        return &circle;
+    }
+};
+
+b2AABB ToB2(const Rect& r) {
+    b2AABB box;
+    box.lowerBound = {r.x, r.y};
+    box.upperBound = {r.x + r.w, r.y + r.h};
+    return box;
+}
+
+const b2Transform& Identity() {
+    static const b2Transform xf = [] {
+        b2Transform t;
+        t.SetIdentity();
+        return t;
+    }();
+    return xf;
+}
+
+}  // namespace
+
+struct Physics2D::World {
+    struct Body {
+        Collider2D* collider = nullptr;  // null: a free slot
+        uint64_t order = 0;
+        int proxy = -1;
+        WorldFrame frame;
+        ColliderShape shape;
+        B2Shape b2;
+    };
+    struct ContactKey {
+        uint64_t lo, hi;  // creation orders, lo < hi
+        auto operator<=>(const ContactKey&) const = default;
+    };
+
+    b2DynamicTree tree;
+    std::vector<Body> bodies;
+    std::vector<int> freeSlots;
+    int count = 0;
+    // Trigger pairs overlapping after the last step, sorted.
+    std::vector<ContactKey> contacts;
+    int64_t querySyncFrame = -1;
+    std::vector<int> candidates;
+
+    void Candidates(const Rect& box) {
+        candidates.clear();
+        struct Collector {
+            World* w;
+            bool QueryCallback(int32 proxy) {
+                w->candidates.push_back(
+                    static_cast<int>(reinterpret_cast<intptr_t>(w->tree.GetUserData(proxy))));
+                return true;
+            }
+        } collector{this};
+        tree.Query(&collector, ToB2(box));
+    }
+
+    void Place(Body& b, const WorldFrame& frame) {
+        Vector2 oldCentre = b.shape.a;
+        b.frame = frame;
+        b.shape = b.collider->ShapeIn(frame);
+        b.b2.Set(b.shape);
+        tree.MoveProxy(b.proxy, ToB2(b.shape.Aabb()), ToB2(b.shape.a - oldCentre));
+    }
+
+    static bool Overlap(const B2Shape& a, const B2Shape& b) {
+        return b2TestOverlap(a.get(), 0, b.get(), 0, Identity(), Identity());
+    }
+
+    // The colliders overlapping the shape, in creation order; stops at the first when `any`.
+    void Query(const ColliderShape& shape, int layerMask, bool any, std::vector<Collider2D*>* out) {
+        B2Shape q;
+        q.Set(shape);
+        Candidates(shape.Aabb());
+        std::vector<std::pair<uint64_t, Collider2D*>> found;
+        for (int slot : candidates) {
+            const Body& b = bodies[static_cast<size_t>(slot)];
+            if (!LayerMask::Contains(layerMask, b.collider->layer())) continue;
+            if (!Overlap(b.b2, q)) continue;
+            if (any) {
+                if (out) out->push_back(b.collider);
+                return;
+            }
+            found.emplace_back(b.order, b.collider);
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const auto& x, const auto& y) { return x.first < y.first; });
+        if (out) {
+            out->reserve(found.size());
+            for (auto& f : found) out->push_back(f.second);
+        }
+    }
+};
+
+Physics2D::Physics2D() : m_world(std::make_unique<World>()) {}
+Physics2D::~Physics2D() {
+    for (auto& b : m_world->bodies)
+        if (b.collider) {
+            b.collider->m_world = nullptr;
+            b.collider->m_slot = -1;
+        }
+}
+
+Physics2D& Physics2D::Get() {
+    Engine& engine = Engine::Get();
+    if (auto* p = engine.GetSystem<Physics2D>()) return *p;
+    return *engine.AddSystem(std::make_unique<Physics2D>());
+}
+
+int Physics2D::colliderCount() const {
+    return m_world->count;
+}
+
+void Physics2D::Register(Collider2D* c) {
+    if (c->m_slot >= 0) return;
+    World& w = *m_world;
+    int slot;
+    if (!w.freeSlots.empty()) {
+        slot = w.freeSlots.back();
+        w.freeSlots.pop_back();
+    } else {
+        slot = static_cast<int>(w.bodies.size());
+        w.bodies.emplace_back();
+    }
+    World::Body& b = w.bodies[static_cast<size_t>(slot)];
+    b.collider = c;
+    b.order = c->creationOrder();
+    b.frame = Collider2D::FrameOf(c->transform());
+    b.shape = c->ShapeIn(b.frame);
+    b.b2.Set(b.shape);
+    b.proxy = w.tree.CreateProxy(ToB2(b.shape.Aabb()),
+                                 reinterpret_cast<void*>(static_cast<intptr_t>(slot)));
+    c->m_slot = slot;
+    c->m_world = this;
+    ++w.count;
+}
+
+void Physics2D::Unregister(Collider2D* c) {
+    if (c->m_slot < 0) return;
+    World& w = *m_world;
+    World::Body& b = w.bodies[static_cast<size_t>(c->m_slot)];
+    w.tree.DestroyProxy(b.proxy);
+    uint64_t order = b.order;
+    std::erase_if(w.contacts,
+                  [order](const World::ContactKey& k) { return k.lo == order || k.hi == order; });
+    w.freeSlots.push_back(c->m_slot);
+    b = World::Body{};
+    c->m_slot = -1;
+    c->m_world = nullptr;
+    --w.count;
+}
+
+void Physics2D::Reshape(Collider2D* c) {
+    if (c->m_slot < 0) return;
+    World::Body& b = m_world->bodies[static_cast<size_t>(c->m_slot)];
+    m_world->Place(b, Collider2D::FrameOf(c->transform()));
+}
+
+void Physics2D::SyncAll() {
+    for (auto& b : m_world->bodies) {
+        if (!b.collider) continue;
+        WorldFrame frame = Collider2D::FrameOf(b.collider->transform());
+        if (!(frame == b.frame)) m_world->Place(b, frame);
+    }
+}
+
+void Physics2D::SyncIfStale() {
+    int64_t frame = Time::frameCount();
+    if (m_world->querySyncFrame == frame) return;
+    m_world->querySyncFrame = frame;
+    SyncAll();
+}
+
+void Physics2D::SyncTransforms() {
+    Physics2D& p = Get();
+    p.m_world->querySyncFrame = Time::frameCount();
+    p.SyncAll();
+}
+
+namespace {
+ColliderShape CircleQuery(Vector2 point, float radius) {
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::Circle;
+    s.a = point;
+    s.radius = std::max(0.f, radius);
+    return s;
+}
+ColliderShape BoxQuery(Vector2 point, Vector2 size, float angle) {
+    float r = angle * Mathf::Deg2Rad;
+    Vector2 ux{std::cos(r), std::sin(r)}, uy{-ux.y, ux.x};
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::Box;
+    s.a = point;
+    s.halfX = ux * (std::fabs(size.x) * 0.5f);
+    s.halfY = uy * (std::fabs(size.y) * 0.5f);
+    return s;
+}
+}  // namespace
+
+std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vector2 point, float radius, int layerMask) {
+    Physics2D& p = Get();
+    p.SyncIfStale();
+    std::vector<Collider2D*> out;
+    p.m_world->Query(CircleQuery(point, radius), layerMask, false, &out);
+    return out;
+}
+
+std::vector<Collider2D*> Physics2D::OverlapBoxAll(Vector2 point, Vector2 size, float angle,
+                                                  int layerMask) {
+    Physics2D& p = Get();
+    p.SyncIfStale();
+    std::vector<Collider2D*> out;
+    p.m_world->Query(BoxQuery(point, size, angle), layerMask, false, &out);
+    return out;
+}
+
+bool Physics2D::OverlapBoxAny(Vector2 point, Vector2 size, float angle, int layerMask) {
+    Physics2D& p = Get();
+    p.SyncIfStale();
+    std::vector<Collider2D*> out;
+    p.m_world->Query(BoxQuery(point, size, angle), layerMask, true, &out);
+    return !out.empty();
+}
+
+void Physics2D::FixedStep(float dt) {
+    (void)dt;
+    SyncAll();
+    ReportTriggerContacts();
+}
+
+void Physics2D::ReportTriggerContacts() {
+    World& w = *m_world;
+    struct Touch {
+        World::ContactKey key;
+        Collider2D* lo;
+        Collider2D* hi;
+    };
+    std::vector<Touch> now;
+    std::vector<int> near;
+    for (size_t slot = 0; slot < w.bodies.size(); ++slot) {
+        const World::Body& t = w.bodies[slot];
+        if (!t.collider || !t.collider->isTrigger()) continue;
+        w.Candidates(t.shape.Aabb());
+        near = w.candidates;
+        for (int s : near) {
+            if (static_cast<size_t>(s) == slot) continue;
+            const World::Body& o = w.bodies[static_cast<size_t>(s)];
+            if (o.collider->gameObject() == t.collider->gameObject()) continue;
+            // Two triggers meet once, from the older one's side.
+            if (o.collider->isTrigger() && o.order < t.order) continue;
+            if (!World::Overlap(t.b2, o.b2)) continue;
+            if (t.order < o.order)
+                now.push_back({{t.order, o.order}, t.collider, o.collider});
+            else
+                now.push_back({{o.order, t.order}, o.collider, t.collider});
+        }
+    }
+    auto byKey = [](const Touch& x, const Touch& y) { return x.key < y.key; };
+    std::sort(now.begin(), now.end(), byKey);
+    now.erase(std::unique(now.begin(), now.end(),
+                          [](const Touch& x, const Touch& y) { return x.key == y.key; }),
+              now.end());
+
+    // Callbacks may add, remove or move colliders: take references to the new pairs first.
+    std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> fresh;
+    size_t old = 0;
+    for (const Touch& t : now) {
+        while (old < w.contacts.size() && w.contacts[old] < t.key) ++old;
+        if (old < w.contacts.size() && w.contacts[old] == t.key) continue;
+        fresh.emplace_back(t.lo, t.hi);
+    }
+    w.contacts.clear();
+    for (const Touch& t : now) w.contacts.push_back(t.key);
+
+    auto deliver = [](const Ref<Collider2D>& self, const Ref<Collider2D>& other) {
+        if (!self || !other || !self->inWorld() || !other->inWorld()) return;
+        std::vector<Ref<Component>> comps;
+        for (Component* c : self->gameObject()->GetComponents<Component>()) comps.emplace_back(c);
+        for (auto& r : comps) {
+            if (!other || !other->inWorld()) return;
+            if (Component* c = r.get()) c->OnTriggerEnter2D(other.get());
+        }
+    };
+    for (auto& [a, b] : fresh) {
+        deliver(a, b);
+        deliver(b, a);
+    }
+}
+
+}  // namespace cf

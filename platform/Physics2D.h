@@ -1,0 +1,72 @@
+// The 2D physics world: every enabled collider of the scene, overlap queries against them and
+// trigger contacts. Built on Box2D 2.4's dynamic tree (broad phase) and its exact shape overlap
+// test (GJK); there are no dynamics, so no bodies move on their own. Colliders register
+// themselves; game code uses the static queries.
+//
+// Queries test the true shapes: a collider is found only when its shape and the query shape
+// share a point (touching counts). Results are in collider creation order, so the same scene
+// always answers the same list. They are valid for this frame only; keep Refs across frames.
+//
+// Triggers: after each fixed step, every pair of colliders on different objects that overlap, at
+// least one of them a trigger, and did not overlap after the previous step, is reported once:
+// OnTriggerEnter2D(other) on every component of each of the two objects (lower creation order
+// first). A pair that separates, or whose collider leaves the world, reports again when it
+// meets anew.
+//
+// Cost: a query is O(log n + candidates near it). A sync reads the world transform of every
+// collider, so it runs before each fixed step and before the first query of a frame, not before
+// every query.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/EngineSystem.h"
+#include "platform/LayerMask.h"
+#include "platform/Math.h"
+
+namespace cf {
+
+class Collider2D;
+
+class Physics2D final : public EngineSystem {
+public:
+    Physics2D();
+    ~Physics2D() override;
+
+    // The engine's world, made on first use.
+    static Physics2D& Get();
+
+    // Colliders whose shape overlaps the disc (a radius of 0 tests a point), on a layer of the
+    // mask.
+    static std::vector<Collider2D*> OverlapCircleAll(Vector2 point, float radius,
+                                                     int layerMask = LayerMask::kEverything);
+    // Colliders whose shape overlaps the box of `size` centred on `point`, turned by `angle`
+    // degrees counter-clockwise, on a layer of the mask.
+    static std::vector<Collider2D*> OverlapBoxAll(Vector2 point, Vector2 size, float angle,
+                                                  int layerMask = LayerMask::kEverything);
+    // Whether OverlapBoxAll would find anything; allocates nothing.
+    static bool OverlapBoxAny(Vector2 point, Vector2 size, float angle,
+                              int layerMask = LayerMask::kEverything);
+    // Reads every collider's transform now, for a query later in the same frame that must see
+    // objects moved since the frame's first query.
+    static void SyncTransforms();
+
+    int colliderCount() const;
+
+    void FixedStep(float dt) override;
+
+private:
+    friend class Collider2D;
+    struct World;
+    void Register(Collider2D* c);
+    void Unregister(Collider2D* c);
+    void Reshape(Collider2D* c);
+    void SyncIfStale();
+    void SyncAll();
+    void ReportTriggerContacts();
+
+    std::unique_ptr<World> m_world;
+};
+
+}  // namespace cf

@@ -1,0 +1,516 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/BoxCollider2D.h"
+#include "platform/CapsuleCollider2D.h"
+#include "platform/CircleCollider2D.h"
+#include "platform/GameObject.h"
+#include "platform/LayerMask.h"
+#include "platform/Physics2D.h"
+#include "platform/Routine.h"
+#include "support/EngineFixture.h"
+
+using namespace cf;
+
+namespace {
+
+GameObject* At(Vector2 p, const std::string& name = "obj") {
+    GameObject* g = GameObject::Create(name);
+    g->transform().SetPosition({p.x, p.y, 0});
+    return g;
+}
+
+CircleCollider2D* Circle(GameObject* g, float r, Vector2 offset = {}) {
+    auto* c = g->AddComponent<CircleCollider2D>();
+    c->SetRadius(r);
+    c->SetOffset(offset);
+    return c;
+}
+
+BoxCollider2D* Box(GameObject* g, Vector2 size, Vector2 offset = {}) {
+    auto* c = g->AddComponent<BoxCollider2D>();
+    c->SetSize(size);
+    c->SetOffset(offset);
+    return c;
+}
+
+CapsuleCollider2D* Capsule(GameObject* g, Vector2 size, CapsuleDirection2D dir) {
+    auto* c = g->AddComponent<CapsuleCollider2D>();
+    c->SetSize(size);
+    c->SetDirection(dir);
+    return c;
+}
+
+bool FoundByCircle(const Collider2D* c, Vector2 p, float r) {
+    for (auto* f : Physics2D::OverlapCircleAll(p, r))
+        if (f == c) return true;
+    return false;
+}
+
+bool FoundByBox(const Collider2D* c, Vector2 p, Vector2 size, float angle) {
+    for (auto* f : Physics2D::OverlapBoxAll(p, size, angle))
+        if (f == c) return true;
+    return false;
+}
+
+// Records every trigger contact its object receives.
+class ContactLog : public Component {
+public:
+    std::vector<const Collider2D*> others;
+    std::function<void(Collider2D*)> onEnter;
+    void OnTriggerEnter2D(Collider2D* other) override {
+        others.push_back(other);
+        if (onEnter) onEnter(other);
+    }
+};
+
+}  // namespace
+
+class Physics2DTest : public EngineTest {};
+
+// Every case has overlapping bounding boxes; only the true shapes decide.
+TEST_F(Physics2DTest, QueriesTestTheTrueShapes) {
+    struct Case {
+        const char* name;
+        std::function<Collider2D*()> make;
+        std::function<bool(const Collider2D*)> query;
+        bool expected;
+    };
+    std::vector<Case> cases = {
+        {"circle query off a box corner",
+         [] {
+             return Box(At({0, 0}), {2, 2});
+         },
+         [](auto* c) {
+             return FoundByCircle(c, {1.3f, 1.3f}, 0.4f);
+         },
+         false},
+        {"circle query over a box corner",
+         [] {
+             return Box(At({0, 0}), {2, 2});
+         },
+         [](auto* c) {
+             return FoundByCircle(c, {1.3f, 1.3f}, 0.45f);
+         },
+         true},
+        {"box query off a circle",
+         [] {
+             return Circle(At({0, 0}), 1);
+         },
+         [](auto* c) {
+             return FoundByBox(c, {1.5f, 1.5f}, {1.1f, 1.1f}, 0);
+         },
+         false},
+        {"box query over a circle",
+         [] {
+             return Circle(At({0, 0}), 1);
+         },
+         [](auto* c) {
+             return FoundByBox(c, {1.5f, 1.5f}, {2.2f, 2.2f}, 0);
+         },
+         true},
+        {"turned box query off a circle",
+         [] {
+             return Circle(At({0, 0}), 1);
+         },
+         [](auto* c) {
+             return FoundByBox(c, {1.5f, 1.5f}, {2, 2}, 45);
+         },
+         false},
+        {"turned box query over a circle",
+         [] {
+             return Circle(At({0, 0}), 1);
+         },
+         [](auto* c) {
+             return FoundByBox(c, {1.5f, 1.5f}, {2.5f, 2.5f}, 45);
+         },
+         true},
+        {"point beside a turned box",
+         [] {
+             GameObject* g = At({0, 0});
+             g->transform().SetEulerAngles({0, 0, 45});
+             return Box(g, {2, 2});
+         },
+         [](auto* c) {
+             return FoundByCircle(c, {0.9f, 0.9f}, 0);
+         },
+         false},
+        {"point inside a turned box",
+         [] {
+             GameObject* g = At({0, 0});
+             g->transform().SetEulerAngles({0, 0, 45});
+             return Box(g, {2, 2});
+         },
+         [](auto* c) {
+             return FoundByCircle(c, {0.6f, 0.6f}, 0);
+         },
+         true},
+        {"point beside a capsule's rounded end",
+         [] {
+             return Capsule(At({0, 0}), {1, 3}, CapsuleDirection2D::Vertical);
+         },
+         [](auto* c) {
+             return FoundByCircle(c, {0.45f, 1.45f}, 0);
+         },
+         false},
+        {"point inside a capsule's rounded end",
+         [] {
+             return Capsule(At({0, 0}), {1, 3}, CapsuleDirection2D::Vertical);
+         },
+         [](auto* c) {
+             return FoundByCircle(c, {0.3f, 1.3f}, 0);
+         },
+         true},
+        {"point by a capsule's straight side",
+         [] {
+             return Capsule(At({0, 0}), {1, 3}, CapsuleDirection2D::Vertical);
+         },
+         [](auto* c) {
+             return FoundByCircle(c, {0.45f, 0.9f}, 0);
+         },
+         true},
+        {"horizontal capsule, point past its end",
+         [] {
+             return Capsule(At({0, 0}), {3, 1}, CapsuleDirection2D::Horizontal);
+         },
+         [](auto* c) {
+             return FoundByCircle(c, {1.45f, 0.45f}, 0);
+         },
+         false},
+        {"capsule wider than long is a disc",
+         [] {
+             return Capsule(At({0, 0}), {2, 1}, CapsuleDirection2D::Vertical);
+         },
+         [](auto* c) {
+             return FoundByCircle(c, {0.45f, 0.3f}, 0);
+         },
+         false},
+        {"boxes sharing an edge touch",
+         [] {
+             return Box(At({0, 0}), {1, 1});
+         },
+         [](auto* c) {
+             return FoundByBox(c, {1, 0}, {1, 1}, 0);
+         },
+         true},
+        {"boxes a hair apart",
+         [] {
+             return Box(At({0, 0}), {1, 1});
+         },
+         [](auto* c) {
+             return FoundByBox(c, {1.005f, 0}, {1, 1}, 0);
+         },
+         false},
+        {"offset moves the shape",
+         [] {
+             return Circle(At({1, 0}), 0.5f, {2, 0});
+         },
+         [](auto* c) {
+             return FoundByCircle(c, {3.4f, 0}, 0);
+         },
+         true},
+        {"offset leaves the origin free",
+         [] {
+             return Circle(At({1, 0}), 0.5f, {2, 0});
+         },
+         [](auto* c) {
+             return FoundByCircle(c, {1, 0}, 0.1f);
+         },
+         false},
+        {"mirrored object mirrors the offset",
+         [] {
+             GameObject* g = At({0, 0});
+             g->transform().SetEulerAngles({0, 180, 0});
+             return Box(g, {1, 1}, {1, 0});
+         },
+         [](auto* c) {
+             return FoundByCircle(c, {-1, 0}, 0) && !FoundByCircle(c, {1, 0}, 0);
+         },
+         true},
+        {"scaled object scales the box",
+         [] {
+             GameObject* g = At({0, 0});
+             g->transform().SetLocalScale({3, 1, 1});
+             return Box(g, {1, 1});
+         },
+         [](auto* c) {
+             return FoundByCircle(c, {1.4f, 0}, 0) && !FoundByCircle(c, {0, 0.6f}, 0);
+         },
+         true},
+        {"child follows its parent",
+         [] {
+             GameObject* parent = At({5, 5});
+             GameObject* child = GameObject::Create("child");
+             child->transform().SetParent(&parent->transform(), false);
+             child->transform().SetLocalPosition({1, 0, 0});
+             return Circle(child, 0.25f);
+         },
+         [](auto* c) {
+             return FoundByCircle(c, {6, 5}, 0) && !FoundByCircle(c, {1, 0}, 0.5f);
+         },
+         true},
+    };
+    for (auto& tc : cases) {
+        Engine::Reset();
+        Collider2D* c = tc.make();
+        EXPECT_EQ(tc.query(c), tc.expected) << tc.name;
+    }
+}
+
+TEST_F(Physics2DTest, ResultsComeInCreationOrderAndFollowTheLayerMask) {
+    GameObject* far = At({0.3f, 0}, "far");
+    GameObject* near = At({0, 0}, "near");
+    GameObject* mid = At({0.1f, 0}, "mid");
+    auto* a = Circle(far, 0.5f);
+    auto* b = Box(near, {1, 1});
+    auto* c = Capsule(mid, {0.5f, 1}, CapsuleDirection2D::Vertical);
+    near->SetLayer(LayerMask::NameToLayer("Building"));
+    mid->SetLayer(LayerMask::NameToLayer("Tree"));
+
+    EXPECT_EQ(Physics2D::OverlapCircleAll({0, 0}, 1), (std::vector<Collider2D*>{a, b, c}));
+    EXPECT_EQ(Physics2D::OverlapBoxAll({0, 0}, {1, 1}, 0, LayerMask::GetMask({"Building", "Tree"})),
+              (std::vector<Collider2D*>{b, c}));
+    EXPECT_EQ(Physics2D::OverlapCircleAll({0, 0}, 1, LayerMask::GetMask({"Default"})),
+              (std::vector<Collider2D*>{a}));
+    EXPECT_TRUE(Physics2D::OverlapCircleAll({0, 0}, 1, LayerMask::GetMask({"UI"})).empty());
+    EXPECT_TRUE(Physics2D::OverlapBoxAny({0, 0}, {1, 1}, 0, LayerMask::GetMask({"Tree"})));
+    EXPECT_FALSE(Physics2D::OverlapBoxAny({0, 0}, {1, 1}, 0, LayerMask::GetMask({"UI"})));
+    // A layer change is seen at once.
+    far->SetLayer(LayerMask::NameToLayer("Tree"));
+    EXPECT_EQ(Physics2D::OverlapCircleAll({0, 0}, 1, LayerMask::GetMask({"Tree"})),
+              (std::vector<Collider2D*>{a, c}));
+}
+
+TEST_F(Physics2DTest, LayerNamesAndMasks) {
+    struct Case {
+        const char* name;
+        int layer;
+    };
+    std::vector<Case> cases = {{"Default", 0},  {"Building", 1}, {"Tree", 2}, {"Unit", 3},
+                               {"Resource", 4}, {"Water", 5},    {"UI", 6}};
+    for (auto& tc : cases) {
+        EXPECT_EQ(LayerMask::NameToLayer(tc.name), tc.layer) << tc.name;
+        EXPECT_EQ(LayerMask::LayerToName(tc.layer), tc.name);
+    }
+    EXPECT_EQ(LayerMask::NameToLayer("building"), -1);
+    EXPECT_EQ(LayerMask::LayerToName(31), "");
+    EXPECT_EQ(LayerMask::LayerToName(-1), "");
+    EXPECT_EQ(LayerMask::GetMask({"Building", "Tree", "Nope"}), 0b110);
+}
+
+TEST_F(Physics2DTest, LeavesTheWorldWhenRemovedDisabledOrDeactivated) {
+    struct Case {
+        const char* name;
+        std::function<void(Collider2D*)> remove;
+        std::function<void(Collider2D*)> restore;  // null: gone for good
+    };
+    std::vector<Case> cases = {
+        {"destroy the collider", [](Collider2D* c) { Destroy(c); }, nullptr},
+        {"destroy the object", [](Collider2D* c) { Destroy(c->gameObject()); }, nullptr},
+        {"disable the collider", [](Collider2D* c) { c->SetEnabled(false); },
+         [](Collider2D* c) { c->SetEnabled(true); }},
+        {"deactivate the object", [](Collider2D* c) { c->gameObject()->SetActive(false); },
+         [](Collider2D* c) { c->gameObject()->SetActive(true); }},
+        {"deactivate the parent",
+         [](Collider2D* c) { c->gameObject()->parent()->SetActive(false); },
+         [](Collider2D* c) { c->gameObject()->parent()->SetActive(true); }},
+    };
+    for (auto& tc : cases) {
+        Engine::Reset();
+        GameObject* parent = At({0, 0}, "parent");
+        GameObject* g = At({2, 2});
+        g->transform().SetParent(&parent->transform());
+        auto* keep = Box(At({2, 2}, "other"), {1, 1});
+        Ref<Collider2D> c = Box(g, {1, 1});
+        tc.remove(c.get());
+        Frames(1);
+        EXPECT_EQ(Physics2D::OverlapCircleAll({2, 2}, 0.1f), (std::vector<Collider2D*>{keep}))
+            << tc.name;
+        if (!tc.restore) {
+            EXPECT_FALSE(c) << tc.name;
+            EXPECT_EQ(Physics2D::Get().colliderCount(), 1) << tc.name;
+            continue;
+        }
+        tc.restore(c.get());
+        EXPECT_EQ(Physics2D::OverlapCircleAll({2, 2}, 0.1f),
+                  (std::vector<Collider2D*>{keep, c.get()}))
+            << tc.name;
+    }
+}
+
+TEST_F(Physics2DTest, FollowsItsObjectAfterAStepOrAnExplicitSync) {
+    GameObject* g = At({0, 0});
+    auto* c = Circle(g, 0.5f);
+    g->transform().SetPosition({10, 0, 0});
+    Frames(1);
+    EXPECT_TRUE(FoundByCircle(c, {10, 0}, 0));
+    EXPECT_FALSE(FoundByCircle(c, {0, 0}, 0));
+
+    g->transform().SetPosition({-4, 3, 0});
+    Physics2D::SyncTransforms();
+    EXPECT_TRUE(FoundByCircle(c, {-4, 3}, 0));
+    // A shape change is seen at once, without a sync.
+    c->SetRadius(2);
+    EXPECT_TRUE(FoundByCircle(c, {-2.5f, 3}, 0));
+    c->SetOffset({0, -10});
+    EXPECT_TRUE(FoundByCircle(c, {-4, -7}, 0));
+    EXPECT_FALSE(FoundByCircle(c, {-4, 3}, 0));
+}
+
+TEST_F(Physics2DTest, BoundsAreTheWorldBoxAroundTheShape) {
+    struct Case {
+        const char* name;
+        std::function<Collider2D*()> make;
+        Vector2 min, max;
+    };
+    std::vector<Case> cases = {
+        {"circle",
+         [] {
+             return Circle(At({1, 2}), 0.5f, {1, 0});
+         },
+         {1.5f, 1.5f},
+         {2.5f, 2.5f}},
+        {"turned box",
+         [] {
+             GameObject* g = At({0, 0});
+             g->transform().SetEulerAngles({0, 0, 45});
+             return Box(g, {2, 2});
+         },
+         {-1.41421f, -1.41421f},
+         {1.41421f, 1.41421f}},
+        {"horizontal capsule",
+         [] {
+             return Capsule(At({0, 1}), {3, 1}, CapsuleDirection2D::Horizontal);
+         },
+         {-1.5f, 0.5f},
+         {1.5f, 1.5f}},
+        {"scaled box",
+         [] {
+             GameObject* g = At({0, 0});
+             g->transform().SetLocalScale({2, 0.5f, 1});
+             return Box(g, {1, 1}, {1, 0});
+         },
+         {1, -0.25f},
+         {3, 0.25f}},
+    };
+    for (auto& tc : cases) {
+        Engine::Reset();
+        Bounds b = tc.make()->bounds();
+        EXPECT_NEAR(b.min().x, tc.min.x, 1e-4f) << tc.name;
+        EXPECT_NEAR(b.min().y, tc.min.y, 1e-4f) << tc.name;
+        EXPECT_NEAR(b.max().x, tc.max.x, 1e-4f) << tc.name;
+        EXPECT_NEAR(b.max().y, tc.max.y, 1e-4f) << tc.name;
+    }
+}
+
+TEST_F(Physics2DTest, TriggerEnterIsReportedOncePerMeeting) {
+    GameObject* water = At({0, 0}, "water");
+    auto* zone = Box(water, {4, 4});
+    zone->SetTrigger(true);
+    auto* waterLog = water->AddComponent<ContactLog>();
+    GameObject* unit = At({10, 0}, "unit");
+    auto* body = Capsule(unit, {0.5f, 1}, CapsuleDirection2D::Vertical);
+    auto* unitLog = unit->AddComponent<ContactLog>();
+    auto* unitLog2 = unit->AddComponent<ContactLog>();
+
+    Frames(3);
+    EXPECT_TRUE(waterLog->others.empty());
+    unit->transform().SetPosition({1, 0, 0});
+    Frames(5);
+    EXPECT_EQ(waterLog->others, (std::vector<const Collider2D*>{body}));
+    EXPECT_EQ(unitLog->others, (std::vector<const Collider2D*>{zone}));
+    EXPECT_EQ(unitLog2->others, (std::vector<const Collider2D*>{zone}));
+
+    // Leaving and coming back is a new meeting.
+    unit->transform().SetPosition({10, 0, 0});
+    Frames(2);
+    unit->transform().SetPosition({-1, 1, 0});
+    Frames(2);
+    EXPECT_EQ(waterLog->others.size(), 2u);
+    EXPECT_EQ(unitLog->others.size(), 2u);
+
+    // So is a collider leaving the world and coming back while they overlap.
+    body->SetEnabled(false);
+    Frames(2);
+    body->SetEnabled(true);
+    Frames(2);
+    EXPECT_EQ(waterLog->others.size(), 3u);
+}
+
+TEST_F(Physics2DTest, TriggerPairsNeedATriggerAndTwoObjects) {
+    struct Case {
+        const char* name;
+        bool aTrigger, bTrigger, sameObject;
+        size_t expected;  // contacts each side sees
+    };
+    std::vector<Case> cases = {
+        {"trigger and solid", true, false, false, 1}, {"solid and trigger", false, true, false, 1},
+        {"two triggers", true, true, false, 1},       {"two solids", false, false, false, 0},
+        {"both on one object", true, false, true, 0},
+    };
+    for (auto& tc : cases) {
+        Engine::Reset();
+        GameObject* ga = At({0, 0}, "a");
+        GameObject* gb = tc.sameObject ? ga : At({0.5f, 0}, "b");
+        auto* la = ga->AddComponent<ContactLog>();
+        auto* lb = tc.sameObject ? la : gb->AddComponent<ContactLog>();
+        Circle(ga, 1)->SetTrigger(tc.aTrigger);
+        Circle(gb, 1)->SetTrigger(tc.bTrigger);
+        Frames(3);
+        EXPECT_EQ(la->others.size(), tc.expected) << tc.name;
+        if (!tc.sameObject) {
+            EXPECT_EQ(lb->others.size(), tc.expected) << tc.name;
+        }
+    }
+}
+
+TEST_F(Physics2DTest, TriggerCallbacksMayDestroyAndCreateColliders) {
+    GameObject* water = At({0, 0}, "water");
+    Box(water, {4, 4})->SetTrigger(true);
+    auto* log = water->AddComponent<ContactLog>();
+    std::vector<Ref<GameObject>> spawned;
+    log->onEnter = [&](Collider2D* other) {
+        Destroy(other->gameObject());
+        // A new object standing in the water meets it on a later step.
+        if (spawned.empty()) {
+            GameObject* g = At({0, 0}, "spawn");
+            Circle(g, 0.2f);
+            spawned.emplace_back(g);
+        }
+    };
+    for (int i = 0; i < 3; ++i) Circle(At({0.5f * i, 0}, "swimmer"), 0.3f);
+    Frames(4);
+    EXPECT_EQ(log->others.size(), 4u);
+    EXPECT_FALSE(spawned[0]);
+    EXPECT_EQ(Physics2D::Get().colliderCount(), 1);
+}
+
+namespace {
+// Creates a collider in one frame and looks for it after the next physics step, as placement
+// does before it refreshes walkability; then removes one and looks again, as felling a tree does.
+class StepWatcher : public Component {
+public:
+    std::vector<size_t> seen;
+    Routine Watch() {
+        GameObject* g = GameObject::Create("building");
+        g->transform().SetPosition({3, 3, 0});
+        Ref<BoxCollider2D> box = g->AddComponent<BoxCollider2D>();
+        co_await NextFrame();
+        co_await NextPhysicsStep();
+        seen.push_back(Physics2D::OverlapBoxAll({3, 3}, {0.9f, 0.9f}, 0).size());
+        Destroy(box.get());
+        co_await NextPhysicsStep();
+        seen.push_back(Physics2D::OverlapBoxAll({3, 3}, {0.9f, 0.9f}, 0).size());
+    }
+};
+}  // namespace
+
+TEST_F(Physics2DTest, NextPhysicsStepRoutinesSeeTheLastFramesColliders) {
+    auto* w = GameObject::Create("watcher")->AddComponent<StepWatcher>();
+    w->StartCoroutine(w->Watch());
+    Frames(4);
+    EXPECT_EQ(w->seen, (std::vector<size_t>{1, 0}));
+}
