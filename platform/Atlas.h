@@ -40,6 +40,8 @@ public:
     const std::map<std::string, AtlasClip>& clips() const { return m_clips; }
 
 private:
+    static std::shared_ptr<const Atlas> LoadChecked(const std::string& jsonPath);
+
     std::string m_name;
     TexturePtr m_texture;
     std::map<std::string, SpritePtr> m_sprites;

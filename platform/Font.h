@@ -4,9 +4,6 @@
 
 #include <string>
 
-#include "platform/Math.h"
-
-struct _TTF_Font;
 struct SDL_Surface;
 
 namespace cf {
@@ -16,11 +13,12 @@ public:
     static std::string Path();
     // False (logged once) when the font file cannot be opened.
     static bool Available();
-    // White text on transparent, RGBA; null for empty text. wrapWidth > 0 wraps lines.
-    static SDL_Surface* Render(const std::string& utf8, int size, int wrapWidth);
-    // Box the text takes without rendering it.
-    static Vector2 Measure(const std::string& utf8, int size, int wrapWidth);
-    static int LineHeight(int size);
+    // One line, white on transparent, RGBA; null for empty text.
+    static SDL_Surface* RenderLine(const std::string& utf8, int size);
+    // Advance width of one line in pixels.
+    static float LineWidth(const std::string& utf8, int size);
+    // Distance between baselines.
+    static float LineHeight(int size);
     // Closes every face (tests, shutdown).
     static void CloseAll();
 };

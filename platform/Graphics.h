@@ -20,6 +20,8 @@
 #include "platform/Sprite.h"
 #include "platform/Texture.h"
 
+struct SDL_Renderer;
+
 namespace cf {
 
 struct DrawOptions {
@@ -29,6 +31,7 @@ struct DrawOptions {
     bool flipX = false;
     bool flipY = false;
     const Material* material = nullptr;  // null: "Sprites/Default"
+    float sliceScale = 1.f;              // sliced draws: screen pixels per border texel
 };
 
 enum class TextAnchor {
@@ -87,6 +90,11 @@ public:
     // Clip rectangles nest: each push is intersected with the one below it.
     static void PushClip(Rect r);
     static void PopClip();
+
+    // Render-system use: a pass draws into `renderer`, a target of w x h pixels.
+    static void BeginPass(SDL_Renderer* renderer, int w, int h);
+    static void EndPass();
+    static SDL_Renderer* passRenderer();
 };
 
 }  // namespace cf

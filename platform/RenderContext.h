@@ -38,6 +38,10 @@ public:
     // corners turn the other way round, draws flipped).
     void DrawSpriteQuad(const Sprite& sprite, Vector2 bl, Vector2 br, Vector2 tl,
                         const DrawOptions& opt) const;
+    // A strip through world points, widths in world units, one width and colour per point
+    // (at least one pixel wide). `loop` joins the last point to the first.
+    void DrawPolyline(const Vector2* points, const float* widths, const Color* colors, int count,
+                      bool loop, Color tint = Color::White()) const;
 
 private:
     const Camera* m_camera;

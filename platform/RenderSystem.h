@@ -13,15 +13,19 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/EngineSystem.h"
 #include "platform/Math.h"
+#include "platform/Object.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
 
 namespace cf {
+
+class Renderer;
 
 struct RenderStats {
     int renderersDrawn = 0;
@@ -63,12 +67,23 @@ public:
     // Draws one frame into a fresh software target of w x h pixels and returns it (RGBA32; the
     // caller frees it with SDL_FreeSurface). For tests that inspect pixels directly.
     SDL_Surface* DrawToSurface(int w, int h);
+    // The renderers of the last drawn frame in drawing order (tests, diagnostics).
+    const std::vector<Ref<Renderer>>& lastDrawOrder() const { return m_lastOrder; }
 
 private:
+    struct DrawItem {
+        int layer;
+        int order;
+        float y;
+        size_t index;
+        Renderer* renderer;
+    };
     void DrawScene(SDL_Renderer* renderer, int w, int h);
+    void UpdateScreenSize();
     bool EnsureOffscreen(int w, int h);
     void ReleaseOffscreen();
-    bool SaveTarget(SDL_Renderer* renderer, int w, int h, const std::string& path);
+    static SDL_Surface* ReadTarget(SDL_Renderer* renderer, int w, int h);
+    static bool SavePng(SDL_Surface* surface, const std::string& path);
 
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
@@ -76,7 +91,10 @@ private:
     SDL_Renderer* m_offscreenRenderer = nullptr;
     std::string m_pendingShot;
     bool m_lastShotOk = false;
+    bool m_videoInit = false;
     RenderStats m_stats;
+    std::vector<DrawItem> m_world, m_screen;
+    std::vector<Ref<Renderer>> m_lastOrder;
 };
 
 }  // namespace cf

@@ -44,6 +44,10 @@ public:
     // Renderer use: the GPU copy for `renderer` (uploaded on first use). `silhouette` asks for a
     // copy whose colour is white and alpha kept, for outlines and flashes.
     SDL_Texture* Native(SDL_Renderer* renderer, bool silhouette = false) const;
+    // Render-system use: a renderer's textures die with it, so copies made for a renderer that is
+    // gone are forgotten rather than freed.
+    static void RendererCreated(SDL_Renderer* renderer);
+    static void RendererDestroyed(SDL_Renderer* renderer);
 
 private:
     Texture() = default;

@@ -1,0 +1,275 @@
+#include "platform/RenderSystem.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/Camera.h"
+#include "platform/Debug.h"
+#include "platform/Engine.h"
+#include "platform/Files.h"
+#include "platform/GameObject.h"
+#include "platform/Graphics.h"
+#include "platform/Input.h"
+#include "platform/RenderContext.h"
+#include "platform/Renderer.h"
+#include "platform/SdlInput.h"
+#include "platform/Texture.h"
+
+namespace cf {
+
+namespace {
+RenderSystem* g_instance = nullptr;
+
+bool DummyVideo() {
+    const char* d = SDL_GetCurrentVideoDriver();
+    return !d || std::strcmp(d, "dummy") == 0 || std::strcmp(d, "offscreen") == 0;
+}
+
+}  // namespace
+
+RenderSystem::RenderSystem(const Options& options) {
+    g_instance = this;
+    if (options.headless) return;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Debug::LogError(std::string("No video, running headless: ") + SDL_GetError());
+        return;
+    }
+    m_videoInit = true;
+    if (DummyVideo()) return;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    if (!m_window) {
+        Debug::LogError(std::string("No window, running headless: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetWindowMinimumSize(m_window, 320, 240);
+    m_renderer =
+        SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m_renderer) {
+        Debug::LogError(std::string("No renderer, running headless: ") + SDL_GetError());
+        SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+        return;
+    }
+    Texture::RendererCreated(m_renderer);
+    UpdateScreenSize();
+}
+
+RenderSystem::~RenderSystem() {
+    ReleaseOffscreen();
+    if (m_renderer) {
+        Texture::RendererDestroyed(m_renderer);
+        SDL_DestroyRenderer(m_renderer);
+    }
+    if (m_window) SDL_DestroyWindow(m_window);
+    if (m_videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (g_instance == this) g_instance = nullptr;
+}
+
+RenderSystem* RenderSystem::Install(const Options& options) {
+    return Engine::Get().AddSystem(std::make_unique<RenderSystem>(options));
+}
+
+RenderSystem* RenderSystem::Get() {
+    return g_instance;
+}
+
+void RenderSystem::RequestScreenshot(const std::string& path) {
+    m_pendingShot = path;
+    m_lastShotOk = false;
+}
+
+void RenderSystem::UpdateScreenSize() {
+    int w = 0, h = 0;
+    if (m_renderer && SDL_GetRendererOutputSize(m_renderer, &w, &h) == 0 && w > 0 && h > 0)
+        Screen::SetSize(w, h);
+}
+
+void RenderSystem::ToggleFullscreen() {
+    if (!m_window) return;
+    bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    UpdateScreenSize();
+}
+
+void RenderSystem::PollInput() {
+    if (!m_videoInit) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                Application::Quit();
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESIZED)
+                    UpdateScreenSize();
+                SdlInput::Handle(e, Screen::width(), Screen::height());
+                break;
+            case SDL_KEYDOWN: {
+                SDL_Keycode k = e.key.keysym.sym;
+                bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+                if (!e.key.repeat &&
+                    (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))))
+                    ToggleFullscreen();
+                break;
+            }
+            default:
+                SdlInput::Handle(e, Screen::width(), Screen::height());
+                break;
+        }
+    }
+}
+
+void RenderSystem::DrawScene(SDL_Renderer* renderer, int w, int h) {
+    const Camera* cam = Camera::main();
+    Color bg = cam ? cam->backgroundColor : Color::Black();
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(std::clamp(bg.r, 0.f, 1.f) * 255),
+                           static_cast<Uint8>(std::clamp(bg.g, 0.f, 1.f) * 255),
+                           static_cast<Uint8>(std::clamp(bg.b, 0.f, 1.f) * 255), 255);
+    SDL_RenderClear(renderer);
+
+    Graphics::BeginPass(renderer, w, h);
+    RenderContext ctx(cam, w, h);
+    m_stats.renderersDrawn = m_stats.renderersCulled = 0;
+    m_world.clear();
+    m_screen.clear();
+    auto all = Engine::Get().FindObjectsOfType<Renderer>();
+    for (size_t i = 0; i < all.size(); ++i) {
+        Renderer* r = all[i];
+        if (!r->enabled()) continue;
+        DrawItem item{r->sortingLayerIndex(), r->sortingOrder, 0.f, i, r};
+        if (r->ScreenSpace()) {
+            m_screen.push_back(item);
+            continue;
+        }
+        if (!ctx.camera()) continue;
+        if (!ctx.IsVisible(r->WorldBounds())) {
+            ++m_stats.renderersCulled;
+            continue;
+        }
+        item.y = r->SortY();
+        m_world.push_back(item);
+    }
+    std::sort(m_world.begin(), m_world.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.y != b.y) return a.y > b.y;  // further up the map draws first, behind
+        return a.index < b.index;
+    });
+    std::sort(m_screen.begin(), m_screen.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        return a.index < b.index;
+    });
+    m_lastOrder.clear();
+    for (auto* list : {&m_world, &m_screen})
+        for (const DrawItem& item : *list) {
+            item.renderer->Draw(ctx);
+            m_lastOrder.emplace_back(item.renderer);
+            ++m_stats.renderersDrawn;
+        }
+    Graphics::EndPass();
+    ++m_stats.framesDrawn;
+}
+
+bool RenderSystem::EnsureOffscreen(int w, int h) {
+    if (m_offscreen && m_offscreen->w == w && m_offscreen->h == h) return true;
+    ReleaseOffscreen();
+    m_offscreen = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!m_offscreen) return false;
+    m_offscreenRenderer = SDL_CreateSoftwareRenderer(m_offscreen);
+    if (!m_offscreenRenderer) {
+        Debug::LogError(std::string("No software renderer: ") + SDL_GetError());
+        SDL_FreeSurface(m_offscreen);
+        m_offscreen = nullptr;
+        return false;
+    }
+    Texture::RendererCreated(m_offscreenRenderer);
+    return true;
+}
+
+void RenderSystem::ReleaseOffscreen() {
+    if (m_offscreenRenderer) {
+        Texture::RendererDestroyed(m_offscreenRenderer);
+        SDL_DestroyRenderer(m_offscreenRenderer);
+        m_offscreenRenderer = nullptr;
+    }
+    if (m_offscreen) SDL_FreeSurface(m_offscreen);
+    m_offscreen = nullptr;
+}
+
+SDL_Surface* RenderSystem::ReadTarget(SDL_Renderer* renderer, int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
+}
+
+bool RenderSystem::SavePng(SDL_Surface* surface, const std::string& path) {
+    if (!surface) {
+        Debug::LogError("Screenshot failed: " + path + ": " + SDL_GetError());
+        return false;
+    }
+    if (IMG_SavePNG(surface, path.c_str()) != 0) {
+        Debug::LogError("Screenshot failed: " + path + ": " + IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+void RenderSystem::Draw() {
+    if (m_renderer) {
+        DrawScene(m_renderer, Screen::width(), Screen::height());
+        if (!m_pendingShot.empty()) {
+            SDL_Surface* s = ReadTarget(m_renderer, Screen::width(), Screen::height());
+            m_lastShotOk = SavePng(s, m_pendingShot);
+            if (s) SDL_FreeSurface(s);
+            m_pendingShot.clear();
+        }
+        SDL_RenderPresent(m_renderer);
+        return;
+    }
+    // Headless: only a requested screenshot is worth the drawing.
+    if (m_pendingShot.empty()) return;
+    std::string path = std::move(m_pendingShot);
+    m_pendingShot.clear();
+    if (!EnsureOffscreen(Screen::width(), Screen::height())) {
+        m_lastShotOk = false;
+        return;
+    }
+    DrawScene(m_offscreenRenderer, m_offscreen->w, m_offscreen->h);
+    SDL_RenderFlush(m_offscreenRenderer);
+    m_lastShotOk = SavePng(m_offscreen, path);
+}
+
+SDL_Surface* RenderSystem::DrawToSurface(int w, int h) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!target) return nullptr;
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    if (!r) {
+        SDL_FreeSurface(target);
+        return nullptr;
+    }
+    Texture::RendererCreated(r);
+    DrawScene(r, w, h);
+    SDL_RenderFlush(r);
+    Texture::RendererDestroyed(r);
+    SDL_DestroyRenderer(r);
+    SDL_Surface* out = SDL_ConvertSurfaceFormat(target, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(target);
+    return out;
+}
+
+}  // namespace cf

@@ -1,0 +1,146 @@
+#include "platform/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <unordered_map>
+
+#include "platform/Debug.h"
+
+namespace cf {
+
+namespace {
+// Renderer -> serial; a serial absent from the map belongs to a destroyed renderer.
+std::unordered_map<SDL_Renderer*, uint64_t>& LiveRenderers() {
+    static std::unordered_map<SDL_Renderer*, uint64_t> live;
+    return live;
+}
+uint64_t g_nextSerial = 1;
+
+bool SerialLive(uint64_t serial) {
+    if (serial == 0) return false;
+    for (auto& [r, s] : LiveRenderers())
+        if (s == serial) return true;
+    return false;
+}
+
+uint64_t SerialOf(SDL_Renderer* renderer) {
+    auto it = LiveRenderers().find(renderer);
+    if (it != LiveRenderers().end()) return it->second;
+    // A renderer nobody announced (a test's own): register it so uploads stay consistent.
+    uint64_t s = g_nextSerial++;
+    LiveRenderers()[renderer] = s;
+    return s;
+}
+}  // namespace
+
+void Texture::RendererCreated(SDL_Renderer* renderer) {
+    if (renderer) LiveRenderers()[renderer] = g_nextSerial++;
+}
+
+void Texture::RendererDestroyed(SDL_Renderer* renderer) {
+    LiveRenderers().erase(renderer);
+}
+
+TexturePtr Texture::FromSurface(SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    SDL_Surface* rgba = surface;
+    if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+        rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(surface);
+        if (!rgba) return nullptr;
+    }
+    TexturePtr t(new Texture());
+    t->m_surface = rgba;
+    t->m_width = rgba->w;
+    t->m_height = rgba->h;
+    return t;
+}
+
+TexturePtr Texture::Load(const std::string& path) {
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) {
+        Debug::LogError("Cannot load image " + path + ": " + IMG_GetError());
+        return nullptr;
+    }
+    TexturePtr t = FromSurface(s);
+    if (t) t->m_path = path;
+    return t;
+}
+
+TexturePtr Texture::FromPixels(int width, int height, const uint32_t* rgba) {
+    if (width <= 0 || height <= 0) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    for (int y = 0; y < height; ++y) {
+        auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < width; ++x) {
+            uint32_t p = rgba ? rgba[y * width + x] : 0xffffffffu;
+            row[x * 4 + 0] = static_cast<uint8_t>(p >> 24);
+            row[x * 4 + 1] = static_cast<uint8_t>(p >> 16);
+            row[x * 4 + 2] = static_cast<uint8_t>(p >> 8);
+            row[x * 4 + 3] = static_cast<uint8_t>(p);
+        }
+    }
+    return FromSurface(s);
+}
+
+const TexturePtr& Texture::White() {
+    static TexturePtr white = [] {
+        uint32_t px = 0xffffffffu;
+        return FromPixels(1, 1, &px);
+    }();
+    return white;
+}
+
+Texture::~Texture() {
+    ReleaseNative();
+    if (m_surface) SDL_FreeSurface(m_surface);
+}
+
+void Texture::ReleaseNative() const {
+    if (SerialLive(m_nativeSerial)) {
+        if (m_native) SDL_DestroyTexture(m_native);
+        if (m_silhouette) SDL_DestroyTexture(m_silhouette);
+    }
+    m_native = m_silhouette = nullptr;
+    m_nativeSerial = 0;
+}
+
+uint32_t Texture::GetPixel(int x, int y) const {
+    if (!m_surface || x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+    const auto* p = static_cast<const uint8_t*>(m_surface->pixels) + y * m_surface->pitch + x * 4;
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+SDL_Texture* Texture::Native(SDL_Renderer* renderer, bool silhouette) const {
+    if (!renderer || !m_surface) return nullptr;
+    uint64_t serial = SerialOf(renderer);
+    if (serial != m_nativeSerial) {
+        ReleaseNative();
+        m_nativeSerial = serial;
+    }
+    SDL_Texture*& slot = silhouette ? m_silhouette : m_native;
+    if (slot) return slot;
+    if (!silhouette) {
+        slot = SDL_CreateTextureFromSurface(renderer, m_surface);
+    } else {
+        SDL_Surface* white =
+            SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!white) return nullptr;
+        for (int y = 0; y < m_height; ++y) {
+            const auto* src = static_cast<const uint8_t*>(m_surface->pixels) + y * m_surface->pitch;
+            auto* dst = static_cast<uint8_t*>(white->pixels) + y * white->pitch;
+            for (int x = 0; x < m_width; ++x) {
+                dst[x * 4 + 0] = dst[x * 4 + 1] = dst[x * 4 + 2] = 255;
+                dst[x * 4 + 3] = src[x * 4 + 3];
+            }
+        }
+        slot = SDL_CreateTextureFromSurface(renderer, white);
+        SDL_FreeSurface(white);
+    }
+    if (slot) SDL_SetTextureBlendMode(slot, SDL_BLENDMODE_BLEND);
+    return slot;
+}
+
+}  // namespace cf

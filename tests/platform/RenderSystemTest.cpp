@@ -1,0 +1,319 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Debug.h"
+#include "platform/Engine.h"
+#include "platform/Graphics.h"
+#include "platform/Input.h"
+#include "platform/LineRenderer.h"
+#include "platform/Material.h"
+#include "platform/RenderContext.h"
+#include "platform/Renderer.h"
+#include "platform/SortingLayer.h"
+#include "support/RenderFixture.h"
+
+using namespace cf;
+
+namespace {
+constexpr uint32_t kRed = 0xff0000ffu;
+constexpr uint32_t kGreen = 0x00ff00ffu;
+constexpr uint32_t kBlue = 0x0000ffffu;
+constexpr uint32_t kWhite = 0xffffffffu;
+
+std::vector<std::string> Names(const std::vector<Ref<Renderer>>& order) {
+    std::vector<std::string> out;
+    for (auto& r : order)
+        if (r) out.push_back(r->gameObject()->name());
+    return out;
+}
+
+// Draws a filled rectangle in screen pixels: the UI's way of drawing.
+class ScreenBox : public Renderer {
+public:
+    Rect rect;
+    Color color;
+    bool ScreenSpace() const override { return true; }
+    void Draw(RenderContext&) override { Graphics::FillRect(rect, color); }
+};
+}  // namespace
+
+TEST_F(RenderTest, SortsByLayerThenOrderThenHigherYFirst) {
+    struct Item {
+        const char* name;
+        const char* layer;
+        int order;
+        float y;
+    };
+    // Listed in creation order; the expected drawing order is below.
+    const Item items[] = {
+        {"ui", "UI", -5, 0},          {"unitLow", "Unit", 0, -1},  {"unitHigh", "Unit", 0, 2},
+        {"unitOrder1", "Unit", 1, 3}, {"ground", "Ground", 9, -3}, {"fx", "Effects", 0, 0},
+        {"sameA", "Default", 0, 0},   {"sameB", "Default", 0, 0},
+    };
+    for (const Item& it : items) {
+        auto* sr = Place(Solid(kRed, 8), {0, it.y, 0}, it.name);
+        sr->sortingLayerName = it.layer;
+        sr->sortingOrder = it.order;
+    }
+    Draw();
+    EXPECT_EQ(Names(render->lastDrawOrder()),
+              (std::vector<std::string>{"ground", "sameA", "sameB", "unitHigh", "unitLow",
+                                        "unitOrder1", "fx", "ui"}));
+}
+
+TEST_F(RenderTest, LayerNamesHaveAFixedOrderAndUnknownNamesSortAsDefault) {
+    const auto& names = SortingLayer::Names();
+    ASSERT_EQ(names.size(), 7u);
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(SortingLayer::IndexOf(names[i]), static_cast<int>(i)) << names[i];
+    EXPECT_EQ(SortingLayer::IndexOf("NoSuchLayer"), SortingLayer::IndexOf("Default"));
+}
+
+TEST_F(RenderTest, SkipsInactiveObjectsDisabledRenderersAndWhatTheCameraCannotSee) {
+    Place(Solid(kRed, 8), {0, 0, 0}, "shown");
+    Place(Solid(kRed, 8), {0, 0, 0}, "inactive")->gameObject()->SetActive(false);
+    Place(Solid(kRed, 8), {0, 0, 0}, "disabled")->SetEnabled(false);
+    auto* parent = GameObject::Create("parent");
+    Place(Solid(kRed, 8), {0, 0, 0}, "childOfInactive")
+        ->transform()
+        .SetParent(&parent->transform());
+    parent->SetActive(false);
+    // The view is x -10..10, y -5..5; a 1-unit sprite is culled once it lies wholly outside.
+    Place(Solid(kRed), {10.4f, 0, 0}, "edgeOverlap");
+    Place(Solid(kRed), {10.6f, 0, 0}, "outRight");
+    Place(Solid(kRed), {0, -5.6f, 0}, "outBelow");
+    Draw();
+    EXPECT_EQ(Names(render->lastDrawOrder()), (std::vector<std::string>{"shown", "edgeOverlap"}));
+    EXPECT_EQ(render->stats().renderersCulled, 2);
+}
+
+TEST_F(RenderTest, SpriteLandsWhereTheCameraMapsItsWorldPosition) {
+    Place(Solid(kRed), {2, 1, 0});  // one unit square around (2, 1): pixels 115..125, 55..65
+    Frame f = Draw();
+    EXPECT_EQ(f.At(120, 60), kRed);
+    EXPECT_EQ(f.At(115, 55), kRed);
+    EXPECT_EQ(f.At(124, 64), kRed);
+    EXPECT_EQ(Frame::Rgb(f.At(114, 60)), 0u);
+    EXPECT_EQ(Frame::Rgb(f.At(125, 60)), 0u);
+    EXPECT_EQ(Frame::Rgb(f.At(120, 65)), 0u);
+    EXPECT_EQ(Frame::Rgb(f.At(120, 54)), 0u);
+
+    // Moving the camera moves the picture the other way.
+    camera->transform().SetPosition({2, 1, -10});
+    Frame g = Draw();
+    EXPECT_EQ(g.At(100, 50), kRed);
+    EXPECT_EQ(Frame::Rgb(g.At(120, 60)), 0u);
+}
+
+TEST_F(RenderTest, LowerSpriteStandsInFrontOfHigherOne) {
+    Place(Solid(kBlue), {0, 0.4f, 0}, "back");
+    Place(Solid(kRed), {0, 0, 0}, "front");  // created later but would lose on creation order
+    Place(Solid(kGreen), {0, 0.2f, 0}, "middle");
+    Frame f = Draw();
+    EXPECT_EQ(f.At(100, 50), kRed);
+    EXPECT_EQ(f.At(100, 56), kGreen);  // above the red square's top edge, inside the green one
+    EXPECT_EQ(f.At(100, 58), kBlue);
+}
+
+TEST_F(RenderTest, MirroringAndFlipsShowThePictureTheRightWayRound) {
+    struct Case {
+        const char* what;
+        bool turnSelf, turnParent, flipX;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false, false},
+        {"turned 180 about y", true, false, false, true},
+        {"flipX", false, false, true, true},
+        {"turned and flipX", true, false, true, false},
+        {"parent turned", false, true, false, true},
+        {"parent and self turned", true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        Engine::Reset();
+        SetUp();
+        auto* parent = GameObject::Create("parent");
+        // Quarters: red top-left, blue top-right, green bottom-left, white bottom-right.
+        auto* sr = Place(Quarters(kRed, kBlue, kGreen, kWhite), {0, 0, 0});
+        sr->transform().SetParent(&parent->transform());
+        if (c.turnParent) parent->transform().SetEulerAngles({0, 180, 0});
+        if (c.turnSelf) sr->transform().SetLocalEulerAngles({0, 180, 0});
+        sr->flipX = c.flipX;
+        Frame f = Draw();
+        // A mirror swaps left and right but keeps top and bottom (it is not a half turn).
+        EXPECT_EQ(f.At(97, 53), c.mirrored ? kBlue : kRed) << c.what;
+        EXPECT_EQ(f.At(103, 53), c.mirrored ? kRed : kBlue) << c.what;
+        EXPECT_EQ(f.At(97, 47), c.mirrored ? kWhite : kGreen) << c.what;
+        EXPECT_EQ(sr->transform().IsMirrored(), c.turnSelf != c.turnParent) << c.what;
+    }
+}
+
+TEST_F(RenderTest, MirroredSpriteTurnsAboutItsPivot) {
+    // Pivot at the left edge: turning about y swings the picture to the other side.
+    auto* sr = Place(Solid(kRed, 64, {0, 0}), {0, 0, 0});
+    Frame f = Draw();
+    EXPECT_EQ(f.At(105, 55), kRed);
+    EXPECT_EQ(Frame::Rgb(f.At(95, 55)), 0u);
+    sr->transform().SetEulerAngles({0, 180, 0});
+    Frame g = Draw();
+    EXPECT_EQ(g.At(95, 55), kRed);
+    EXPECT_EQ(Frame::Rgb(g.At(105, 55)), 0u);
+    Rect b = sr->WorldBounds();
+    EXPECT_FLOAT_EQ(b.x, -1.f);
+    EXPECT_FLOAT_EQ(b.w, 1.f);
+}
+
+TEST_F(RenderTest, BoundsFollowScaleRotationAndPivot) {
+    auto* sr = Place(Solid(kRed, 64, {0.5f, 0}), {3, 2, 0});  // bottom-centre pivot
+    sr->transform().SetLocalScale({2, 3, 1});
+    Bounds b = sr->bounds();
+    EXPECT_NEAR(b.center.x, 3.f, 1e-5);
+    EXPECT_NEAR(b.center.y, 3.5f, 1e-5);
+    EXPECT_NEAR(b.extents.x, 1.f, 1e-5);
+    EXPECT_NEAR(b.extents.y, 1.5f, 1e-5);
+    sr->transform().SetLocalScale({1, 1, 1});
+    sr->transform().SetEulerAngles({0, 0, 45});
+    Bounds r = sr->bounds();
+    EXPECT_NEAR(r.extents.x, std::sqrt(2.f) / 2, 1e-4);  // a square on its corner
+    sr->sprite = nullptr;
+    EXPECT_EQ(sr->bounds().extents, Vector3{});
+}
+
+TEST_F(RenderTest, ColourTintsAndAlphaBlends) {
+    auto* sr = Place(Solid(0xffffffffu), {0, 0, 0});
+    sr->SetColor({1, 0, 0, 1});
+    EXPECT_EQ(Draw().At(100, 50), kRed);
+    sr->SetColor({0, 0, 1, 0.5f});
+    uint32_t half = Draw().At(100, 50);
+    EXPECT_NEAR(static_cast<int>((half >> 8) & 0xff), 128, 2);  // half blue over black
+    EXPECT_EQ(half >> 24, 0u);
+    sr->SetColor({1, 1, 1, 0});
+    EXPECT_EQ(Frame::Rgb(Draw().At(100, 50)), 0u);
+}
+
+TEST_F(RenderTest, OutlineMaterialRingsTheOpaquePixels) {
+    auto* sr = Place(Solid(kRed), {0, 0, 0});
+    auto mat = Material::FromShader("Sprites/Outline");
+    mat->outlineColor = {0, 1, 0, 1};
+    mat->outlineWidth = 32;  // texels: half the square, 5 screen pixels at 10 px per unit
+    sr->material = mat;
+    Frame f = Draw();
+    EXPECT_EQ(f.At(100, 50), kRed);
+    EXPECT_EQ(f.At(107, 50), kGreen);  // just right of the square (95..105)
+    EXPECT_EQ(f.At(100, 42), kGreen);  // just below it
+    EXPECT_EQ(Frame::Rgb(f.At(112, 50)), 0u);
+    sr->material = nullptr;
+    EXPECT_EQ(Frame::Rgb(Draw().At(107, 50)), 0u);
+    EXPECT_FALSE(Material::IsKnownShader("Custom/Nope"));
+    EXPECT_TRUE(Material::IsKnownShader("Sprites/Default"));
+}
+
+TEST_F(RenderTest, LinesDrawTheirWidthColourAndClosedLoop) {
+    auto* lr = GameObject::Create("line")->AddComponent<LineRenderer>();
+    lr->SetPositions({{-5, 0, 0}, {5, 0, 0}});
+    lr->SetWidth(0.4f);  // 4 pixels
+    lr->SetColors({0, 1, 0, 1}, {0, 1, 0, 1});
+    Frame f = Draw();
+    EXPECT_EQ(f.At(100, 50), kGreen);
+    EXPECT_EQ(f.At(60, 51), kGreen);
+    EXPECT_EQ(Frame::Rgb(f.At(100, 54)), 0u);
+    EXPECT_EQ(Frame::Rgb(f.At(40, 50)), 0u);  // past the end
+
+    // A closed box: the closing side from the last point back to the first is drawn too.
+    lr->SetPositionCount(4);
+    lr->SetPositions({{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}});
+    lr->loop = true;
+    Frame g = Draw();
+    EXPECT_EQ(g.At(80, 50), kGreen);   // left side, only there because of the loop
+    EXPECT_EQ(g.At(120, 50), kGreen);  // right side
+    EXPECT_EQ(Frame::Rgb(g.At(100, 50)), 0u);
+    lr->loop = false;
+    EXPECT_EQ(Frame::Rgb(Draw().At(80, 50)), 0u);
+}
+
+TEST_F(RenderTest, ScreenSpaceRenderersDrawOverTheWorldInPixels) {
+    Place(Solid(kRed, 128), {0, 0, 0});  // 90..110 by 40..60
+    auto* box = GameObject::Create("box")->AddComponent<ScreenBox>();
+    box->sortingLayerName = "UI";
+    box->rect = {95, 45, 10, 10};
+    box->color = {0, 0, 1, 1};
+    Frame f = Draw();
+    EXPECT_EQ(f.At(100, 50), kBlue);
+    EXPECT_EQ(f.At(93, 50), kRed);
+    // Without a camera the world is not drawn but the screen is.
+    camera->gameObject()->SetActive(false);
+    Frame g = Draw();
+    EXPECT_EQ(g.At(100, 50), kBlue);
+    EXPECT_EQ(Frame::Rgb(g.At(93, 50)), 0u);
+}
+
+TEST_F(RenderTest, ClipRectanglesNestAndHideWhatIsOutside) {
+    class Clipped : public Renderer {
+    public:
+        bool ScreenSpace() const override { return true; }
+        void Draw(RenderContext&) override {
+            Graphics::PushClip({50, 0, 100, 100});
+            Graphics::PushClip({0, 0, 80, 100});  // intersected: 50..80
+            Graphics::FillRect({0, 0, 200, 100}, {1, 0, 0, 1});
+            Graphics::PopClip();
+            Graphics::FillRect({0, 0, 200, 20}, {0, 1, 0, 1});  // back to 50..150
+            Graphics::PopClip();
+            Graphics::PushClip({0, 0, 0, 0});  // empty: hides everything
+            Graphics::FillRect({0, 0, 200, 100}, {0, 0, 1, 1});
+            Graphics::PopClip();
+        }
+    };
+    GameObject::Create("clip")->AddComponent<Clipped>();
+    Frame f = Draw();
+    EXPECT_EQ(f.At(60, 50), kRed);
+    EXPECT_EQ(Frame::Rgb(f.At(40, 50)), 0u);
+    EXPECT_EQ(Frame::Rgb(f.At(90, 50)), 0u);
+    EXPECT_EQ(f.At(120, 10), kGreen);
+    EXPECT_EQ(Frame::Rgb(f.At(160, 10)), 0u);
+}
+
+TEST_F(RenderTest, DrawCallsOutsideAPassDoNothing) {
+    EXPECT_FALSE(Graphics::IsDrawing());
+    Graphics::FillRect({0, 0, 10, 10}, {1, 0, 0, 1});
+    Graphics::DrawText("无", {0, 0, 10, 10}, {});
+    Graphics::PushClip({0, 0, 1, 1});
+    Graphics::PopClip();
+    EXPECT_EQ(Graphics::targetWidth(), Screen::width());
+}
+
+TEST_F(RenderTest, HeadlessDrawsOnlyWhenAScreenshotIsAsked) {
+    namespace fs = std::filesystem;
+    Place(Solid(kRed), {0, 0, 0});
+    Screen::SetSize(200, 100);
+    Frames(3);
+    EXPECT_EQ(render->stats().framesDrawn, 0);
+
+    fs::path file = fs::temp_directory_path() / ("cf-shot-" + std::to_string(::getpid()) + ".png");
+    fs::remove(file);
+    render->RequestScreenshot(file.string());
+    Frames(1);
+    EXPECT_EQ(render->stats().framesDrawn, 1);
+    ASSERT_TRUE(render->lastScreenshotOk());
+    Frames(1);
+    EXPECT_EQ(render->stats().framesDrawn, 1);  // one request, one drawn frame
+
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    ASSERT_NE(loaded, nullptr);
+    Frame png(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0));
+    SDL_FreeSurface(loaded);
+    ASSERT_EQ(png.s->w, 200);
+    ASSERT_EQ(png.s->h, 100);
+    EXPECT_EQ(png.At(100, 50), kRed);
+    EXPECT_EQ(png.At(10, 10), 0x000000ffu);
+    fs::remove(file);
+
+    render->RequestScreenshot("/nonexistent-dir/x/shot.png");
+    Frames(1);
+    EXPECT_FALSE(render->lastScreenshotOk());
+}
