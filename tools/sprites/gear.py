@@ -169,6 +169,10 @@ def staff(L, hand, a, length=21.0, below=5.0, top="ring", t=0.0, glow=0.0):
         L.ellipse(tip[0], tip[1] + 1.6, 2.6, 2.8, R["gold"])
         # open ring; it lights up while a heal is cast
         L.ellipse(tip[0], tip[1] + 1.6, 1.2, 1.4, C["clear"] if glow <= 0 else C["heal3"], shade=False)
+    elif top == "crook":
+        # a forked top that cradles an orb
+        L.capsule(tip, polar(*tip, a + 35, 4.5), 0.8, R["wood"])
+        L.capsule(tip, polar(*tip, a - 35, 4.5), 0.8, R["wood"])
     elif top == "skull":
         L.ellipse(tip[0], tip[1] + 1.8, 2.8, 2.5, R["bone"])
         L.px(tip[0] + 0.8, tip[1] + 1.6, C["eye"])
@@ -177,12 +181,24 @@ def staff(L, hand, a, length=21.0, below=5.0, top="ring", t=0.0, glow=0.0):
     return tip
 
 
+def halo(L, c, r, col, keep=0.5):
+    """Dithered glow: reads as light without washing the ground out."""
+    x, y = c
+    m = L.ellipse(x, y, r, r, C["clear"], shade=False)  # mask only
+    h, w = L.idx.shape
+    yy, xx = np.mgrid[0:h, 0:w]
+    d = np.sqrt((L.X - x) ** 2 + (L.Y - y) ** 2) / max(r, 1e-3)
+    bay = np.array([[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]]) / 16.0
+    thr = bay[yy % 4, xx % 4]
+    sel = m & (thr < keep * (1.2 - d)) & (L.idx == 0)
+    L.idx[sel] = col
+
+
 def orb(L, c, t, r=2.2, ramp="magic", glow=True):
     x, y = c
     if glow:
         k = 1.0 + 0.25 * math.sin(2 * math.pi * t * 2)
-        L.ellipse(x, y, r * 2.2 * k, r * 2.2 * k, C["magic_glow"] if ramp == "magic" else C["heal_glow"],
-                  shade=False)
+        halo(L, c, r * 2.4 * k, R[ramp][2], keep=0.55)
     L.ellipse(x, y, r, r, R[ramp])
     L.px(x - r * 0.4, y + r * 0.4, R[ramp][-1])
 

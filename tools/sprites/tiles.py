@@ -139,11 +139,11 @@ def sand():
 def water(frame=0):
     rng = np.random.default_rng(31)
     nz = periodic_noise(rng, cells=(2, 4), weights=(0.6, 0.4))
-    w = [(44, 104, 176), (52, 118, 192), (66, 136, 206), (172, 222, 250)]
+    w = [(48, 110, 184), (54, 120, 194), (64, 134, 204), (172, 222, 250)]
     img = Img()
     img.fill(w[1])
-    img.a[nz > 0.66, :3] = w[2]
-    img.a[nz < 0.28, :3] = w[0]
+    img.a[nz > 0.64, :3] = w[2]
+    img.a[nz < 0.3, :3] = w[0]
     # wave crests: short bright strokes that drift between the two frames
     rng2 = np.random.default_rng(33)
     for k in range(6):

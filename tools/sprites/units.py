@@ -47,15 +47,14 @@ class Armed(Kit):
                 samples.append((polar(*hand, wf, inner), polar(*hand, wf, outer)))
             gear.trail(L, samples)
 
-    def over(self, L, s):
-        fx = s.pose.fx
+        fx = p.fx
         if "lines" in fx:  # speed lines behind a thrust
             a, n = fx["lines"]
             x, y = s.hand_f
             for k in range(n):
-                off = (k - (n - 1) / 2) * 2.5
-                p = polar(*polar(x, y, a + 90, off), a, -3 - k % 2 * 2)
-                L.line(p, polar(*p, a, -5), C["cloth2"])
+                off = (k - (n - 1) / 2) * 3.0
+                q = polar(*polar(x, y, a + 90, off), a, -4 - k % 2 * 2)
+                L.line(q, polar(*q, a, -6), C["cloth2"])
 
 
 def link_trails(poses):
@@ -88,12 +87,21 @@ def knight_helmet(L, s, plume=True, ramp="steel"):
         L.ellipse(hx - 1.5, hy + ry + 1.8, 1.8, 2.4, R["team"], rot=20)
 
 
+def goblin_ear(L, s, kit):
+    """The big pointed ear is the goblin's mark; hoods and bandanas let it through."""
+    hx, hy = s.head
+    r = s.body.head_r
+    L.poly([(hx - r * 0.5, hy + 2.5), (hx - r - 5.5, hy + 5.5), (hx - r * 0.2, hy - 2.0)], R[kit.skin],
+           lo=-0.9, mid_hi=0.1)
+    L.line((hx - r * 0.7, hy + 1.0), (hx - r - 3.5, hy + 4.0), R[kit.skin][0])
+
+
 def goblin_head(L, s, kit, ear=True, mouth=True):
     hx, hy = s.head
     b = s.body
     r, ry = b.head_r, b.head_ry
     if ear:
-        L.poly([(hx - r * 0.6, hy + 1.5), (hx - r - 4.5, hy + 4.0), (hx - r * 0.3, hy - 1.5)], R[kit.skin])
+        goblin_ear(L, s, kit)
     L.ellipse(hx, hy, r, ry, R[kit.skin], lo=-0.8, mid_hi=0.45)
     # big nose
     L.ellipse(hx + r - 0.2, hy - 0.8, 1.6, 1.3, R[kit.skin], lo=-0.9, mid_hi=0.2)
@@ -197,6 +205,10 @@ class LancerKit(Armed):
     body = HUMAN
     shirt = "team"
 
+    def back_gear(self, L, s):
+        px, py = s.pelvis
+        L.poly([(px - 4 + s.lean, s.top), (px + 1 + s.lean, s.top), (px - 4, py - 2), (px - 8, py)], R["team"])
+
     def hat(self, L, s):
         hx, hy = s.head
         b = s.body
@@ -207,7 +219,9 @@ class LancerKit(Armed):
         # visor with an eye slit
         L.rect(hx + 0.5, hy - 0.5, hx + r + 1.0, hy + 0.5, C["window"])
         L.rect(hx - r, hy - 3.5, hx + r + 1, hy - 2.5, R["steel"][0:1])
-        L.ellipse(hx - r + 0.5, hy + 1.0, 1.5, 3.5, R["team"])
+        # team crest along the helm
+        L.poly([(hx - r - 1.0, hy + 2.0), (hx - 2.0, hy + ry + 4.0), (hx - 0.5, hy + ry + 2.0),
+                (hx - r + 1.5, hy - 1.5)], R["team"])
 
     def torso(self, L, s):
         super().torso(L, s)
@@ -295,15 +309,28 @@ class GoblinKit(Armed):
         goblin_head(L, s, self)
         goblin_face(L, s, self, self.eye)
 
+    def ear_over(self, L, s):
+        ear = L.blank()
+        goblin_ear(ear, s, self)
+        L.paste(ear)
+
 
 class TorchKit(GoblinKit):
     trail_span = (3.0, 9.5)
+
+    def chest(self, L, s):
+        px, py = s.pelvis
+        r = self.body.torso_w / 2
+        # team rag over one shoulder
+        L.poly([(px - r + s.lean, s.top - 0.5), (px + 1 + s.lean, s.top - 0.5), (px + r - 1, py + 3),
+                (px + 1, py + 3)], R["team"], flat=True)
     def hat(self, L, s):
         hx, hy = s.head
         r = s.body.head_r
         # team headband with a knot
         L.rect(hx - r + 0.5, hy + 2.5, hx + r - 0.5, hy + 4.0, R["team"])
         L.poly([(hx - r + 0.5, hy + 3.5), (hx - r - 2.5, hy + 4.5), (hx - r - 1.5, hy + 1.5)], R["team"])
+        self.ear_over(L, s)
 
     def item_f(self, L, s):
         a = s.pose.wf if s.pose.wf is not None else 80
@@ -371,6 +398,7 @@ class DaggerKit(GoblinKit):
         clip = (L.Y >= hy + 1.0) | (L.X < hx - 1.5)
         L.ellipse(hx - 0.5, hy + 0.5, r + 0.6, ry + 0.8, R["team"], clip=clip)
         L.poly([(hx - r + 1, hy + ry - 0.5), (hx - r - 3.0, hy + ry - 3.5), (hx - r + 0.5, hy + 1.0)], R["team"])
+        self.ear_over(L, s)
 
     def chest(self, L, s):
         px, py = s.pelvis
@@ -414,12 +442,14 @@ class DemolisherKit(GoblinKit):
         hx, hy = s.head
         r = s.body.head_r
         # team bandana plus goggles pushed up on the forehead
-        clip = L.Y >= hy + 2.5
+        clip = L.Y >= hy + 3.5
         L.ellipse(hx - 0.3, hy + 0.3, r + 0.5, s.body.head_ry + 0.6, R["team"], clip=clip)
-        L.ellipse(hx + 1.5, hy + 3.2, 1.6, 1.4, R["gold"])
-        L.ellipse(hx + 4.2, hy + 3.0, 1.6, 1.4, R["gold"])
-        L.px(hx + 1.5, hy + 3.2, C["crystal2"])
-        L.px(hx + 4.2, hy + 3.0, C["crystal2"])
+        L.poly([(hx - r + 0.5, hy + 4.0), (hx - r - 3.0, hy + 5.0), (hx - r - 2.0, hy + 2.0)], R["team"])
+        L.ellipse(hx + 1.0, hy + 4.6, 1.6, 1.3, R["gold"])
+        L.ellipse(hx + 3.8, hy + 4.3, 1.6, 1.3, R["gold"])
+        L.px(hx + 1.0, hy + 4.6, C["crystal2"])
+        L.px(hx + 3.8, hy + 4.3, C["crystal2"])
+        self.ear_over(L, s)
 
     def chest(self, L, s):
         px, py = s.pelvis
@@ -432,7 +462,7 @@ class DemolisherKit(GoblinKit):
     def item_f(self, L, s):
         if s.pose.fx.get("bomb", True):
             hx, hy = s.hand_f
-            gear.bomb(L, (hx + 0.5, hy + 2.6), s.pose.t, r=3.0)
+            gear.bomb(L, (hx + 0.8, hy + 1.8), s.pose.t, r=3.0)
 
     def front_item_over_hand(self):
         return False
@@ -442,27 +472,27 @@ class Demolisher:
     name = "demolisher"
     kit = DemolisherKit()
     size, anchor = S48
-    base = Pose(af=-25, ab=-110)
+    base = Pose(af=-55, ab=-110)
 
     def clips(self):
         k = lambda **kw: self.base.but(**kw)
         nob = {"bomb": False}
         return {
             "attack": Clip([
-                k(af=120, lean=-1),
-                k(af=160, lean=-1, bob=-1),
+                k(af=120, lean=-1, front_arm_back=True),
+                k(af=160, lean=-1, bob=-1, front_arm_back=True),
                 k(af=95, lean=0),
                 k(af=30, lean=1, fx=dict(nob, trail=True)),
                 k(af=0, lean=1, fx=nob),
                 k(af=-40, fx=nob),
                 k(af=-60, fx=nob),
-                k(af=-25),
+                k(af=-55),
             ], 12, False, hit=3),
         }
 
     def run_pose(self, i, n):
         ff, fb, ph = run_feet(i, n, stride=3.0, lift=2.0)
-        return self.base.but(ff=ff, fb=fb, bob=round(abs(math.sin(ph))), lean=1, af=-20 + 10 * math.sin(ph),
+        return self.base.but(ff=ff, fb=fb, bob=round(abs(math.sin(ph))), lean=1, af=-45 + 10 * math.sin(ph),
                              ab=-110 - 20 * math.sin(ph))
 
 
@@ -483,21 +513,26 @@ class ShamanKit(GoblinKit):
         L.rect(px - r, py + 2.0, px + r, py + 3.5, R["team"])
         for i in range(-3, 4, 3):
             L.px(px + i, py + 2.7, C["bone2"])
-        # bone necklace
-        L.line((px - 3 + s.lean, s.top - 1.0), (px + 3 + s.lean, s.top - 2.5), C["bone2"])
+        # team mantle over the shoulders with a bone clasp
+        L.poly([(px - r + s.lean - 0.5, s.top + 0.5), (px + r + s.lean + 0.5, s.top + 0.5), (px + r, s.top - 3.5),
+                (px, s.top - 5.0), (px - r, s.top - 3.5)], R["team"], flat=True)
+        L.rect(px + s.lean - 0.5, s.top - 3.0, px + s.lean + 1.5, s.top - 1.0, C["bone2"])
 
     def head(self, L, s):
         goblin_head(L, s, self, ear=True)
         hx, hy = s.head
-        r = s.body.head_r
-        # carved wooden mask over the face, painted in team colour
-        L.ellipse(hx + 2.0, hy - 0.3, r * 0.72, s.body.head_ry * 0.95, R["wood"], lo=-0.7)
-        L.rect(hx + 0.5, hy + 1.0, hx + 2.5, hy + 2.0, C["eye"])
-        L.rect(hx + 3.5, hy + 1.0, hx + 5.5, hy + 2.0, C["eye"])
-        L.px(hx + 1.5, hy + 1.0, C["yellow_eye"])
-        L.px(hx + 4.5, hy + 1.0, C["yellow_eye"])
-        L.rect(hx + 1.0, hy - 2.5, hx + 5.5, hy - 1.5, R["team"][1:2])
-        L.rect(hx + 2.5, hy - 4.0, hx + 3.5, hy + 3.5, R["team"][2:3])
+        # a pale bone mask over the face, painted in team colour
+        m = L.blank()
+        m.poly([(hx - 0.5, hy + 4.5), (hx + 5.5, hy + 4.0), (hx + 7.0, hy - 1.0), (hx + 4.5, hy - 6.5),
+                (hx + 1.0, hy - 5.5), (hx - 1.0, hy - 1.0)], R["bone"], lo=-0.6, mid_hi=0.3)
+        m.rect(hx + 1.0, hy + 0.5, hx + 3.0, hy + 2.0, C["eye"])
+        m.rect(hx + 4.0, hy + 0.5, hx + 6.0, hy + 2.0, C["eye"])
+        m.px(hx + 2.0, hy + 1.0, C["yellow_eye"])
+        m.px(hx + 5.0, hy + 1.0, C["yellow_eye"])
+        m.rect(hx + 0.5, hy - 1.5, hx + 6.5, hy - 0.5, R["team"][1:2])
+        m.rect(hx + 3.0, hy - 5.0, hx + 4.0, hy - 1.5, R["team"][1:2])
+        m.rect(hx + 1.5, hy - 4.0, hx + 5.5, hy - 3.0, C["eye"])
+        L.paste(m)
 
     def hat(self, L, s):
         hx, hy = s.head
@@ -508,13 +543,13 @@ class ShamanKit(GoblinKit):
 
     def item_f(self, L, s):
         a = s.pose.wf if s.pose.wf is not None else 92
-        gear.staff(L, s.hand_f, a, length=19.0, below=4.0, top="skull")
+        gear.staff(L, s.hand_f, a, length=19.0, below=4.0, top="crook")
 
     def over(self, L, s):
         a = s.pose.wf if s.pose.wf is not None else 92
         tip = polar(*s.hand_f, a, 15.0)
         g = s.pose.fx.get("glow", 0.0)
-        orb_c = (tip[0], tip[1] + 5.5)
+        orb_c = polar(*tip, a, 2.5)
         gear.orb(L, orb_c, s.pose.t, r=1.6 + g * 1.2, glow=True)
         if g > 0.4:
             for k in range(4):
@@ -764,9 +799,12 @@ class PowerArcherKit(Armed):
         b = self.body
         px, py = s.pelvis
         r = b.torso_w / 2
-        L.capsule((px + s.lean * 0.3, py + r * 0.55), (px + s.lean * 0.9, s.top - r * 0.55), r, R["leather"])
-        L.poly([(px + s.lean - 4, s.top - 1.5), (px + s.lean + 4, s.top - 1.5), (px + 4.5, py + 1.0),
-                (px - 4.5, py + 1.0)], R["team"])
+        # mail shirt under a team tabard
+        L.capsule((px + s.lean * 0.3, py + r * 0.55), (px + s.lean * 0.9, s.top - r * 0.55), r, R["steel"])
+        for yy in range(int(py + 2), int(s.top - 1), 2):
+            L.idx[L.box_mask(px - r, yy, px + r, yy + 1) & (L.idx == C["steel1"])] = C["steel0"]
+        L.poly([(px + s.lean - 4, s.top - 1.5), (px + s.lean + 4, s.top - 1.5), (px + 4.5, py - 2.0),
+                (px - 4.5, py - 2.0)], R["team"])
         L.rect(px - r, py - 0.5, px + r, py + 1.5, R["leather"][0:1])
         L.rect(px, py - 0.5, px + 2, py + 1.5, C["gold2"])
         L.ellipse(s.sh_f[0] + 0.3, s.sh_f[1] + 1.0, 3.4, 2.8, R["steel"])
@@ -777,7 +815,7 @@ class PowerArcherKit(Armed):
         r, ry = b.head_r, b.head_ry
         L.ellipse(hx, hy, r, ry, R["skin"], lo=-0.8, mid_hi=0.5)
         # beard
-        L.ellipse(hx + 1.5, hy - 3.0, r * 0.75, 3.2, R["hair"], clip=L.Y < hy - 1.0)
+        L.ellipse(hx + 2.5, hy - 3.8, 3.6, 2.6, R["hair"], clip=L.Y < hy - 2.0)
         ex = math.floor(hx + r * 0.5)
         L.rect(ex, hy - 0.5, ex + 1, hy + 1.5, C["eye"])
         # kettle hat
@@ -864,13 +902,17 @@ class MonkKit(Armed):
 
     def head(self, L, s):
         hx, hy = s.head
-        b = self.body
         super().head(L, s)
-        # shaved head with a shine, a white beard and a team hood lying on the shoulders
-        L.px(hx - 2.0, hy + 3.5, C["skin2"])
-        L.px(hx - 1.0, hy + 4.0, C["skin2"])
-        L.ellipse(hx + 2.2, hy - 3.0, 3.4, 2.8, R["cloth"], clip=L.Y < hy - 1.5)
-        L.ellipse(hx - 1.0, hy - b.head_ry + 0.5, b.head_r + 0.5, 2.0, R["team"], clip=L.X < hx + 1.0)
+        # a white beard under the cowl
+        L.ellipse(hx + 2.6, hy - 3.4, 3.0, 2.4, R["cloth"], clip=L.Y < hy - 2.0)
+
+    def hat(self, L, s):
+        hx, hy = s.head
+        r, ry = s.body.head_r, s.body.head_ry
+        # deep cowl in robe cloth, open at the face, with a team hem
+        clip = (L.Y >= hy + 2.5) | (L.X < hx - 2.0)
+        L.ellipse(hx - 0.8, hy + 0.6, r + 1.0, ry + 1.0, R["robe"], clip=clip)
+        L.rect(hx - 2.0, hy + 2.5, hx + r + 0.5, hy + 3.5, R["team"][1:2], clip=clip & (L.Y < hy + 3.5))
 
     def item_f(self, L, s):
         a = s.pose.wf if s.pose.wf is not None else 90
@@ -883,7 +925,7 @@ class MonkKit(Armed):
         a = s.pose.wf if s.pose.wf is not None else 90
         tip = polar(*s.hand_f, a, 15.0)
         c = (tip[0], tip[1] + 1.6)
-        L.ellipse(c[0], c[1], 3 + g * 3.5, 3 + g * 3.5, C["heal_glow"], shade=False)
+        gear.halo(L, c, 3 + g * 4.0, C["heal2"], keep=0.6)
         n = int(2 + g * 4)
         for k in range(n):
             ang = k * 360 / n + s.pose.t * 200
@@ -1102,15 +1144,24 @@ def explosion(L, c, k, n, rmax=24.0, seed=3):
     x, y = c
     if k < n - 2:
         r = rmax * (0.35 + 0.65 * min(1.0, f * 1.6))
-        L.ellipse(x, y, r, r * 0.9, C["fire0"], shade=False)
-        L.ellipse(x, y + r * 0.05, r * 0.78, r * 0.7, C["fire1"], shade=False)
-        L.ellipse(x - r * 0.1, y + r * 0.12, r * 0.5 * (1.2 - f), r * 0.45 * (1.2 - f), C["fire2"], shade=False)
-        if k < 2:
-            L.ellipse(x, y, r * 0.35, r * 0.3, C["fire3"], shade=False)
+        ball = L.blank()
         for i in range(7):
             a = rng.uniform(0, 360)
             p = polar(x, y, a, r * rng.uniform(0.6, 1.0))
-            L.ellipse(p[0], p[1], r * 0.25, r * 0.22, C["smoke"] if f > 0.5 else C["fire0"], shade=False)
+            ball.ellipse(p[0], p[1], r * 0.28, r * 0.25, C["fire0"], shade=False)
+        ball.ellipse(x, y, r, r * 0.9, C["fire0"], shade=False)
+        ball.ellipse(x, y + r * 0.05, r * 0.8, r * 0.72, C["fire1"], shade=False)
+        ball.ellipse(x - r * 0.1, y + r * 0.12, r * 0.5 * (1.2 - f), r * 0.45 * (1.2 - f), C["fire2"], shade=False)
+        if k < 2:
+            ball.ellipse(x - r * 0.1, y + r * 0.1, r * 0.35, r * 0.3, C["fire3"], shade=False)
+        L.paste(ball, ocol=C["meat0"])
+        if f > 0.45:  # smoke billows out of the fading ball
+            sm = L.blank()
+            for i in range(5):
+                a = rng.uniform(0, 360)
+                p = polar(x, y, a, r * rng.uniform(0.7, 1.0))
+                sm.ellipse(p[0], p[1], r * 0.26, r * 0.23, R["cloud"][0:2], shade=True, lo=-0.2)
+            L.paste(sm, ocol=C["smoke"])
     else:
         r = rmax * (0.8 + 0.2 * f)
         keep = bayer_keep(L.idx.shape, 0.6 if k == n - 2 else 0.3)
