@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Generate every sprite atlas of the game into Content/sprites.
 
-Usage: tools/gen_sprites.py [--out DIR] [--only NAME[,NAME...]] [--sheets DIR]
+Usage: tools/gen_sprites.py [--out DIR] [--only NAME[,NAME...]] [--sheets DIR] [--verify] [--selftest]
 
 Each atlas is a PNG plus a JSON of frames (rectangles and pivots) and clips. The output depends on
-nothing but this code, so running it twice gives identical files.
+nothing but this code, so running it twice gives identical files. A full run ends by checking the
+files (every name the game asks for, rectangles, pivots, clip frames); a problem exits with 1.
 """
 
 import argparse
@@ -14,7 +15,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from sprites import buildings, effects, sheet, tiles, trees, ui, units  # noqa: E402
+from sprites import buildings, check, effects, selftest, sheet, tiles, trees, ui, units  # noqa: E402
 from sprites.atlas import Atlas  # noqa: E402
 from sprites.palette import SIDES, palette_rgba  # noqa: E402
 from sprites.raster import upscale  # noqa: E402
@@ -67,7 +68,13 @@ def main(argv=None):
     ap.add_argument("--out", default=os.path.join(here, "..", "Content", "sprites"))
     ap.add_argument("--only", default="", help="comma-separated atlas names")
     ap.add_argument("--sheets", default="", help="also write contact sheets (sheet_<atlas>.png) here")
+    ap.add_argument("--verify", action="store_true", help="only check the files in --out")
+    ap.add_argument("--selftest", action="store_true", help="break copies of the files; the check must object")
     args = ap.parse_args(argv)
+    if args.verify:
+        return report(check.check(args.out))
+    if args.selftest:
+        return selftest.run(args.out)
     only = set(filter(None, args.only.split(",")))
     os.makedirs(args.out, exist_ok=True)
     total = 0
@@ -87,7 +94,17 @@ def main(argv=None):
             os.makedirs(args.sheets, exist_ok=True)
             sheet.contact_sheet(img, doc, os.path.join(args.sheets, "sheet_%s.png" % name))
     print("total %.2f MB in %.1fs" % (total / 1048576, time.time() - t_all))
+    if not only:
+        return report(check.check(args.out))
+    return 0
+
+
+def report(problems):
+    for p in problems:
+        print("problem:", p)
+    print("check: %s" % ("ok" if not problems else "%d problems" % len(problems)))
+    return 1 if problems else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

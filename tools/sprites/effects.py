@@ -360,6 +360,7 @@ def build():
     atlas.add("click_marker", rgba(pointer(0, 6)), (0.5, 0.5))
     clip("dust", dust, 6, 12, False)
     clip("splash", splash, 7, 12, False)
+    atlas.add("water_splash", rgba(splash(0, 7)), pivot(splash(0, 7)))
     for kind in ("wood", "meat", "gold", "crystal", "army"):
         L = icon(kind)
         atlas.add("icon_" + kind, rgba(L), (0.5, 0.5))

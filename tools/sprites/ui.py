@@ -68,19 +68,26 @@ def level_badge():
 
 
 def panel():
-    L = box(48, 48)
-    # wooden frame around parchment
-    frame_box(L, 0, 0, 48, 48, C["robe3"], C["wood1"], r=3)
-    L.idx[L.box_mask(1, 1, 47, 47) & (L.idx == C["wood1"])] = C["wood1"]
-    ring = L.box_mask(2, 2, 46, 46) & ~L.box_mask(6, 6, 42, 42)
-    L.idx[ring] = C["wood1"]
-    L.idx[L.box_mask(2, 45, 46, 46)] = C["wood2"]
-    L.idx[L.box_mask(2, 2, 46, 3)] = C["wood0"]
-    L.idx[L.box_mask(5, 5, 43, 43) & ~L.box_mask(6, 6, 42, 42)] = C["wood0"]
-    L.idx[L.box_mask(6, 6, 42, 42)] = C["robe3"]
-    L.idx[L.box_mask(6, 41, 42, 42)] = C["cloth2"]
-    # corner studs
-    for x, y in ((3, 3), (44, 3), (3, 44), (44, 44)):
+    """Parchment in a wooden frame; the 8 art-pixel frame is the 9-slice border."""
+    n = 48
+    L = box(n, n)
+    frame_box(L, 0, 0, n, n, C["wood1"], C["wood1"], r=3)
+    wood = L.box_mask(1, 1, n - 1, n - 1) & (L.idx != C["outline"])
+    # planks: light top and left edges, dark bottom and right edges
+    L.idx[wood & L.box_mask(1, n - 3, n - 1, n - 1)] = C["wood2"]
+    L.idx[wood & L.box_mask(1, 1, 3, n - 1)] = C["wood2"]
+    L.idx[wood & L.box_mask(1, 1, n - 1, 3)] = C["wood0"]
+    L.idx[wood & L.box_mask(n - 3, 1, n - 1, n - 1)] = C["wood0"]
+    L.idx[L.box_mask(2, n - 2, n - 2, n - 1) & wood] = C["wood3"]
+    # grain flecks that survive stretching of the edge slices
+    for k in range(10, n - 10, 7):
+        L.idx[L.box_mask(k, n - 5, k + 3, n - 4)] = C["wood0"]
+        L.idx[L.box_mask(k + 2, 4, k + 5, 5)] = C["wood0"]
+    L.idx[L.box_mask(6, 6, n - 6, n - 6)] = C["outline"]
+    L.idx[L.box_mask(7, 7, n - 7, n - 7)] = C["robe3"]
+    L.idx[L.box_mask(7, n - 8, n - 7, n - 7)] = C["cloth2"]
+    L.idx[L.box_mask(7, 7, n - 7, 8)] = C["robe2"]
+    for x, y in ((3, 3), (n - 4, 3), (3, n - 4), (n - 4, n - 4)):
         L.idx[L.box_mask(x, y, x + 1, y + 1)] = C["gold2"]
     return L
 
