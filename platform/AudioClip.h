@@ -1,0 +1,49 @@
+// A sound held in memory as 32-bit float samples at its own rate, mono or stereo (interleaved).
+// Clips are immutable once made and shared between sources; the mixer reads them on the audio
+// thread, so nothing may change their samples after creation.
+//
+// Cost: 4 bytes per sample per channel (a second of 44.1 kHz stereo is 353 KB); loading converts
+// the sample format once, and the mixer converts the rate as it plays, in the same step as pitch.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cf {
+
+class AudioClip {
+public:
+    static constexpr int kSampleRate = 44100;
+
+    // Reads a WAV file (any PCM or float layout SDL reads) and converts it to float, keeping its
+    // rate. Files with more than two channels are folded to stereo. Returns null and fills
+    // `error` (when given) if the file is missing or not a WAV.
+    static std::shared_ptr<const AudioClip> LoadWav(const std::string& path,
+                                                    std::string* error = nullptr);
+    // Wraps samples already at `sampleRate` (interleaved when stereo). `channels` is 1 or 2.
+    static std::shared_ptr<const AudioClip> FromSamples(std::string name,
+                                                        std::vector<float> samples, int channels,
+                                                        int sampleRate = kSampleRate);
+
+    AudioClip(std::string name, std::vector<float> samples, int channels, int sampleRate);
+
+    const std::string& name() const { return m_name; }
+    int channels() const { return m_channels; }
+    int sampleRate() const { return m_sampleRate; }
+    int64_t frames() const { return m_frames; }  // samples per channel
+    float length() const;                        // seconds at pitch 1
+    const float* data() const { return m_samples.data(); }
+
+private:
+    std::string m_name;
+    std::vector<float> m_samples;
+    int m_channels;
+    int m_sampleRate;
+    int64_t m_frames;
+};
+
+using AudioClipPtr = std::shared_ptr<const AudioClip>;
+
+}  // namespace cf

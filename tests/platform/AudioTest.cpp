@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "platform/Audio.h"
+#include "platform/AudioSource.h"
+#include "platform/Debug.h"
+#include "platform/GameObject.h"
+#include "support/EngineFixture.h"
+#include "support/WavWriter.h"
+
+using namespace cf;
+
+namespace {
+
+class AudioTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        m_dir = std::filesystem::temp_directory_path() /
+                ("cf_audio_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                 "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        std::filesystem::remove_all(m_dir);
+    }
+    std::string PathOf(const std::string& file) const { return (m_dir / file).string(); }
+
+    static AudioSource* MakeSource(const std::string& name, float seconds) {
+        auto* source = GameObject::Create(name)->AddComponent<AudioSource>();
+        const auto frames = static_cast<size_t>(seconds * AudioClip::kSampleRate);
+        source->clip = AudioClip::FromSamples(name + "Clip", std::vector<float>(frames, 0.1f), 1);
+        return source;
+    }
+
+    std::filesystem::path m_dir;
+};
+
+}  // namespace
+
+TEST_F(AudioTest, HeadlessRunsRecordInsteadOfOpeningADevice) {
+    // ctest runs every test with SDL_AUDIODRIVER=dummy.
+    EXPECT_EQ(Audio::Get().backend(), Audio::Backend::Recording);
+    EXPECT_EQ(&Audio::Get(), &Audio::Get());
+
+    AudioSource* hit = MakeSource("Hit", 0.1f);
+    hit->SetPitch(1.1f);
+    hit->SetVolume(0.7f);
+    Frames(2);
+    hit->Play();
+    ASSERT_EQ(Audio::Get().played().size(), 1u);
+    const AudioPlayRecord& r = Audio::Get().played()[0];
+    EXPECT_EQ(r.sourceId, hit->GetInstanceID());
+    EXPECT_EQ(r.source, "Hit");
+    EXPECT_EQ(r.clip, "HitClip");
+    EXPECT_FLOAT_EQ(r.pitch, 1.1f);
+    EXPECT_FLOAT_EQ(r.volume, 0.7f);
+    EXPECT_FALSE(r.loop);
+    EXPECT_EQ(r.frame, 2);
+    Audio::Get().ClearPlayed();
+    EXPECT_TRUE(Audio::Get().played().empty());
+}
+
+TEST_F(AudioTest, NoSoundDeviceIsLoggedOnceAndTheGameGoesOnSilent) {
+    auto noDeviceLines = [] {
+        int n = 0;
+        for (const auto& line : Debug::Lines())
+            n += line.rfind("audio: no sound device", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "cf-no-such-driver", 1), 0);
+    Engine::Reset();
+    EXPECT_EQ(Audio::Get().backend(), Audio::Backend::Recording);
+    EXPECT_EQ(noDeviceLines(), 1);
+    AudioSource* s = MakeSource("S", 0.1f);
+    s->Play();
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_EQ(Audio::Get().played().size(), 1u);
+
+    Engine::Reset();
+    EXPECT_EQ(Audio::Get().backend(), Audio::Backend::Recording);
+    EXPECT_EQ(noDeviceLines(), 0);
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "dummy", 1), 0);
+}
+
+// SDL's "disk" driver is a real device that writes what the callback thread mixes to a file.
+TEST_F(AudioTest, TheDeviceBackendMixesOnSDLsAudioThread) {
+    const std::string raw = PathOf("device.raw");
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "disk", 1), 0);
+    ASSERT_EQ(setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1), 0);
+    ASSERT_EQ(setenv("SDL_DISKAUDIODELAY", "0", 1), 0);
+    Engine::Reset();
+    const bool opened = Audio::Get().backend() == Audio::Backend::Device;
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "dummy", 1), 0);
+    ASSERT_TRUE(opened) << "the disk driver did not open";
+
+    AudioSource* s = MakeSource("S", 0.1f);  // 4410 frames of 0.1
+    s->SetVolume(0.5f);
+    s->Play();
+    // Wait for the callback thread to run the clip out; generous, and not a measure of speed.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (s->isPlaying() && std::chrono::steady_clock::now() < give_up) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(s->isPlaying());
+    Engine::Reset();  // closes the device, which flushes the file
+
+    FILE* f = std::fopen(raw.c_str(), "rb");
+    ASSERT_TRUE(f);
+    std::vector<float> samples;
+    float buffer[1024];
+    for (size_t n; (n = std::fread(buffer, sizeof(float), 1024, f)) > 0;)
+        samples.insert(samples.end(), buffer, buffer + n);
+    std::fclose(f);
+    int loud = 0;
+    for (size_t i = 0; i + 1 < samples.size(); i += 2)
+        if (samples[i] == 0.05f && samples[i + 1] == 0.05f) ++loud;
+    EXPECT_EQ(loud, 4410);
+}
+
+TEST_F(AudioTest, ASourcePlaysForItsClipLengthOverPitch) {
+    struct Case {
+        float pitch;
+        int framesPlaying;  // frames of 0.02 s during which a 0.2 s clip still sounds
+    };
+    const Case cases[] = {{1.f, 10}, {2.f, 5}, {0.5f, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pitch);
+        AudioSource* s = MakeSource("S", 0.2f);
+        s->SetPitch(c.pitch);
+        s->Play();
+        EXPECT_TRUE(s->isPlaying());
+        Frames(c.framesPlaying - 1);
+        EXPECT_TRUE(s->isPlaying());
+        Frames(2);
+        EXPECT_FALSE(s->isPlaying());
+        Destroy(s->gameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(AudioTest, ReplayRestartsOneVoiceAndDifferentSourcesSoundTogether) {
+    AudioSource* a = MakeSource("A", 0.2f);
+    AudioSource* b = MakeSource("B", 0.2f);
+    a->Play();
+    a->Play();
+    Frames(1);
+    EXPECT_EQ(Audio::Get().soundingVoices(), 1);
+    b->Play();
+    Frames(1);
+    EXPECT_EQ(Audio::Get().soundingVoices(), 2);
+
+    // A restart late in the clip gives it its whole length again.
+    Frames(7);  // A has sounded 0.18 s of its 0.2 s, B 0.16 s
+    a->Play();
+    Frames(9);
+    EXPECT_TRUE(a->isPlaying());
+    EXPECT_FALSE(b->isPlaying());
+    Frames(2);
+    EXPECT_FALSE(a->isPlaying());
+}
+
+TEST_F(AudioTest, StoppingDisablingAndDestroyingSilenceASource) {
+    AudioSource* loopSource = MakeSource("Loop", 0.05f);
+    loopSource->SetLoop(true);
+    loopSource->Play();
+    Frames(20);
+    EXPECT_TRUE(loopSource->isPlaying());
+    loopSource->Stop();
+    EXPECT_FALSE(loopSource->isPlaying());
+    Frames(1);
+    EXPECT_EQ(Audio::Get().soundingVoices(), 0);
+
+    loopSource->Play();
+    loopSource->gameObject()->SetActive(false);
+    EXPECT_FALSE(loopSource->isPlaying());
+    loopSource->Play();  // an inactive source does not play
+    EXPECT_FALSE(loopSource->isPlaying());
+    loopSource->gameObject()->SetActive(true);
+
+    loopSource->SetEnabled(false);
+    loopSource->Play();
+    EXPECT_FALSE(loopSource->isPlaying());
+    loopSource->SetEnabled(true);
+
+    loopSource->Play();
+    Frames(1);
+    EXPECT_EQ(Audio::Get().soundingVoices(), 1);
+    Destroy(loopSource->gameObject());
+    Frames(2);
+    EXPECT_EQ(Audio::Get().soundingVoices(), 0);
+}
+
+TEST_F(AudioTest, VolumeAndPitchReachASoundingVoice) {
+    AudioSource* s = MakeSource("S", 1.f);
+    s->Play();
+    Frames(1);
+    s->SetVolume(2.f);
+    EXPECT_FLOAT_EQ(s->volume(), 1.f);
+    s->SetPitch(2.f);  // the remaining 0.98 s now takes 0.49 s
+    Frames(24);
+    EXPECT_TRUE(s->isPlaying());
+    Frames(2);
+    EXPECT_FALSE(s->isPlaying());
+}
+
+TEST_F(AudioTest, WavFilesLoadAsFloatAtTheirOwnRate) {
+    std::vector<int16_t> mono(22050);
+    for (size_t i = 0; i < mono.size(); ++i)
+        mono[i] = static_cast<int16_t>(8000 * std::sin(2 * 3.14159265 * 440.0 * i / 22050.0));
+    ASSERT_TRUE(cftest::WriteWav16(PathOf("tone.wav"), mono, 1, 22050));
+    std::vector<uint8_t> stereo(2 * 4410, 128);
+    for (size_t i = 0; i < stereo.size(); i += 2) stereo[i] = 192;  // left up, right silent
+    ASSERT_TRUE(cftest::WriteWav8(PathOf("lr.wav"), stereo, 2, 44100));
+
+    std::string error;
+    auto tone = AudioClip::LoadWav(PathOf("tone.wav"), &error);
+    ASSERT_TRUE(tone) << error;
+    EXPECT_EQ(tone->name(), "tone");
+    EXPECT_EQ(tone->channels(), 1);
+    EXPECT_EQ(tone->sampleRate(), 22050);
+    EXPECT_EQ(tone->frames(), 22050);
+    EXPECT_FLOAT_EQ(tone->length(), 1.f);
+    float peak = 0;
+    for (int64_t i = 0; i < tone->frames(); ++i) peak = std::max(peak, std::fabs(tone->data()[i]));
+    EXPECT_NEAR(peak, 8000.f / 32768.f, 0.02f);
+
+    auto lr = AudioClip::LoadWav(PathOf("lr.wav"), &error);
+    ASSERT_TRUE(lr) << error;
+    EXPECT_EQ(lr->channels(), 2);
+    EXPECT_EQ(lr->frames(), 4410);
+    EXPECT_NEAR(lr->data()[200], 0.5f, 0.01f);
+    EXPECT_NEAR(lr->data()[201], 0.f, 0.01f);
+
+    EXPECT_FALSE(AudioClip::LoadWav(PathOf("missing.wav"), &error));
+    EXPECT_FALSE(error.empty());
+    {
+        FILE* f = std::fopen(PathOf("junk.wav").c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fputs("not a wave file at all", f);
+        std::fclose(f);
+    }
+    error.clear();
+    EXPECT_FALSE(AudioClip::LoadWav(PathOf("junk.wav"), &error));
+    EXPECT_FALSE(error.empty());
+}
