@@ -1,0 +1,40 @@
+// Static helpers shared by the game. The pointer operations give one view of the primary
+// pointer for mouse and touch screens: with at least one touch down this frame they follow the
+// first touch only, else the mouse's left button. With neither, every query answers false and the
+// position is the last mouse position.
+#pragma once
+
+#include <functional>
+
+#include "platform/Math.h"
+
+class ZarnUtils {
+public:
+    // Constants of the training-time formula.
+    static constexpr float a = 0.45f;
+    static constexpr float p = 0.85f;
+
+    // Touch: a UI raycast at the first touch hits an element. Mouse: the mouse is over the UI.
+    static bool IsPointerOverUIElement();
+    // Touch: the first touch began this frame. Mouse: the left button went down this frame.
+    static bool IsPointerDown();
+    // Touch: the first touch moved this frame (a finger resting still is not held). Mouse: the
+    // left button is held.
+    static bool IsPointerPress();
+    // Touch: the first touch ended this frame (a cancelled touch is not). Mouse: the left button
+    // went up this frame.
+    static bool IsPointerUp();
+    // The first touch's screen position with z 0, else the mouse's screen position.
+    static cf::Vector3 GetPointerPositoin();
+
+    // Where the UI answers come from: whether the mouse is over the UI, and how many UI elements
+    // a raycast at a screen point hits. Both answer "nothing" until set.
+    struct UIQueries {
+        std::function<bool()> mouseOverUI;
+        std::function<int(cf::Vector2)> hitsAt;
+    };
+    static void SetUIQueries(UIQueries queries);
+
+private:
+    static bool TouchMode();
+};

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ZarnUtils/ZarnUtils.h"
+#include "platform/Input.h"
+#include "support/EngineFixture.h"
+
+using namespace cf;
+
+namespace {
+
+class ZarnUtilsTest : public EngineTest {
+protected:
+    struct Step {
+        const char* what;
+        std::function<void()> inject;  // the events of one frame
+        bool down, press, up;
+        Vector3 position;
+    };
+
+    void Run(const std::vector<Step>& steps) {
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.what);
+            if (s.inject) s.inject();
+            Frames(1);
+            EXPECT_EQ(ZarnUtils::IsPointerDown(), s.down);
+            EXPECT_EQ(ZarnUtils::IsPointerPress(), s.press);
+            EXPECT_EQ(ZarnUtils::IsPointerUp(), s.up);
+            EXPECT_EQ(ZarnUtils::GetPointerPositoin(), s.position);
+        }
+    }
+
+    static void MouseMove(float x, float y) { Input::InjectMouseMove({x, y}); }
+    static void Mouse(int button, bool pressed, float x, float y) {
+        Input::InjectMouseButton(button, pressed, {x, y});
+    }
+    static void Finger(int id, TouchPhase phase, float x, float y) {
+        Input::InjectTouch(id, phase, {x, y});
+    }
+};
+
+}  // namespace
+
+TEST_F(ZarnUtilsTest, TheTrainingFormulaConstants) {
+    EXPECT_FLOAT_EQ(ZarnUtils::a, 0.45f);
+    EXPECT_FLOAT_EQ(ZarnUtils::p, 0.85f);
+}
+
+TEST_F(ZarnUtilsTest, MouseModeFollowsTheLeftButton) {
+    Run({
+        {"nothing yet", nullptr, false, false, false, {0, 0, 0}},
+        {"moved", [] { MouseMove(30, 40); }, false, false, false, {30, 40, 0}},
+        {"left down", [] { Mouse(0, true, 31, 41); }, true, true, false, {31, 41, 0}},
+        {"left held", [] { MouseMove(50, 60); }, false, true, false, {50, 60, 0}},
+        {"left up", [] { Mouse(0, false, 52, 62); }, false, false, true, {52, 62, 0}},
+        {"idle", nullptr, false, false, false, {52, 62, 0}},
+        {"right down is not the pointer",
+         [] { Mouse(1, true, 70, 80); },
+         false,
+         false,
+         false,
+         {70, 80, 0}},
+        {"right up", [] { Mouse(1, false, 70, 80); }, false, false, false, {70, 80, 0}},
+        {"down and up in one frame",
+         [] {
+             Mouse(0, true, 5, 5);
+             Mouse(0, false, 6, 6);
+         },
+         true,
+         false,
+         true,
+         {6, 6, 0}},
+    });
+}
+
+TEST_F(ZarnUtilsTest, TouchModeFollowsTheFirstTouchOnly) {
+    Run({
+        {"began",
+         [] { Finger(3, TouchPhase::Began, 100, 200); },
+         true,
+         false,
+         false,
+         {100, 200, 0}},
+        {"resting is not held", nullptr, false, false, false, {100, 200, 0}},
+        {"moved",
+         [] { Finger(3, TouchPhase::Moved, 110, 205); },
+         false,
+         true,
+         false,
+         {110, 205, 0}},
+        {"resting again", nullptr, false, false, false, {110, 205, 0}},
+        {"second finger begins",
+         [] { Finger(8, TouchPhase::Began, 900, 900); },
+         false,
+         false,
+         false,
+         {110, 205, 0}},
+        {"only the second moves",
+         [] { Finger(8, TouchPhase::Moved, 920, 910); },
+         false,
+         false,
+         false,
+         {110, 205, 0}},
+        {"the first moves",
+         [] { Finger(3, TouchPhase::Moved, 120, 210); },
+         false,
+         true,
+         false,
+         {120, 210, 0}},
+        {"the second ends",
+         [] { Finger(8, TouchPhase::Ended, 920, 910); },
+         false,
+         false,
+         false,
+         {120, 210, 0}},
+        {"the first ends",
+         [] { Finger(3, TouchPhase::Ended, 121, 211); },
+         false,
+         false,
+         true,
+         {121, 211, 0}},
+        {"all lifted: the mouse again", nullptr, false, false, false, {0, 0, 0}},
+    });
+}
+
+TEST_F(ZarnUtilsTest, ACancelledTouchIsNotAnUp) {
+    Run({
+        {"began", [] { Finger(1, TouchPhase::Began, 10, 10); }, true, false, false, {10, 10, 0}},
+        {"cancelled",
+         [] { Finger(1, TouchPhase::Canceled, 12, 12); },
+         false,
+         false,
+         false,
+         {12, 12, 0}},
+        {"gone", nullptr, false, false, false, {0, 0, 0}},
+    });
+}
+
+TEST_F(ZarnUtilsTest, ATouchOutranksTheMouse) {
+    Run({
+        {"mouse down", [] { Mouse(0, true, 500, 500); }, true, true, false, {500, 500, 0}},
+        {"a touch while the mouse is held",
+         [] { Finger(2, TouchPhase::Began, 40, 30); },
+         true,
+         false,
+         false,
+         {40, 30, 0}},
+        {"mouse up under a resting touch",
+         [] { Mouse(0, false, 510, 510); },
+         false,
+         false,
+         false,
+         {40, 30, 0}},
+        {"touch ends",
+         [] { Finger(2, TouchPhase::Ended, 40, 30); },
+         false,
+         false,
+         true,
+         {40, 30, 0}},
+        {"mouse mode: last mouse position", nullptr, false, false, false, {510, 510, 0}},
+    });
+}
