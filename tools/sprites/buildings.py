@@ -356,7 +356,8 @@ def archery(t=0.0):
     for x in range(-38, 38, 6):
         body.rect(x, 12, x + 1, 50, R["wood"][0:1])
     body.rect(-38, 30, 38, 32, R["wood"][0:1])
-    door(body, -14, 0, 14, 26, ramp="brown")
+    body.rect(-22, 0, -6, 28, R["wood"][0:1])
+    door(body, -14, 0, 13, 26, ramp="leather")
     window(body, 16, 38, w=6, h=5)
     window(body, 30, 38, w=4, h=5)
     L.paste(body)
@@ -369,10 +370,12 @@ def archery(t=0.0):
     for x in range(-4, 44, 6):
         aw.poly([(x, 28), (x + 6, 28), (x + 3, 25)], R["team"][2:3] if (x // 6) % 2 else R["team"][0:1], flat=True)
     L.paste(aw)
-    # crossed bows over the door and a round straw target in front
-    bw = L.blank()
-    gear.bow(bw, (-14, 38), 90, span=7, depth=2.2, arrow=False, ramp="bow")
-    L.paste(bw)
+    # a rack of bows on the wall and a round straw target in front
+    rack = L.blank()
+    for k, x in enumerate((-33, -27)):
+        gear.bow(rack, (x, 40), 0, span=6, depth=2.0, arrow=False, ramp="bow")
+    rack.rect(-36, 33, -24, 34.5, R["wood"][0:1])
+    L.paste(rack)
     tg = L.blank()
     tg.rect(22, 0, 24, 14, R["wood"][0:2])
     tg.rect(34, 0, 36, 14, R["wood"][0:2])
@@ -452,7 +455,7 @@ def gold_mine(active=False, t=0.0):
         for i, (x, y) in enumerate(((-26, 30), (22, 36), (28, 20), (-18, 44), (30, 17))):
             if (i + k) % 2 == 0:
                 gear.sparkle(sp, (x, y + 2), 2, C["gold3"])
-        sp.ellipse(-20.5, 24.5, 5, 5, C["glow"], shade=False)
+        gear.halo(sp, (-20.5, 24.5), 6, C["fire3"], keep=0.45)
         L.paste(sp, outline=False, under=False)
     return L
 

@@ -232,7 +232,9 @@ class LancerKit(Armed):
         p = s.pose
         if "thrust" in p.fx:
             a = p.wf
-            s.hand_f = polar(*s.sh_f, a, s.body.arm_len * p.fx["thrust"])
+            hx, hy = polar(*s.sh_f, a, s.body.arm_len * p.fx["thrust"])
+            # steep thrusts are held out in front, so the shaft clears the head and body
+            s.hand_f = (hx + 6.5 * abs(math.sin(math.radians(a))), hy)
         a = p.wf if p.wf is not None else 90
         s.hand_b = polar(*s.hand_f, a, -4.5) if "thrust" in p.fx else s.hand_b
 
@@ -737,7 +739,9 @@ class ArcherKit(Armed):
         ext = fx.get("ext", 0.8)
         # the bow arm reaches well past the chest so the bow clears the body
         mid = ((s.sh_f[0] + s.sh_b[0]) / 2, s.sh_f[1])
-        s.hand_b = polar(*mid, aim, s.body.arm_len * 1.85 * ext)
+        gx, gy = polar(*mid, aim, s.body.arm_len * 1.85 * ext)
+        # shooting steeply up or down, the bow is held out in front of the face or the feet
+        s.hand_b = (gx + 5.0 * abs(math.sin(math.radians(aim))) * ext, gy)
         if "draw" in fx:
             d = (math.cos(math.radians(aim)), math.sin(math.radians(aim)))
             pull = 2.6 + 0.5 + fx["draw"] * 4.5
