@@ -92,7 +92,9 @@ TEST_F(RoutineTest, EndsWithItsComponentObjectOrHandle) {
         ASSERT_EQ(h->log.size(), 2u) << c.name;
         c.end(h, r);
         Frames(3);
-        if (rh) EXPECT_EQ(rh->log.size(), 2u) << c.name;
+        if (rh) {
+            EXPECT_EQ(rh->log.size(), 2u) << c.name;
+        }
         EXPECT_FALSE(Engine::Get().scheduler().IsRunning(r)) << c.name;
         if (rother && robj->activeInHierarchy()) {
             EXPECT_TRUE(Engine::Get().scheduler().IsRunning(keep)) << c.name;

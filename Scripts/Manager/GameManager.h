@@ -1,0 +1,162 @@
+// The match controller of a map scene: match start, the frame loop that dispatches to placement,
+// rectangle selection, camera, taps and statistics, the registry of living units and structures,
+// the player's resource counters, and the small queries other components use.
+//
+// One per match scene, reached through GameManager::Get(). Singleton lookups search the scene on
+// every call, so the controller keeps the tile-map manager and its camera controller in fields.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "Manager/SingletonManager.h"
+#include "platform/Math.h"
+#include "platform/Prefab.h"
+#include "platform/Routine.h"
+
+class Unit;
+class ActionBar;
+class PlaceBuildingUI;
+class TrainingUnitUI;
+class TrainingUI;
+class CameraBounds;
+class CameraController;
+class TilemapManager;
+class PlacementProcess;
+namespace cf {
+class LineRenderer;
+class Text;
+}  // namespace cf
+
+// Callbacks without arguments, raised in subscription order.
+class Notification {
+public:
+    void AddListener(std::function<void()> fn) { m_listeners.push_back(std::move(fn)); }
+    void RemoveAllListeners() { m_listeners.clear(); }
+    void Invoke() const {
+        auto copy = m_listeners;
+        for (auto& fn : copy)
+            if (fn) fn();
+    }
+    size_t Count() const { return m_listeners.size(); }
+
+private:
+    std::vector<std::function<void()>> m_listeners;
+};
+
+class GameManager : public SingletonManager<GameManager> {
+public:
+    static constexpr const char* kClassName = "GameManager";
+
+    GameManager();
+    ~GameManager() override;
+
+    cf::Ref<Unit> ActiveUnit;
+    std::vector<cf::Ref<Unit>> SelectedUnits;
+    float detectedRadius = 0.3f;
+    cf::PrefabPtr Pointer;
+    cf::PrefabPtr damageFont;
+    cf::PrefabPtr arrow;
+    cf::PrefabPtr firecraker;
+    cf::PrefabPtr bigArrow;
+    cf::PrefabPtr healEffect;
+    cf::PrefabPtr magicExplosion;
+    cf::Ref<class ActionBar> ActionBar;
+    cf::Ref<class PlaceBuildingUI> PlaceBuildingUI;
+    cf::Ref<class TrainingUnitUI> TrainingUnitUI;
+    cf::Ref<class TrainingUI> TrainingUI;
+    cf::Ref<cf::GameObject> WiningUI;
+    cf::Ref<cf::GameObject> FaliureUI;
+    cf::Ref<cf::GameObject> OptionsUI;
+    cf::PrefabPtr WoodCollection;
+    cf::Ref<cf::Text> WoodProduction;
+    std::deque<std::pair<float, int>> producedWoodHistroy;
+    cf::PrefabPtr MeatCollection;
+    cf::Ref<cf::Text> MeatProduction;
+    std::deque<std::pair<float, int>> producedMeatHistroy;
+    cf::PrefabPtr GoldCollection;
+    cf::Ref<cf::Text> GoldProduction;
+    std::deque<std::pair<float, int>> producedGoldHistroy;
+    cf::PrefabPtr CrystalCollection;
+    float timeWindow = 60.f;
+    float lastUpdateTimer = 0.f;
+    cf::Ref<cf::LineRenderer> BoxRenderer;
+    cf::Vector3 StartPos;
+    bool IsDrawing = false;
+    std::vector<cf::Ref<Unit>> RegisteredUnits;
+    float PanSpeed = 0.f;
+    float ZoomSpeed = 0.f;
+    float MinZoom = 0.f;
+    float MaxZoom = 0.f;
+    cf::Ref<class CameraBounds> CameraBounds;
+    int WoodAmount = 0;
+    int GoldAmount = 0;
+    int MeatAmount = 0;
+    int CrystalAmount = 0;
+    float DragDuration = 0.3f;
+    float DragDistance = 4.f;
+    cf::Vector2 PointerDownPosition;
+    float PointerDownTime = 0.f;
+    bool m_IsDrag = false;
+    Notification onResourcesChanged;
+    Notification onSelectionFinished;
+    cf::Vector2 m_MousePosition;
+    cf::Ref<cf::LineRenderer> ActiveRay;
+    std::map<cf::Ref<Unit>, cf::Ref<cf::LineRenderer>> ActionRays;
+    std::unique_ptr<PlacementProcess> m_PlacementProcess;
+    cf::Ref<TilemapManager> m_TilemapManager;
+    std::unique_ptr<CameraController> m_CameraController;
+    cf::RoutineHandle recordUnWalkableNodes;
+
+    // The body of match start proper; the start step calls it.
+    void InitializeGame();
+    void RegisterUnit(Unit* unit);
+    // Removes the first occurrence; nothing when absent.
+    void RemoveUnit(Unit* unit);
+    // Time scale 0 and the options panel; the panel's continue button restores the scale.
+    void PauseGame();
+
+    // Selection and commands.
+    void ResetSelectedUnits();
+    void ClearActionBarUI();
+
+    // Resources.
+    void CollectResource(int type, int amount, cf::Vector3 start);
+    void CollectWood(int count, cf::Vector3 start);
+    void CollectMeat(int count, cf::Vector3 start);
+    void CollectGold(int count, cf::Vector3 start);
+    void CollectCrystal(int count, cf::Vector3 start);
+
+    // Match end.
+    void ClearGameData();
+
+    // Queries used by other components (private in spirit; public so tests and the HUD can ask).
+    bool IsEnemy(const Unit* unit) const;
+    bool HasSelectUnits() const;
+    cf::Vector3 GetWorldPosition() const;
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    void InitializeRay();
+    void SwitchBGM();
+    void HandleClick();
+    void UpdateMovementRay();
+    void DrawRectangle();
+    void UpdateWoodProduction(int amount);
+    void UpdateMeatProduction(int amount);
+    void UpdateGoldProduction(int amount);
+    void UpdateProduction(std::deque<std::pair<float, int>>& history, cf::Text* label,
+                          const char* prefix, int amount);
+    void CheckGameFinishedCondition();
+    cf::Routine GameOver();
+    void OnPopUpImage(cf::GameObject* image);
+
+    friend class GameManagerTestAccess;
+};
