@@ -1,0 +1,134 @@
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Graphics.h"
+#include "platform/Input.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/UIElement.h"
+
+namespace cf {
+
+namespace {
+
+std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
+    if (!a) return b;
+    float x0 = std::max(a->x, b.x), y0 = std::max(a->y, b.y);
+    float x1 = std::min(a->x + a->w, b.x + b.w), y1 = std::min(a->y + a->h, b.y + b.h);
+    return Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+RectTransform::Frame ChildFrame(GameObject* g, const RectTransform::Frame& parent) {
+    if (auto* rt = g->GetComponent<RectTransform>()) return rt->ComputeFrameIn(parent);
+    return parent;
+}
+
+void DrawNode(GameObject* g, const RectTransform::Frame& f, std::vector<Dropdown*>& overlays) {
+    std::vector<UIElement*> elements;
+    bool clips = false;
+    for (auto& c : g->components())
+        if (auto* e = dynamic_cast<UIElement*>(c.get()); e && e->IsVisible()) {
+            elements.push_back(e);
+            clips = clips || e->ClipsChildren();
+        }
+    for (auto* e : elements) {
+        e->OnDraw(f.rect, f.scale);
+        if (auto* d = dynamic_cast<Dropdown*>(e); d && d->IsExpanded()) overlays.push_back(d);
+    }
+    if (clips) Graphics::PushClip(f.rect);
+    for (GameObject* child : g->children()) {
+        if (!child->activeSelf() || child->GetComponent<Canvas>()) continue;
+        DrawNode(child, ChildFrame(child, f), overlays);
+    }
+    for (auto* e : elements) e->OnDrawOverChildren(f.rect, f.scale);
+    if (clips) Graphics::PopClip();
+}
+
+void RaycastNode(GameObject* g, const RectTransform::Frame& f, const std::optional<Rect>& clip,
+                 Vector2 p, std::vector<UIElement*>& hits) {
+    bool inClip = !clip || clip->Contains(p);
+    bool clips = false;
+    for (auto& c : g->components())
+        if (auto* e = dynamic_cast<UIElement*>(c.get()); e && e->IsVisible()) {
+            if (inClip && e->raycastTarget && e->HitTest(f.rect, p)) hits.push_back(e);
+            clips = clips || e->ClipsChildren();
+        }
+    std::optional<Rect> childClip = clips ? Intersect(clip, f.rect) : clip;
+    // Nothing under a clip that misses the point can be hit.
+    if (childClip && !childClip->Contains(p)) return;
+    for (GameObject* child : g->children()) {
+        if (!child->activeSelf() || child->GetComponent<Canvas>()) continue;
+        RaycastNode(child, ChildFrame(child, f), childClip, p, hits);
+    }
+}
+
+}  // namespace
+
+Canvas* Canvas::Create(const std::string& name) {
+    Engine::Get().BeginConstruct();
+    auto* rt = RectTransform::Create(name, static_cast<Transform*>(nullptr));
+    auto* canvas = rt->gameObject()->AddComponent<Canvas>();
+    Engine::Get().EndConstruct();
+    return canvas;
+}
+
+float Canvas::ScaleFor(int w, int h, Vector2 reference, float match) {
+    if (w <= 0 || h <= 0 || reference.x <= 0 || reference.y <= 0) return 1.f;
+    float lw = std::log2(static_cast<float>(w) / reference.x);
+    float lh = std::log2(static_cast<float>(h) / reference.y);
+    float m = Mathf::Clamp01(match);
+    return std::exp2(lw + (lh - lw) * m);
+}
+
+float Canvas::scaleFactor() const {
+    return ScaleFor(Screen::width(), Screen::height(), referenceResolution, matchWidthOrHeight);
+}
+
+Vector2 Canvas::size() const {
+    float s = scaleFactor();
+    return {static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s};
+}
+
+RectTransform::Frame Canvas::frame() const {
+    float s = scaleFactor();
+    return {{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())},
+            {s, s}};
+}
+
+void Canvas::Awake() {
+    RectTransform::Of(gameObject());
+    EventSystem::Get();
+}
+
+std::vector<Canvas*> Canvas::AllInDrawOrder() {
+    std::vector<Canvas*> all;
+    for (auto* c : Engine::Get().FindObjectsOfType<Canvas>())
+        if (c->enabled()) all.push_back(c);
+    std::stable_sort(all.begin(), all.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingLayerIndex() != b->sortingLayerIndex())
+            return a->sortingLayerIndex() < b->sortingLayerIndex();
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->GetInstanceID() < b->GetInstanceID();
+    });
+    return all;
+}
+
+void Canvas::Raycast(Vector2 point, std::vector<UIElement*>& out) const {
+    std::vector<UIElement*> hits;
+    RaycastNode(gameObject(), frame(), std::nullopt, point, hits);
+    out.insert(out.end(), hits.rbegin(), hits.rend());
+}
+
+void Canvas::Draw(RenderContext& ctx) {
+    (void)ctx;
+    std::vector<Dropdown*> overlays;
+    DrawNode(gameObject(), frame(), overlays);
+    for (auto* d : overlays) d->DrawList();
+}
+
+}  // namespace cf
