@@ -6,6 +6,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/GameObject.h"
@@ -180,6 +181,9 @@ AudioManager* AudioManager::Create(const std::string& listPath, std::string& err
     };
     std::vector<Loaded> sfx, bgm;
     if (!load(list->sfx, "sfx", sfx) || !load(list->bgm, "bgm", bgm)) return nullptr;
+
+    // Opening the device takes a moment: do it while the scene loads, not at the first sound.
+    Audio::Get();
 
     Engine& engine = Engine::Get();
     engine.BeginConstruct();

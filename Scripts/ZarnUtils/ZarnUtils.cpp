@@ -1,20 +1,12 @@
 #include "ZarnUtils/ZarnUtils.h"
 
 #include "platform/Input.h"
+#include "platform/ui/UI.h"
 
 using namespace cf;
 
 namespace {
 constexpr int kPrimaryButton = 0;
-
-ZarnUtils::UIQueries& Queries() {
-    static ZarnUtils::UIQueries queries;
-    return queries;
-}
-}  // namespace
-
-void ZarnUtils::SetUIQueries(UIQueries queries) {
-    Queries() = std::move(queries);
 }
 
 bool ZarnUtils::TouchMode() {
@@ -22,9 +14,8 @@ bool ZarnUtils::TouchMode() {
 }
 
 bool ZarnUtils::IsPointerOverUIElement() {
-    const UIQueries& ui = Queries();
-    if (TouchMode()) return ui.hitsAt && ui.hitsAt(Input::GetTouch(0).position) > 0;
-    return ui.mouseOverUI && ui.mouseOverUI();
+    if (TouchMode()) return !UI::RaycastAll(Input::GetTouch(0).position).empty();
+    return UI::IsPointerOverUIElement();
 }
 
 bool ZarnUtils::IsPointerDown() {

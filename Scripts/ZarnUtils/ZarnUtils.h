@@ -4,8 +4,6 @@
 // position is the last mouse position.
 #pragma once
 
-#include <functional>
-
 #include "platform/Math.h"
 
 class ZarnUtils {
@@ -14,7 +12,8 @@ public:
     static constexpr float a = 0.45f;
     static constexpr float p = 0.85f;
 
-    // Touch: a UI raycast at the first touch hits an element. Mouse: the mouse is over the UI.
+    // Touch: a UI raycast at the first touch hits an element. Mouse: the UI reports the mouse
+    // over one of its elements.
     static bool IsPointerOverUIElement();
     // Touch: the first touch began this frame. Mouse: the left button went down this frame.
     static bool IsPointerDown();
@@ -26,14 +25,6 @@ public:
     static bool IsPointerUp();
     // The first touch's screen position with z 0, else the mouse's screen position.
     static cf::Vector3 GetPointerPositoin();
-
-    // Where the UI answers come from: whether the mouse is over the UI, and how many UI elements
-    // a raycast at a screen point hits. Both answer "nothing" until set.
-    struct UIQueries {
-        std::function<bool()> mouseOverUI;
-        std::function<int(cf::Vector2)> hitsAt;
-    };
-    static void SetUIQueries(UIQueries queries);
 
 private:
     static bool TouchMode();

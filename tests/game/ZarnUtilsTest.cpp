@@ -3,12 +3,33 @@
 #include <functional>
 
 #include "ZarnUtils/ZarnUtils.h"
+#include "platform/GameObject.h"
 #include "platform/Input.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "support/EngineFixture.h"
 
 using namespace cf;
 
 namespace {
+
+struct Seen {
+    bool down = false, press = false, up = false, overUI = false;
+    Vector3 position;
+};
+
+// Asks the helpers from a frame step, where game code asks them.
+class PointerProbe : public Component {
+public:
+    Seen seen;
+
+protected:
+    void Update() override {
+        seen = {ZarnUtils::IsPointerDown(), ZarnUtils::IsPointerPress(), ZarnUtils::IsPointerUp(),
+                ZarnUtils::IsPointerOverUIElement(), ZarnUtils::GetPointerPositoin()};
+    }
+};
 
 class ZarnUtilsTest : public EngineTest {
 protected:
@@ -19,15 +40,20 @@ protected:
         Vector3 position;
     };
 
+    void SetUp() override {
+        EngineTest::SetUp();
+        probe = GameObject::Create("Probe")->AddComponent<PointerProbe>();
+    }
+
     void Run(const std::vector<Step>& steps) {
         for (const Step& s : steps) {
             SCOPED_TRACE(s.what);
             if (s.inject) s.inject();
             Frames(1);
-            EXPECT_EQ(ZarnUtils::IsPointerDown(), s.down);
-            EXPECT_EQ(ZarnUtils::IsPointerPress(), s.press);
-            EXPECT_EQ(ZarnUtils::IsPointerUp(), s.up);
-            EXPECT_EQ(ZarnUtils::GetPointerPositoin(), s.position);
+            EXPECT_EQ(probe->seen.down, s.down);
+            EXPECT_EQ(probe->seen.press, s.press);
+            EXPECT_EQ(probe->seen.up, s.up);
+            EXPECT_EQ(probe->seen.position, s.position);
         }
     }
 
@@ -38,6 +64,8 @@ protected:
     static void Finger(int id, TouchPhase phase, float x, float y) {
         Input::InjectTouch(id, phase, {x, y});
     }
+
+    PointerProbe* probe = nullptr;
 };
 
 }  // namespace
@@ -160,4 +188,52 @@ TEST_F(ZarnUtilsTest, ATouchOutranksTheMouse) {
          {40, 30, 0}},
         {"mouse mode: last mouse position", nullptr, false, false, false, {510, 510, 0}},
     });
+}
+
+TEST_F(ZarnUtilsTest, OverUIAsksAtTheFirstTouchOrTheMouse) {
+    Canvas* canvas = Canvas::Create("Canvas");  // scale 1 on the 1920x1080 window
+    Image::Create(canvas->rectTransform(), "Panel")
+        ->rectTransform()
+        ->Place({0, 0}, {100, 100}, {200, 200});
+    struct Case {
+        const char* what;
+        std::function<void()> inject;
+        bool overUI;
+    };
+    const Case cases[] = {
+        {"mouse over the panel", [] { MouseMove(150, 150); }, true},
+        {"mouse beside it", [] { MouseMove(600, 150); }, false},
+        {"a touch beside it, the mouse on it",
+         [] {
+             MouseMove(150, 150);
+             Finger(1, TouchPhase::Began, 320, 280);
+         },
+         false},
+        {"the touch moves on", [] { Finger(1, TouchPhase::Moved, 120, 280); }, true},
+        {"and off", [] { Finger(1, TouchPhase::Moved, 320, 280); }, false},
+        {"a second touch on it", [] { Finger(2, TouchPhase::Began, 150, 150); }, false},
+        {"the first moves on", [] { Finger(1, TouchPhase::Moved, 299, 299); }, true},
+        {"both lift",
+         [] {
+             Finger(1, TouchPhase::Ended, 299, 299);
+             Finger(2, TouchPhase::Ended, 150, 150);
+         },
+         true},
+        {"mouse mode again, on it", nullptr, true},
+        {"a touch that began on the UI stays the UI's until it lifts",
+         [] {
+             MouseMove(600, 150);
+             Finger(3, TouchPhase::Began, 150, 150);
+         },
+         true},
+        {"moved off", [] { Finger(3, TouchPhase::Moved, 900, 900); }, true},
+        {"lifted off", [] { Finger(3, TouchPhase::Ended, 900, 900); }, true},
+        {"gone: the mouse beside it", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.inject) c.inject();
+        Frames(1);
+        EXPECT_EQ(probe->seen.overUI, c.overUI);
+    }
 }
