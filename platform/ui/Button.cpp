@@ -19,8 +19,12 @@ Color Shade(Color c, float k) {
 
 Button* Button::Create(RectTransform* parent, const std::string& name, const std::string& label,
                        int fontSize) {
+    return AddTo(*RectTransform::Create(name, parent)->gameObject(), label, fontSize);
+}
+
+Button* Button::AddTo(GameObject& obj, const std::string& label, int fontSize) {
     Engine::Get().BeginConstruct();
-    auto* rt = RectTransform::Create(name, parent);
+    auto* rt = RectTransform::Of(&obj);
     rt->sizeDelta = {260, 90};
     auto* b = rt->gameObject()->AddComponent<Button>();
     b->sprite = UISkin::Frame("button");

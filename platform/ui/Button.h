@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/Sprite.h"
 #include "platform/Tween.h"
@@ -32,6 +33,8 @@ public:
     // named "Text" (none when `label` is empty).
     static Button* Create(RectTransform* parent, const std::string& name, const std::string& label,
                           int fontSize = 36);
+    // The same on an existing object (object templates build their root this way).
+    static Button* AddTo(GameObject& obj, const std::string& label, int fontSize = 36);
 
     // The first text among the button's children (its label), or null.
     Text* label() const;

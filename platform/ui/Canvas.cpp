@@ -100,15 +100,25 @@ RectTransform::Frame Canvas::frame() const {
             {s, s}};
 }
 
+// Every canvas that ever woke; destroyed ones read as gone and are dropped on the next query.
+// Kept here rather than found by type so a raycast does not walk every component of the scene.
+static std::vector<Ref<Canvas>>& Registry() {
+    static std::vector<Ref<Canvas>> canvases;
+    return canvases;
+}
+
 void Canvas::Awake() {
     RectTransform::Of(gameObject());
     EventSystem::Get();
+    Registry().emplace_back(this);
 }
 
 std::vector<Canvas*> Canvas::AllInDrawOrder() {
+    auto& reg = Registry();
+    std::erase_if(reg, [](const Ref<Canvas>& r) { return !r; });
     std::vector<Canvas*> all;
-    for (auto* c : Engine::Get().FindObjectsOfType<Canvas>())
-        if (c->enabled()) all.push_back(c);
+    for (auto& r : reg)
+        if (r->isActiveAndEnabled()) all.push_back(r.get());
     std::stable_sort(all.begin(), all.end(), [](const Canvas* a, const Canvas* b) {
         if (a->sortingLayerIndex() != b->sortingLayerIndex())
             return a->sortingLayerIndex() < b->sortingLayerIndex();

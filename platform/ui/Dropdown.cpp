@@ -28,8 +28,12 @@ void DrawArrow(Rect area, Color c) {
 
 Dropdown* Dropdown::Create(RectTransform* parent, const std::string& name,
                            const std::vector<std::string>& options) {
+    return AddTo(*RectTransform::Create(name, parent)->gameObject(), options);
+}
+
+Dropdown* Dropdown::AddTo(GameObject& obj, const std::vector<std::string>& options) {
     Engine::Get().BeginConstruct();
-    auto* rt = RectTransform::Create(name, parent);
+    auto* rt = RectTransform::Of(&obj);
     rt->sizeDelta = {360, 70};
     auto* d = rt->gameObject()->AddComponent<Dropdown>();
     d->sprite = UISkin::Frame("dropdown");
@@ -201,17 +205,14 @@ void Dropdown::DrawList() {
         if (index >= static_cast<int>(m_options.size())) break;
         Rect item{list.x, list.y + list.h - ih * static_cast<float>(row + 1), list.w, ih};
         if (itemSprite) UIPaint::Bar(itemSprite, item, Color::White());
-        if (index == m_value || index == hover) {
-            Color hl = highlightColor;
-            if (index != m_value) hl.a *= 0.55f;
-            Graphics::FillRect(item, hl);
-        }
+        if (index == m_value) Graphics::FillRect(item, highlightColor);
+        if (index == hover && index != m_value) Graphics::FillRect(item, {1, 1, 1, 0.35f});
         if (index == m_value)
             Graphics::FillRect({item.x, item.y, std::max(3.f, 6.f * scale.x), item.h},
                                UISkin::Check);
         Graphics::DrawText(m_options[static_cast<size_t>(index)],
                            {item.x + pad, item.y, item.w - pad * 2, item.h}, style);
-        if (row > 0)
+        if (row > 0 && !itemSprite)
             Graphics::FillRect({item.x + pad * 0.5f, item.y + item.h - 1, item.w - pad, 1},
                                {0, 0, 0, 0.15f});
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/Sprite.h"
 #include "platform/ui/UIElement.h"
@@ -28,12 +29,14 @@ public:
     int maxVisibleItems = 6;
     float itemHeight = 0;  // canvas units; 0: as tall as the drop-down
     SpritePtr sprite, listSprite, itemSprite;
-    Color color{1, 1, 1, 1}, listColor{1, 1, 1, 1}, highlightColor = {0.72f, 0.83f, 0.98f, 1};
+    Color color{1, 1, 1, 1}, listColor{1, 1, 1, 1}, highlightColor = {0.72f, 0.83f, 0.98f, 0.75f};
     Color textColor{0.13f, 0.11f, 0.09f, 1};
 
     // A new drop-down under `parent` (360x70 canvas units) holding `options`.
     static Dropdown* Create(RectTransform* parent, const std::string& name,
                             const std::vector<std::string>& options = {});
+    // The same on an existing object (object templates build their root this way).
+    static Dropdown* AddTo(GameObject& obj, const std::vector<std::string>& options = {});
 
     const std::vector<std::string>& options() const { return m_options; }
     void ClearOptions();

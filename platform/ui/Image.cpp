@@ -11,8 +11,12 @@ namespace cf {
 
 Image* Image::Create(RectTransform* parent, const std::string& name, SpritePtr sprite,
                      Color color) {
+    return AddTo(*RectTransform::Create(name, parent)->gameObject(), std::move(sprite), color);
+}
+
+Image* Image::AddTo(GameObject& obj, SpritePtr sprite, Color color) {
     Engine::Get().BeginConstruct();
-    auto* rt = RectTransform::Create(name, parent);
+    auto* rt = RectTransform::Of(&obj);
     auto* img = rt->gameObject()->AddComponent<Image>();
     img->sprite = std::move(sprite);
     img->color = color;

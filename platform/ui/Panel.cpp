@@ -10,8 +10,12 @@
 namespace cf {
 
 Panel* Panel::Create(RectTransform* parent, const std::string& name) {
+    return AddTo(*RectTransform::Create(name, parent)->gameObject());
+}
+
+Panel* Panel::AddTo(GameObject& obj) {
     Engine::Get().BeginConstruct();
-    auto* rt = RectTransform::Create(name, parent);
+    auto* rt = RectTransform::Of(&obj);
     rt->Stretch();
     auto* panel = rt->gameObject()->AddComponent<Panel>();
     panel->sprite = UISkin::Frame("panel");

@@ -12,6 +12,8 @@ class Panel : public Image {
 public:
     // A new panel under `parent`, stretched over it until placed.
     static Panel* Create(RectTransform* parent, const std::string& name);
+    // The same on an existing object (object templates build their root this way).
+    static Panel* AddTo(GameObject& obj);
 
     Color edgeColor;  // drawn round a flat panel (alpha 0: none)
 

@@ -9,8 +9,12 @@
 namespace cf {
 
 ScrollList* ScrollList::Create(RectTransform* parent, const std::string& name, float spacing) {
+    return AddTo(*RectTransform::Create(name, parent)->gameObject(), spacing);
+}
+
+ScrollList* ScrollList::AddTo(GameObject& obj, float spacing) {
     Engine::Get().BeginConstruct();
-    auto* rt = RectTransform::Create(name, parent);
+    auto* rt = RectTransform::Of(&obj);
     rt->sizeDelta = {600, 700};
     auto* list = rt->gameObject()->AddComponent<ScrollList>();
     auto* content = RectTransform::Create("Content", rt);

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/ui/LayoutGroup.h"
@@ -26,6 +27,8 @@ public:
     // A new list under `parent` (600x700 canvas units) with a child "Content" that lines its
     // items up in a column `spacing` apart and fits its height to them.
     static ScrollList* Create(RectTransform* parent, const std::string& name, float spacing = 8.f);
+    // The same on an existing object (object templates build their root this way).
+    static ScrollList* AddTo(GameObject& obj, float spacing = 8.f);
 
     RectTransform* content() const { return m_content.get(); }
     void SetContent(RectTransform* content) { m_content = content; }

@@ -12,8 +12,12 @@
 namespace cf {
 
 Slider* Slider::Create(RectTransform* parent, const std::string& name) {
+    return AddTo(*RectTransform::Create(name, parent)->gameObject());
+}
+
+Slider* Slider::AddTo(GameObject& obj) {
     Engine::Get().BeginConstruct();
-    auto* rt = RectTransform::Create(name, parent);
+    auto* rt = RectTransform::Of(&obj);
     rt->sizeDelta = {600, 56};
     auto* s = rt->gameObject()->AddComponent<Slider>();
     s->backSprite = UISkin::Frame("slider_back");

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/Sprite.h"
 #include "platform/ui/UIElement.h"
@@ -25,6 +26,8 @@ public:
 
     // A new slider under `parent` (600x56 canvas units) from 0 to 1.
     static Slider* Create(RectTransform* parent, const std::string& name);
+    // The same on an existing object (object templates build their root this way).
+    static Slider* AddTo(GameObject& obj);
 
     float minValue() const { return m_min; }
     float maxValue() const { return m_max; }

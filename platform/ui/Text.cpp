@@ -10,8 +10,12 @@ namespace cf {
 
 Text* Text::Create(RectTransform* parent, const std::string& name, const std::string& text,
                    int fontSize, Color color) {
+    return AddTo(*RectTransform::Create(name, parent)->gameObject(), text, fontSize, color);
+}
+
+Text* Text::AddTo(GameObject& obj, const std::string& text, int fontSize, Color color) {
     Engine::Get().BeginConstruct();
-    auto* rt = RectTransform::Create(name, parent);
+    auto* rt = RectTransform::Of(&obj);
     rt->Stretch();
     auto* t = rt->gameObject()->AddComponent<Text>();
     t->text = text;

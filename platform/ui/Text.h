@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/GameObject.h"
 #include "platform/Graphics.h"
 #include "platform/Math.h"
 #include "platform/Tween.h"
@@ -33,6 +34,9 @@ public:
     // A new text object under `parent`, stretched over it until placed.
     static Text* Create(RectTransform* parent, const std::string& name, const std::string& text,
                         int fontSize = 32, Color color = Color::White());
+    // The same on an existing object (object templates build their root this way).
+    static Text* AddTo(GameObject& obj, const std::string& text, int fontSize = 32,
+                       Color color = Color::White());
 
     void SetText(std::string value) { text = std::move(value); }
 

@@ -12,8 +12,12 @@ namespace cf {
 
 Toggle* Toggle::Create(RectTransform* parent, const std::string& name, const std::string& label,
                        bool isOn, int fontSize) {
+    return AddTo(*RectTransform::Create(name, parent)->gameObject(), label, isOn, fontSize);
+}
+
+Toggle* Toggle::AddTo(GameObject& obj, const std::string& label, bool isOn, int fontSize) {
     Engine::Get().BeginConstruct();
-    auto* rt = RectTransform::Create(name, parent);
+    auto* rt = RectTransform::Of(&obj);
     rt->sizeDelta = {360, 64};
     auto* t = rt->gameObject()->AddComponent<Toggle>();
     t->offSprite = UISkin::Frame("checkbox_off");

@@ -24,6 +24,9 @@ public:
     // A new toggle under `parent` (360x64 canvas units) with a label child named "Label".
     static Toggle* Create(RectTransform* parent, const std::string& name, const std::string& label,
                           bool isOn = false, int fontSize = 32);
+    // The same on an existing object (object templates build their root this way).
+    static Toggle* AddTo(GameObject& obj, const std::string& label, bool isOn = false,
+                         int fontSize = 32);
 
     bool isOn() const { return m_on; }
     // Raises onValueChanged only when the state changes.

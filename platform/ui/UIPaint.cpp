@@ -1,6 +1,7 @@
 #include "platform/ui/UIPaint.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Graphics.h"
 
@@ -23,8 +24,11 @@ void UIPaint::Sliced(const Sprite& sprite, Rect dst, Color tint, float k) {
     // (x left to right, y bottom to top).
     const float sx[4] = {src.x, src.x + b.left, src.x + src.w - b.right, src.x + src.w};
     const float sy[4] = {src.y, src.y + b.top, src.y + src.h - b.bottom, src.y + src.h};
-    const float dx[4] = {dst.x, dst.x + b.left * kx, dst.x + dst.w - b.right * kx, dst.x + dst.w};
-    const float dy[4] = {dst.y + dst.h, dst.y + dst.h - b.top * ky, dst.y + b.bottom * ky, dst.y};
+    // Piece edges on whole pixels, so neighbouring pieces meet without a seam.
+    const float dx[4] = {std::round(dst.x), std::round(dst.x + b.left * kx),
+                         std::round(dst.x + dst.w - b.right * kx), std::round(dst.x + dst.w)};
+    const float dy[4] = {std::round(dst.y + dst.h), std::round(dst.y + dst.h - b.top * ky),
+                         std::round(dst.y + b.bottom * ky), std::round(dst.y)};
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
             Rect s{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};

@@ -22,7 +22,7 @@ public:
     static constexpr Color Button{0.22f, 0.42f, 0.68f, 1.f};
     static constexpr Color Edge{0.07f, 0.09f, 0.13f, 1.f};
     static constexpr Color Field{0.94f, 0.91f, 0.84f, 1.f};
-    static constexpr Color FieldHighlight{0.72f, 0.83f, 0.98f, 1.f};
+    static constexpr Color FieldHighlight{0.72f, 0.83f, 0.98f, 0.75f};
     static constexpr Color SliderBack{0.08f, 0.09f, 0.11f, 0.9f};
     static constexpr Color SliderFill{0.36f, 0.68f, 0.34f, 1.f};
     static constexpr Color Knob{0.95f, 0.93f, 0.87f, 1.f};

@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
+#include "platform/Prefab.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
 #include "platform/ui/Button.h"
@@ -663,4 +664,24 @@ TEST_F(UITest, FadesWorkOnTextsAndImages) {
     Frames(5);
     EXPECT_NEAR(text->color.a, 0.f, 1e-4f);
     EXPECT_EQ(img->color, (Color{1, 0, 0, 1}));
+}
+
+TEST_F(UITest, ObjectTemplatesBuildWidgetsOnTheirRootUnderAParent) {
+    auto entry = std::make_shared<const Prefab>("MapScroll", [](GameObject& g) {
+        Button::AddTo(g, "地图");
+        RectTransform::Of(&g)->sizeDelta = {0, 100};
+    });
+    auto* list = ScrollList::Create(root(), "maps", 0);
+    list->rectTransform()->Place({0, 0}, {100, 100}, {400, 300});
+    int clicked = -1;
+    for (int i = 0; i < 2; ++i) {
+        GameObject* g = Instantiate(entry, &list->content()->transform());
+        g->GetComponentInChildren<Text>()->SetText("地图" + std::to_string(i));
+        g->GetComponent<Button>()->onClick.AddListener([&clicked, i] { clicked = i; });
+    }
+    EXPECT_EQ(list->content()->gameObject()->children()[1]->name(), "MapScroll(Clone)");
+    EXPECT_EQ(list->content()->gameObject()->children()[1]->GetComponentInChildren<Text>()->text,
+              "地图1");
+    Click({300, 250});  // the second entry: 200..300
+    EXPECT_EQ(clicked, 1);
 }
