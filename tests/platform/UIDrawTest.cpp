@@ -126,6 +126,17 @@ TEST_F(UIDrawTest, TextPaintsInsideItsRectangleAndScalesWithTheCanvas) {
     int inside = Painted(f, {10, 10, 80, 40});
     EXPECT_GT(inside, 40);
     EXPECT_EQ(Painted(f, {100, 0, 100, 100}), 0);
+    // The needed size: twice the text is twice as wide; a narrow wrapping box makes it taller.
+    Vector2 one = t->preferredSize();
+    t->text = "城堡城堡";
+    t->wrap = false;
+    EXPECT_NEAR(t->preferredSize().x, one.x * 2, 1.f);
+    EXPECT_NEAR(t->preferredSize().y, one.y, 0.5f);
+    t->rectTransform()->sizeDelta = {one.x * 1.5f, 40};
+    t->wrap = true;
+    EXPECT_NEAR(t->preferredSize().y, one.y * 2, 1.f);
+    t->text = "城堡";
+    t->rectTransform()->sizeDelta = {80, 40};
     // Twice the window, twice the glyphs: about four times the ink.
     Screen::SetSize(400, 200);
     Frame big = Draw(400, 200);

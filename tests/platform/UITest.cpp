@@ -327,9 +327,15 @@ TEST_F(UITest, ButtonClicksOnlyWhenPressedAndReleasedOverIt) {
     Frames(1);
     EXPECT_EQ(clicks, 2);
 
+    // The UI keeps working while the game is paused (the options panel's buttons).
+    Time::SetTimeScale(0);
+    Click(on);
+    EXPECT_EQ(clicks, 3);
+    Time::SetTimeScale(1);
+
     b->interactable = false;
     Click(on);
-    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(clicks, 3);
     EXPECT_TRUE(UI::IsPointerOverUIElement()) << "a disabled button still covers the map";
 }
 
@@ -684,4 +690,36 @@ TEST_F(UITest, ObjectTemplatesBuildWidgetsOnTheirRootUnderAParent) {
               "地图1");
     Click({300, 250});  // the second entry: 200..300
     EXPECT_EQ(clicked, 1);
+}
+
+TEST_F(UITest, ALongDropdownListShowsSomeRowsAndScrollsWithTheWheel) {
+    std::vector<std::string> options;
+    for (int i = 0; i < 10; ++i) options.push_back("选项" + std::to_string(i));
+    auto* d = Dropdown::Create(root(), "long", options);
+    d->rectTransform()->Place({0, 0}, {100, 900}, {300, 50});
+    d->maxVisibleItems = 4;
+    d->SetValue(7);
+    d->Show();  // opens scrolled so that the selection shows, at the bottom row
+    EXPECT_EQ(d->firstShownItem(), 4);
+    ExpectRect(d->ListRect(), {100, 700, 300, 200});
+    EXPECT_EQ(d->ItemAt({200, 920}), -1) << "that is the drop-down itself";
+    EXPECT_EQ(d->ItemAt({200, 880}), 4);
+    EXPECT_EQ(d->ItemAt({200, 840}), 5);
+    EXPECT_EQ(d->ItemAt({200, 710}), 7);
+
+    Input::InjectMouseMove({200, 800});
+    Input::InjectMouseWheel({0, -3});
+    Frames(1);
+    EXPECT_EQ(d->firstShownItem(), 6) << "clamped at the last full page";
+    Input::InjectMouseWheel({0, 1});
+    Frames(1);
+    EXPECT_EQ(d->firstShownItem(), 5);
+    Click({200, 710});
+    EXPECT_EQ(d->value(), 8);
+    EXPECT_FALSE(d->IsExpanded());
+
+    // Without room below, the list opens upwards.
+    d->rectTransform()->Place({0, 0}, {100, 100}, {300, 50});
+    d->Show();
+    ExpectRect(d->ListRect(), {100, 150, 300, 200});
 }
