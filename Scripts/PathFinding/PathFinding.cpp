@@ -1,0 +1,365 @@
+#include "PathFinding/PathFinding.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+PathFinding::PathFinding(cf::BoundsInt cellBounds, cf::Vector3 cellSize,
+                         std::function<bool(cf::Vector3Int)> canWalkAtTile)
+    : m_CanWalkAtTile(std::move(canWalkAtTile)),
+      m_Width(std::max(cellBounds.size.x, 0)),
+      m_Height(std::max(cellBounds.size.y, 0)),
+      m_GridOffset(cellBounds.position),
+      m_CellSize(cellSize) {
+    const std::size_t count = static_cast<std::size_t>(m_Width) * m_Height;
+    m_Grid.reserve(count);
+    InitiaizeGrid(m_GridOffset);
+    m_Scratch.assign(count, Scratch{0, 0, -1, 0});
+    m_Generation = 3;
+    m_FloodStamp.assign(count, 0);
+    m_FloodQueue.assign(count, 0);
+    // Past this many expansions a search checks whether its goal is cut off. Any threshold
+    // gives the same answers; this one keeps the check rare on short routes.
+    m_FloodAfter = std::max<int>(16, static_cast<int>(count / 16));
+}
+
+PathFinding::GridView<Node> PathFinding::Grid() {
+    return {m_Grid.data(), m_Width, m_Height};
+}
+
+PathFinding::GridView<const Node> PathFinding::Grid() const {
+    return {m_Grid.data(), m_Width, m_Height};
+}
+
+void PathFinding::InitiaizeGrid(cf::Vector3Int offset) {
+    m_Grid.clear();
+    for (int c = 0; c < m_Width; ++c) {
+        for (int r = 0; r < m_Height; ++r) {
+            const cf::Vector3Int cell{offset.x + c, offset.y + r, 0};
+            const bool walkable = m_CanWalkAtTile ? m_CanWalkAtTile(cell) : false;
+            m_Grid.emplace_back(cell, m_CellSize, walkable);
+        }
+    }
+}
+
+bool PathFinding::AskWalkable(const Node& node) const {
+    return m_CanWalkAtTile ? m_CanWalkAtTile(cf::Vector3Int{node.ButtomX, node.ButtomY, 0}) : false;
+}
+
+std::int32_t PathFinding::CellToIndex(cf::Vector3 position) const {
+    // In double so that far-off or NaN points answer "outside" instead of overflowing an int.
+    const double column = std::floor(static_cast<double>(position.x)) - m_GridOffset.x;
+    const double row = std::floor(static_cast<double>(position.y)) - m_GridOffset.y;
+    if (!(column >= 0 && column < m_Width) || !(row >= 0 && row < m_Height)) return -1;
+    return static_cast<std::int32_t>(column) * m_Height + static_cast<std::int32_t>(row);
+}
+
+Node* PathFinding::FindNode(cf::Vector3 position) {
+    const std::int32_t index = CellToIndex(position);
+    return index < 0 ? nullptr : &m_Grid[static_cast<std::size_t>(index)];
+}
+
+std::vector<Node*> PathFinding::FindPath(cf::Vector3 start, cf::Vector3 end) {
+    const std::int32_t s = CellToIndex(start);
+    const std::int32_t g = CellToIndex(end);
+    if (s < 0 || g < 0) {
+        m_LastExpansions = 0;
+        ResetNode();
+        return {};
+    }
+    const SearchResult result = Search(s, g, false);
+    std::vector<Node*> path = RetracePath(s, result.best);
+    ResetNode();
+    return path;
+}
+
+bool PathFinding::CanReachDestination(cf::Vector3 start, cf::Vector3 end) {
+    const std::int32_t s = CellToIndex(start);
+    const std::int32_t g = CellToIndex(end);
+    if (s < 0 || g < 0) {
+        m_LastExpansions = 0;
+        ResetNode();
+        return false;
+    }
+    const bool reached = Search(s, g, true).reached;
+    ResetNode();
+    return reached;
+}
+
+void PathFinding::UpdateNodesInArea(cf::Vector3Int start, int width, int height) {
+    // Clip the area to the grid first: the same cells in the same order as walking the whole
+    // area and skipping the outside ones, without overflowing on far-off areas.
+    const long long iBegin = std::max(0LL, static_cast<long long>(m_GridOffset.x) - start.x);
+    const long long iEnd =
+        std::min<long long>(width, static_cast<long long>(m_GridOffset.x) + m_Width - start.x);
+    const long long jBegin = std::max(0LL, static_cast<long long>(m_GridOffset.y) - start.y);
+    const long long jEnd =
+        std::min<long long>(height, static_cast<long long>(m_GridOffset.y) + m_Height - start.y);
+    for (long long i = iBegin; i < iEnd; ++i) {
+        const auto column = static_cast<std::size_t>(start.x + i - m_GridOffset.x);
+        for (long long j = jBegin; j < jEnd; ++j) {
+            const auto row = static_cast<std::size_t>(start.y + j - m_GridOffset.y);
+            Node& node = m_Grid[column * m_Height + row];
+            node.IsWalkable = AskWalkable(node);
+        }
+    }
+}
+
+void PathFinding::UpdateNodesOverMap() {
+    for (Node& node : m_Grid) node.IsWalkable = AskWalkable(node);
+}
+
+// A list that re-appends a node on every improvement and takes the earliest entry among those of
+// lowest (f, h) takes the same nodes in the same order as an open set that holds each node once,
+// keyed by (f, h, first entry): all entries of a node carry its current costs; the earliest of
+// them is the node's first, since entries leave only when the node is taken, and a taken node
+// is closed and never entered again; and taking a later entry of a closed node changes nothing,
+// because each of its neighbours is by then closed or open at a cost no higher than through it.
+//
+// The open set is a ring of buckets by f. The heuristic is consistent with the step costs, so
+// the lowest f never falls and a node enters at most 28 above it: 32 buckets cover the open f
+// values. A bucket is sorted by (h, first entry) once, when it becomes the lowest, and then
+// taken from its back. A node that joins the lowest bucket later has h = h(current) - step cost,
+// lower than every node left there, so the nodes one expansion adds to it are sorted among
+// themselves and put on its back. A node whose cost improves always sits in a higher bucket
+// (its f was above the lowest and falls to no less than it), which is not yet sorted: it is
+// moved out by swapping with that bucket's last entry.
+PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t goal,
+                                              bool reachOnly) {
+    m_LastExpansions = 0;
+    const int goalColumn = goal / m_Height;
+    const int goalRow = goal % m_Height;
+    SearchResult result{false, start};
+    const int startDistance = FindDistanceBetweenTwoNodes(m_Grid[static_cast<std::size_t>(start)],
+                                                          m_Grid[static_cast<std::size_t>(goal)]);
+    int bestDistance = startDistance;
+    // Set once the goal is known to be cut off: the lowest h any explored node will reach.
+    int finalDistance = -1;
+    int regionSize = 0;
+
+    // The start keeps zero costs. Filing it under f = its distance to the goal instead of 0
+    // keeps the f of its neighbours within the ring's reach; it is alone in the open set, so
+    // its place orders nothing.
+    m_LowestF = startDistance;
+    m_Scratch[static_cast<std::size_t>(start)] = Scratch{m_Generation, 0, -1, 0};
+    AddToOpenList(start, startDistance, Key(0, m_NextSeq++));
+
+    std::array<OpenEntry, 8> joining{};
+    while (true) {
+        const std::int32_t current = FindLowestFCostNode();
+        if (current < 0) break;
+        if (current == goal) {
+            result.reached = true;
+            result.best = goal;
+            break;
+        }
+        // Cut off from the goal, the search would go on to expand the whole region, but the
+        // answer is settled once the node that will end up best is taken: no later node comes
+        // nearer, and a taken node's chain of parents never changes again.
+        if (finalDistance >= 0 && current == result.best && bestDistance == finalDistance) break;
+        RemoveLowestFCostNode();
+        Scratch& closing = m_Scratch[static_cast<std::size_t>(current)];
+        closing.stamp = m_Generation + 1;
+        ++m_CloseListCount;
+        ++m_LastExpansions;
+
+        if (m_LastExpansions == m_FloodAfter) {
+            // A long search: find out cheaply whether the goal can be reached at all.
+            const Region region = FloodRegion(start, goal);
+            if (!region.reachesGoal) {
+                regionSize = region.size;
+                finalDistance = std::min(region.nearest, startDistance);
+                if (reachOnly || finalDistance == startDistance) break;
+                if (bestDistance == finalDistance &&
+                    m_Scratch[static_cast<std::size_t>(result.best)].stamp == m_Generation + 1) {
+                    break;
+                }
+            }
+        }
+
+        const int currentCost = closing.g;
+        const Node& currentNode = m_Grid[static_cast<std::size_t>(current)];
+        const int column = currentNode.ButtomX - m_GridOffset.x;
+        const int row = currentNode.ButtomY - m_GridOffset.y;
+        int joiningCount = 0;
+        FindNodeNeighbors(column, row, [&](std::int32_t n, int dx, int dy) {
+            Scratch& state = m_Scratch[static_cast<std::size_t>(n)];
+            if (state.stamp == m_Generation + 1 || state.stamp == m_Generation + 2) return;
+            const bool open = state.stamp == m_Generation;
+            if (!open && !m_Grid[static_cast<std::size_t>(n)].IsWalkable) {
+                state.stamp = m_Generation + 2;
+                return;
+            }
+            const int newCost = currentCost + (dx != 0 && dy != 0 ? 14 : 10);
+            if (open && newCost >= state.g) return;
+            const int hCost = Distance(column + dx - goalColumn, row + dy - goalRow);
+            std::uint32_t seq;
+            if (open) {
+                seq = TakeOutOfOpenList(n, state.g + hCost);
+            } else {
+                state.stamp = m_Generation;
+                seq = m_NextSeq++;
+            }
+            state.g = newCost;
+            state.parent = current;
+            const int fCost = newCost + hCost;
+            if (fCost == m_LowestF) {
+                joining[static_cast<std::size_t>(joiningCount++)] = OpenEntry{Key(hCost, seq), n};
+            } else {
+                AddToOpenList(n, fCost, Key(hCost, seq));
+            }
+            if (hCost < bestDistance) {
+                bestDistance = hCost;
+                result.best = n;
+            }
+        });
+        if (joiningCount > 0) JoinLowestBucket(joining.data(), joiningCount);
+    }
+    // Cut short: report what the whole search would have expanded, the entire region.
+    if (finalDistance >= 0) m_LastExpansions = regionSize;
+    return result;
+}
+
+// Breadth-first over the same moves as the search (the start counts even when blocked).
+PathFinding::Region PathFinding::FloodRegion(std::int32_t start, std::int32_t goal) {
+    if (++m_FloodGeneration == 0) {
+        std::fill(m_FloodStamp.begin(), m_FloodStamp.end(), 0u);
+        m_FloodGeneration = 1;
+    }
+    const int goalColumn = goal / m_Height;
+    const int goalRow = goal % m_Height;
+    Region region{false, 0, INT_MAX};
+    std::size_t head = 0;
+    std::size_t tail = 0;
+    m_FloodQueue[tail++] = start;
+    m_FloodStamp[static_cast<std::size_t>(start)] = m_FloodGeneration;
+    while (head < tail) {
+        const std::int32_t cell = m_FloodQueue[head++];
+        const Node& node = m_Grid[static_cast<std::size_t>(cell)];
+        const int column = node.ButtomX - m_GridOffset.x;
+        const int row = node.ButtomY - m_GridOffset.y;
+        if (cell != start) {
+            region.nearest = std::min(region.nearest, Distance(column - goalColumn, row - goalRow));
+        }
+        FindNodeNeighbors(column, row, [&](std::int32_t n, int, int) {
+            std::uint32_t& stamp = m_FloodStamp[static_cast<std::size_t>(n)];
+            if (stamp == m_FloodGeneration) return;
+            stamp = m_FloodGeneration;
+            if (!m_Grid[static_cast<std::size_t>(n)].IsWalkable) return;
+            m_FloodQueue[tail++] = n;
+            if (n == goal) region.reachesGoal = true;
+        });
+        // Reaching the goal is all the caller needs to know then.
+        if (region.reachesGoal) return region;
+    }
+    region.size = static_cast<int>(tail);
+    return region;
+}
+
+void PathFinding::ResetNode() {
+    for (auto& bucket : m_OpenList) bucket.clear();
+    m_OpenMask = 0;
+    m_OpenCount = 0;
+    m_CloseListCount = 0;
+    m_NextSeq = 0;
+    // Three stamps per search (open, closed, blocked); start over before they wrap.
+    m_Generation += 3;
+    if (m_Generation > UINT32_MAX - 3) {
+        for (Scratch& state : m_Scratch) state.stamp = 0;
+        m_Generation = 3;
+    }
+}
+
+// The open node of lowest (f, h, first entry), or -1 when none is left. Sorts a bucket when it
+// becomes the lowest; its lowest entry is then at its back.
+std::int32_t PathFinding::FindLowestFCostNode() {
+    if (m_OpenCount == 0) return -1;
+    int slot = m_LowestF & (kRing - 1);
+    if (m_OpenList[static_cast<std::size_t>(slot)].empty()) {
+        m_LowestF += std::countr_zero(std::rotr(m_OpenMask, slot));
+        slot = m_LowestF & (kRing - 1);
+        auto& next = m_OpenList[static_cast<std::size_t>(slot)];
+        std::sort(next.begin(), next.end(),
+                  [](const OpenEntry& a, const OpenEntry& b) { return a.key > b.key; });
+    }
+    return m_OpenList[static_cast<std::size_t>(slot)].back().node;
+}
+
+// Removes the node FindLowestFCostNode has just found.
+void PathFinding::RemoveLowestFCostNode() {
+    const int slot = m_LowestF & (kRing - 1);
+    auto& bucket = m_OpenList[static_cast<std::size_t>(slot)];
+    bucket.pop_back();
+    --m_OpenCount;
+    if (bucket.empty()) m_OpenMask &= ~(1u << slot);
+}
+
+// Files a node in a bucket above the lowest; it is sorted when its bucket's turn comes.
+void PathFinding::AddToOpenList(std::int32_t node, int fCost, std::uint64_t key) {
+    assert(fCost >= m_LowestF && fCost - m_LowestF < kRing);
+    const int slot = fCost & (kRing - 1);
+    auto& bucket = m_OpenList[static_cast<std::size_t>(slot)];
+    m_Scratch[static_cast<std::size_t>(node)].pos = static_cast<std::int32_t>(bucket.size());
+    bucket.push_back(OpenEntry{key, node});
+    ++m_OpenCount;
+    m_OpenMask |= 1u << slot;
+}
+
+// Takes an open node out of its (unsorted) bucket; returns the order of its first entry.
+std::uint32_t PathFinding::TakeOutOfOpenList(std::int32_t node, int fCost) {
+    assert(fCost > m_LowestF && fCost - m_LowestF < kRing);
+    const int slot = fCost & (kRing - 1);
+    auto& bucket = m_OpenList[static_cast<std::size_t>(slot)];
+    const auto pos = static_cast<std::size_t>(m_Scratch[static_cast<std::size_t>(node)].pos);
+    assert(bucket[pos].node == node);
+    const auto seq = static_cast<std::uint32_t>(bucket[pos].key);
+    bucket[pos] = bucket.back();
+    m_Scratch[static_cast<std::size_t>(bucket[pos].node)].pos = static_cast<std::int32_t>(pos);
+    bucket.pop_back();
+    --m_OpenCount;
+    if (bucket.empty()) m_OpenMask &= ~(1u << slot);
+    return seq;
+}
+
+void PathFinding::JoinLowestBucket(OpenEntry* entries, int count) {
+    // At most eight: insertion sort, highest first.
+    for (int i = 1; i < count; ++i) {
+        const OpenEntry e = entries[i];
+        int j = i;
+        for (; j > 0 && entries[j - 1].key < e.key; --j) entries[j] = entries[j - 1];
+        entries[j] = e;
+    }
+    const int slot = m_LowestF & (kRing - 1);
+    auto& bucket = m_OpenList[static_cast<std::size_t>(slot)];
+    bucket.insert(bucket.end(), entries, entries + count);
+    m_OpenCount += count;
+    m_OpenMask |= 1u << slot;
+}
+
+std::vector<Node*> PathFinding::RetracePath(std::int32_t start, std::int32_t end) {
+    std::size_t length = 0;
+    for (std::int32_t i = end; i != start; i = m_Scratch[static_cast<std::size_t>(i)].parent) {
+        ++length;
+    }
+    std::vector<Node*> path(length);
+    for (std::int32_t i = end; i != start; i = m_Scratch[static_cast<std::size_t>(i)].parent) {
+        path[--length] = &m_Grid[static_cast<std::size_t>(i)];
+    }
+    return path;
+}
+
+int PathFinding::FindDistanceBetweenTwoNodes(const Node& a, const Node& b) {
+    return Distance(a.ButtomX - b.ButtomX, a.ButtomY - b.ButtomY);
+}
+
+int PathFinding::Distance(int dx, int dy) {
+    dx = std::abs(dx);
+    dy = std::abs(dy);
+    const int diagonal = std::min(dx, dy);
+    return 14 * diagonal + 10 * (std::max(dx, dy) - diagonal);
+}

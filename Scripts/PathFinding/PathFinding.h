@@ -1,0 +1,165 @@
+// The walkability grid of a match map and the A* search over it. One Node per cell of the
+// walkable layer's bounds, column-major; walkability is asked of the owner through a callback so
+// that the grid does not depend on how the owner decides it.
+//
+// Searches use integer octile costs (10 straight, 14 diagonal, the same function as heuristic)
+// and fall back to the explored node nearest the goal. Ties between open nodes go to the lower f,
+// then the lower h, then the node first put in the open set; the routes and expansion counts are
+// those of the plain list search node for node.
+//
+// Costs: the open set is a ring of buckets by f, each sorted once when it comes up, and the
+// per-search state sits in flat arrays stamped with a search generation, so starting a search is
+// O(1) and it allocates only the returned path (the open set's storage grows only when a search
+// needs more than any before it). The nodes' own cost fields and parent stay 0 and none: the
+// search keeps its state apart. A goal that is cut off would make the search expand the whole
+// region of the start; a long search therefore floods the region breadth-first (cheap) and, when
+// the goal is not in it, stops as soon as its answer is settled, reporting the region's size as
+// its expansions.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "PathFinding/Node.h"
+#include "platform/Math.h"
+
+class PathFinding {
+public:
+    // Nodes by [column][row]; column = cell x - offset x, row = cell y - offset y.
+    template <class T>
+    class GridView {
+    public:
+        GridView(T* nodes, int width, int height)
+            : m_Nodes(nodes), m_Width(width), m_Height(height) {}
+        std::span<T> operator[](int column) const {
+            return {m_Nodes + static_cast<std::size_t>(column) * m_Height,
+                    static_cast<std::size_t>(m_Height)};
+        }
+        int Width() const { return m_Width; }
+        int Height() const { return m_Height; }
+        // All nodes, column by column.
+        T* begin() const { return m_Nodes; }
+        T* end() const { return m_Nodes + static_cast<std::size_t>(m_Width) * m_Height; }
+
+    private:
+        T* m_Nodes;
+        int m_Width;
+        int m_Height;
+    };
+
+    // cellBounds and cellSize are the walkable layer's; canWalkAtTile is asked once per cell
+    // now and again on every update. An empty callback makes every cell blocked.
+    PathFinding(cf::BoundsInt cellBounds, cf::Vector3 cellSize,
+                std::function<bool(cf::Vector3Int)> canWalkAtTile);
+    // Others hold pointers to the nodes; a copy would silently detach them.
+    PathFinding(const PathFinding&) = delete;
+    PathFinding& operator=(const PathFinding&) = delete;
+    PathFinding(PathFinding&&) = default;
+    PathFinding& operator=(PathFinding&&) = default;
+
+    GridView<Node> Grid();
+    GridView<const Node> Grid() const;
+
+    // The node under a world point, or nullptr outside the grid.
+    Node* FindNode(cf::Vector3 position);
+    // Steps from the node after start's to end's node, or to the explored node nearest it when
+    // end cannot be reached. Empty when there is no step to take or a point is outside the grid.
+    // The start node is used even when it is blocked, so a unit can leave a blocked cell.
+    std::vector<Node*> FindPath(cf::Vector3 start, cf::Vector3 end);
+    bool CanReachDestination(cf::Vector3 start, cf::Vector3 end);
+    // Re-asks walkability for the cells of the area that lie inside the grid.
+    void UpdateNodesInArea(cf::Vector3Int start, int width, int height);
+    void UpdateNodesOverMap();
+
+    // Nodes the last search took from the open set and expanded, as the plain search counts
+    // them: one cut short on a cut-off goal reports the whole region it would have expanded.
+    int LastExpansions() const { return m_LastExpansions; }
+    // Both are 0 between searches.
+    int OpenListCount() const { return m_OpenCount; }
+    int CloseListCount() const { return m_CloseListCount; }
+
+private:
+    // The open set: a ring of buckets by f, each ordered by (h, first entry) when its turn comes.
+    static constexpr int kRing = 32;
+    struct OpenEntry {
+        // h in the high half, the order of the node's first entry into the open set below it.
+        std::uint64_t key;
+        std::int32_t node;
+    };
+    struct Scratch {
+        // Against the current search's generation: older means untouched, equal means open,
+        // +1 closed, +2 found blocked. Saves clearing anything between searches.
+        std::uint32_t stamp;
+        std::int32_t g;
+        std::int32_t parent;  // node index, -1 for none
+        std::int32_t pos;     // index in its bucket while that bucket is unsorted
+    };
+    struct SearchResult {
+        bool reached;
+        std::int32_t best;
+    };
+    struct Region {
+        bool reachesGoal;
+        int size;     // cells, the start included
+        int nearest;  // lowest distance to the goal of a cell other than the start
+    };
+
+    void InitiaizeGrid(cf::Vector3Int offset);
+    bool AskWalkable(const Node& node) const;
+    std::int32_t CellToIndex(cf::Vector3 position) const;
+    // reachOnly: stop as soon as the goal is known to be cut off.
+    SearchResult Search(std::int32_t start, std::int32_t goal, bool reachOnly);
+    Region FloodRegion(std::int32_t start, std::int32_t goal);
+    void ResetNode();
+    std::int32_t FindLowestFCostNode();
+    void RemoveLowestFCostNode();
+    void AddToOpenList(std::int32_t node, int fCost, std::uint64_t key);
+    std::uint32_t TakeOutOfOpenList(std::int32_t node, int fCost);
+    void JoinLowestBucket(OpenEntry* entries, int count);
+    static std::uint64_t Key(int hCost, std::uint32_t seq) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(hCost)) << 32) | seq;
+    }
+    std::vector<Node*> RetracePath(std::int32_t start, std::int32_t end);
+    // Calls visit(node index, dx, dy) for each of the eight surrounding cells inside the grid,
+    // in the fixed neighbour order. Walkability is left to the caller, which first rules out
+    // cells already met (cheaper than reading the node).
+    template <class Visit>
+    void FindNodeNeighbors(int column, int row, Visit&& visit) const {
+        static constexpr int kOrder[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
+                                             {0, 1},   {1, -1}, {1, 0},  {1, 1}};
+        for (const auto& d : kOrder) {
+            const int c = column + d[0];
+            const int r = row + d[1];
+            if (c < 0 || c >= m_Width || r < 0 || r >= m_Height) continue;
+            visit(static_cast<std::int32_t>(c * m_Height + r), d[0], d[1]);
+        }
+    }
+    static int FindDistanceBetweenTwoNodes(const Node& a, const Node& b);
+    static int Distance(int dx, int dy);
+
+    std::vector<Node> m_Grid;
+    std::function<bool(cf::Vector3Int)> m_CanWalkAtTile;
+    int m_Width = 0;
+    int m_Height = 0;
+    cf::Vector3Int m_GridOffset;
+    cf::Vector3 m_CellSize;
+    std::array<std::vector<OpenEntry>, kRing> m_OpenList;
+    int m_CloseListCount = 0;
+
+    std::uint32_t m_OpenMask = 0;  // bit i: bucket i is not empty
+    int m_OpenCount = 0;
+    int m_LowestF = 0;  // f of the lowest bucket in use
+    std::vector<Scratch> m_Scratch;
+    std::uint32_t m_Generation = 0;
+    std::uint32_t m_NextSeq = 0;
+    int m_LastExpansions = 0;
+
+    std::vector<std::uint32_t> m_FloodStamp;
+    std::vector<std::int32_t> m_FloodQueue;
+    std::uint32_t m_FloodGeneration = 0;
+    int m_FloodAfter = 0;
+};

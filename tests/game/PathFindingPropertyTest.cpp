@@ -1,0 +1,295 @@
+// PathFinding against the step-by-step oracle on many small random maps: the same route, node
+// for node, and the same number of expanded nodes; plus route checks that do not lean on either
+// (every step adjacent and walkable, a reached goal at the cheapest cost).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <ostream>
+#include <queue>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "PathFinding/Node.h"
+#include "PathFinding/PathFinding.h"
+#include "platform/Math.h"
+#include "support/PathFindingOracle.h"
+
+namespace {
+
+struct RandomMap {
+    cf::BoundsInt bounds;
+    std::vector<std::uint8_t> walkable;  // column-major, like the grid
+
+    std::size_t Index(cf::Vector3Int c) const {
+        return static_cast<std::size_t>(c.x - bounds.xMin()) * bounds.size.y +
+               static_cast<std::size_t>(c.y - bounds.yMin());
+    }
+    bool CanWalk(cf::Vector3Int c) const { return bounds.Contains(c) && walkable[Index(c)] != 0; }
+};
+
+RandomMap MakeMap(std::mt19937& rng) {
+    std::uniform_int_distribution<int> size(1, 16);
+    std::uniform_int_distribution<int> offset(-12, 12);
+    const double densities[] = {0.0, 0.1, 0.25, 0.35, 0.45, 0.6};
+    RandomMap map;
+    map.bounds = {{offset(rng), offset(rng), 0}, {size(rng), size(rng), 1}};
+    const double density = densities[std::uniform_int_distribution<int>(0, 5)(rng)];
+    std::bernoulli_distribution blocked(density);
+    map.walkable.resize(static_cast<std::size_t>(map.bounds.size.x) * map.bounds.size.y);
+    for (auto& w : map.walkable) w = blocked(rng) ? 0 : 1;
+    // Some maps get long walls with one gap each, for detours and goals cut off from the start.
+    if (std::bernoulli_distribution(0.3)(rng)) {
+        for (int x = map.bounds.xMin() + 2; x < map.bounds.xMax(); x += 4) {
+            const int gap = std::uniform_int_distribution<int>(map.bounds.yMin() - 1,
+                                                               map.bounds.yMax() - 1)(rng);
+            for (int y = map.bounds.yMin(); y < map.bounds.yMax(); ++y) {
+                map.walkable[map.Index({x, y, 0})] = y == gap ? 1 : 0;
+            }
+        }
+    }
+    return map;
+}
+
+// A point somewhere in or a little around the map.
+cf::Vector3 RandomPoint(std::mt19937& rng, const cf::BoundsInt& b) {
+    std::uniform_real_distribution<float> x(static_cast<float>(b.xMin()) - 1.5f,
+                                            static_cast<float>(b.xMax()) + 1.5f);
+    std::uniform_real_distribution<float> y(static_cast<float>(b.yMin()) - 1.5f,
+                                            static_cast<float>(b.yMax()) + 1.5f);
+    if (std::bernoulli_distribution(0.1)(rng)) return {x(rng), y(rng), 0};
+    // Mostly inside; now and then exactly on a cell corner.
+    std::uniform_int_distribution<int> cx(b.xMin(), b.xMax() - 1);
+    std::uniform_int_distribution<int> cy(b.yMin(), b.yMax() - 1);
+    const bool corner = std::bernoulli_distribution(0.2)(rng);
+    std::uniform_real_distribution<float> frac(0.0f, 0.999f);
+    return {static_cast<float>(cx(rng)) + (corner ? 0.0f : frac(rng)),
+            static_cast<float>(cy(rng)) + (corner ? 0.0f : frac(rng)), 0};
+}
+
+// Cheapest cost from start to every cell under the same moves; the start may be blocked.
+std::vector<int> CheapestCosts(const PathFinding& grid, cf::Vector3Int start) {
+    const auto view = grid.Grid();
+    const int w = view.Width();
+    const int h = view.Height();
+    const cf::Vector3Int origin{view[0][0].ButtomX, view[0][0].ButtomY, 0};
+    std::vector<int> cost(static_cast<std::size_t>(w) * h, std::numeric_limits<int>::max());
+    using Item = std::pair<int, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
+    const int s = (start.x - origin.x) * h + (start.y - origin.y);
+    cost[static_cast<std::size_t>(s)] = 0;
+    queue.push({0, s});
+    while (!queue.empty()) {
+        const auto [d, i] = queue.top();
+        queue.pop();
+        if (d != cost[static_cast<std::size_t>(i)]) continue;
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                const int c = i / h + dx;
+                const int r = i % h + dy;
+                if ((dx == 0 && dy == 0) || c < 0 || c >= w || r < 0 || r >= h) continue;
+                if (!view[c][r].IsWalkable) continue;
+                const int next = c * h + r;
+                const int nd = d + (dx != 0 && dy != 0 ? 14 : 10);
+                if (nd < cost[static_cast<std::size_t>(next)]) {
+                    cost[static_cast<std::size_t>(next)] = nd;
+                    queue.push({nd, next});
+                }
+            }
+        }
+    }
+    return cost;
+}
+
+using Cells = std::vector<std::pair<int, int>>;
+Cells ToCells(const std::vector<Node*>& path) {
+    Cells cells;
+    for (const Node* n : path) cells.emplace_back(n->ButtomX, n->ButtomY);
+    return cells;
+}
+
+struct Totals {
+    int queries = 0;
+    int reached = 0;
+    int unreachable = 0;
+    int outside = 0;
+    long long repeatedExpansions = 0;
+};
+
+// Random walkability changes applied alike to both grids, through each way the game has.
+void ChangeWalkability(std::mt19937& rng, RandomMap& map, PathFinding& ours,
+                       PathFindingOracle& oracle) {
+    const cf::BoundsInt& b = map.bounds;
+    std::uniform_int_distribution<int> x(b.xMin() - 3, b.xMax() + 1);
+    std::uniform_int_distribution<int> y(b.yMin() - 3, b.yMax() + 1);
+    std::uniform_int_distribution<int> extent(0, 6);
+    for (auto& w : map.walkable) {
+        if (std::bernoulli_distribution(0.15)(rng)) w ^= 1;
+    }
+    switch (std::uniform_int_distribution<int>(0, 2)(rng)) {
+        case 0: {
+            const cf::Vector3Int start{x(rng), y(rng), 0};
+            const int width = extent(rng);
+            const int height = extent(rng);
+            ours.UpdateNodesInArea(start, width, height);
+            oracle.UpdateNodesInArea(start, width, height);
+            break;
+        }
+        case 1:
+            ours.UpdateNodesOverMap();
+            oracle.UpdateNodesOverMap();
+            break;
+        default: {
+            const cf::Vector3 p = RandomPoint(rng, b);
+            Node* a = ours.FindNode(p);
+            Node* o = oracle.FindNode(p);
+            ASSERT_EQ(a == nullptr, o == nullptr);
+            if (a != nullptr) a->IsWalkable = o->IsWalkable = !a->IsWalkable;
+            break;
+        }
+    }
+    for (const Node& n : ours.Grid()) {
+        const Node* o = oracle.FindNode({n.CenterX, n.CenterY, 0});
+        ASSERT_NE(o, nullptr);
+        ASSERT_EQ(n.IsWalkable, o->IsWalkable) << n.GetNodePosition();
+    }
+}
+
+// Streamed only when an assertion fails.
+struct Where {
+    cf::Vector3 from, to;
+    friend std::ostream& operator<<(std::ostream& out, const Where& w) {
+        return out << "from (" << w.from.x << "," << w.from.y << ") to (" << w.to.x << "," << w.to.y
+                   << ")";
+    }
+};
+
+void CheckQuery(PathFinding& ours, PathFindingOracle& oracle, cf::Vector3 from, cf::Vector3 to,
+                Totals& totals) {
+    const Where where{from, to};
+    ++totals.queries;
+    const std::vector<Node*> path = ours.FindPath(from, to);
+    const int expansions = ours.LastExpansions();
+    const std::vector<Node*> expected = oracle.FindPath(from, to);
+    ASSERT_EQ(ToCells(path), ToCells(expected)) << where;
+    ASSERT_EQ(expansions, oracle.LastExpansions()) << where;
+    totals.repeatedExpansions += oracle.LastRepeatedExpansions();
+    ASSERT_EQ(ours.OpenListCount(), 0);
+    ASSERT_EQ(ours.CloseListCount(), 0);
+
+    const bool reachable = ours.CanReachDestination(from, to);
+    ASSERT_EQ(reachable, oracle.CanReachDestination(from, to)) << where;
+    ASSERT_EQ(ours.LastExpansions(), oracle.LastExpansions()) << where;
+
+    Node* s = ours.FindNode(from);
+    Node* g = ours.FindNode(to);
+    if (s == nullptr || g == nullptr) {
+        ++totals.outside;
+        ASSERT_TRUE(path.empty());
+        ASSERT_FALSE(reachable);
+        return;
+    }
+    const Node* previous = s;
+    int cost = 0;
+    for (const Node* n : path) {
+        ASSERT_EQ(ours.FindNode({n->CenterX, n->CenterY, 0}), n) << where;
+        ASSERT_TRUE(n->IsWalkable) << where;
+        const int dx = std::abs(n->ButtomX - previous->ButtomX);
+        const int dy = std::abs(n->ButtomY - previous->ButtomY);
+        ASSERT_TRUE(dx <= 1 && dy <= 1 && dx + dy > 0) << where;
+        cost += dx + dy == 2 ? 14 : 10;
+        previous = n;
+    }
+    const std::vector<int> cheapest = CheapestCosts(ours, {s->ButtomX, s->ButtomY, 0});
+    const auto view = ours.Grid();
+    const int goalCost = cheapest[static_cast<std::size_t>(g - &view[0][0])];
+    const bool expectReachable = goalCost != std::numeric_limits<int>::max();
+    ASSERT_EQ(reachable, expectReachable) << where;
+    if (reachable) {
+        ++totals.reached;
+        ASSERT_EQ(s == g ? s : previous, g) << where;
+        ASSERT_EQ(cost, goalCost) << where;
+    } else {
+        ++totals.unreachable;
+        ASSERT_NE(previous, g) << where;
+    }
+}
+
+// Small maps on which a search that ranks an improved node by its latest entry, instead of its
+// first, parts from the list search for some start and goal. Random maps of test size hit such
+// a case only now and then, so these are queried for every pair of cells.
+const std::vector<std::vector<std::string>> kTieMaps{
+    {"...#.", ".###.", ".##..", "..##.", "....#"},
+    {"....#", ".####", ".....", "#....", "....."},
+    {"...#", "...#", "...#", ".##.", "....", "#.##", "#..."},
+};
+
+TEST(PathFindingPropertyTest, MatchesStepByStepSearchForEveryPairOnTieMaps) {
+    Totals totals;
+    for (const auto& picture : kTieMaps) {
+        RandomMap map;
+        const int w = static_cast<int>(picture.front().size());
+        const int h = static_cast<int>(picture.size());
+        map.bounds = {{-1, -2, 0}, {w, h, 1}};
+        map.walkable.resize(static_cast<std::size_t>(w) * h);
+        for (int x = 0; x < w; ++x) {
+            for (int y = 0; y < h; ++y) {
+                map.walkable[static_cast<std::size_t>(x) * h + y] =
+                    picture[static_cast<std::size_t>(h - 1 - y)][static_cast<std::size_t>(x)] ==
+                    '.';
+            }
+        }
+        auto ask = [&map](cf::Vector3Int c) { return map.CanWalk(c); };
+        PathFinding ours(map.bounds, {1, 1, 0}, ask);
+        PathFindingOracle oracle(map.bounds, {1, 1, 0}, ask);
+        for (const Node& from : ours.Grid()) {
+            for (const Node& to : ours.Grid()) {
+                CheckQuery(ours, oracle, {from.CenterX, from.CenterY, 0},
+                           {to.CenterX, to.CenterY, 0}, totals);
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+    EXPECT_GT(totals.reached, 0);
+    EXPECT_GT(totals.unreachable, 0);
+}
+
+TEST(PathFindingPropertyTest, MatchesStepByStepSearchOnRandomMaps) {
+    Totals totals;
+    for (const std::uint32_t seed : {1u, 2u, 20240611u}) {
+        std::mt19937 rng(seed);
+        for (int m = 0; m < 60; ++m) {
+            RandomMap map = MakeMap(rng);
+            auto ask = [&map](cf::Vector3Int c) { return map.CanWalk(c); };
+            const cf::Vector3 cellSize{1, 1, 0};
+            PathFinding ours(map.bounds, cellSize, ask);
+            PathFindingOracle oracle(map.bounds, cellSize, ask);
+            for (int q = 0; q < 18; ++q) {
+                if (q > 0 && std::bernoulli_distribution(0.15)(rng)) {
+                    ChangeWalkability(rng, map, ours, oracle);
+                    if (HasFatalFailure()) return;
+                }
+                const cf::Vector3 from = RandomPoint(rng, map.bounds);
+                const cf::Vector3 to =
+                    std::bernoulli_distribution(0.05)(rng) ? from : RandomPoint(rng, map.bounds);
+                CheckQuery(ours, oracle, from, to, totals);
+                if (HasFatalFailure()) {
+                    ADD_FAILURE() << "seed " << seed << " map " << m << " query " << q;
+                    return;
+                }
+            }
+        }
+    }
+    // The run must have covered each kind of answer, and nodes improved while open (the case
+    // where list and heap could part ways).
+    EXPECT_GE(totals.queries, 3000);
+    EXPECT_GT(totals.reached, 500);
+    EXPECT_GT(totals.unreachable, 300);
+    EXPECT_GT(totals.outside, 50);
+    EXPECT_GT(totals.repeatedExpansions, 100);
+}
+
+}  // namespace
