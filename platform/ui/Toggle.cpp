@@ -24,9 +24,8 @@ Toggle* Toggle::AddTo(GameObject& obj, const std::string& label, bool isOn, int 
     t->onSprite = UISkin::Frame("checkbox_on");
     t->m_on = isOn;
     if (!label.empty()) {
-        // Toggles sit on panels: dark on the atlas's parchment, light on the flat dark panel.
-        Color ink = UISkin::Frame("panel") ? UISkin::DarkText : UISkin::LightText;
-        auto* text = Text::Create(rt, "Label", label, fontSize, ink);
+        // Toggles sit on panels.
+        auto* text = Text::Create(rt, "Label", label, fontSize, UISkin::PanelInk());
         text->alignment = TextAnchor::MiddleLeft;
         text->rectTransform()->Stretch(64 + 16, 0, 0, 0);
     }

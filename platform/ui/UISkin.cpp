@@ -15,4 +15,8 @@ SpritePtr UISkin::Frame(const std::string& name) {
     return atlas ? atlas->GetSprite(name) : nullptr;
 }
 
+Color UISkin::PanelInk() {
+    return Frame("panel") ? DarkText : LightText;
+}
+
 }  // namespace cf

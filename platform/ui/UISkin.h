@@ -16,6 +16,9 @@ public:
     // A frame of the UI atlas; null when the atlas or the frame is missing (nothing is logged).
     static SpritePtr Frame(const std::string& name);
 
+    // Text colour that reads on a Panel: dark on the atlas's parchment, light on the flat panel.
+    static Color PanelInk();
+
     // Flat colours.
     static constexpr Color Panel{0.13f, 0.15f, 0.19f, 0.94f};
     static constexpr Color PanelEdge{0.55f, 0.45f, 0.28f, 1.f};
