@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -176,8 +177,8 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         dir = std::filesystem::temp_directory_path() /
-              ("cf_sounds_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("cf_sounds_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "sounds");
     }

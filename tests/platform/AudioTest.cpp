@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -22,8 +23,8 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         m_dir = std::filesystem::temp_directory_path() /
-                ("cf_audio_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                ("cf_audio_" + std::to_string(getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir);
     }
     void TearDown() override {
@@ -94,7 +95,6 @@ TEST_F(AudioTest, TheDeviceBackendMixesOnSDLsAudioThread) {
     const std::string raw = PathOf("device.raw");
     ASSERT_EQ(setenv("SDL_AUDIODRIVER", "disk", 1), 0);
     ASSERT_EQ(setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1), 0);
-    ASSERT_EQ(setenv("SDL_DISKAUDIODELAY", "0", 1), 0);
     Engine::Reset();
     const bool opened = Audio::Get().backend() == Audio::Backend::Device;
     ASSERT_EQ(setenv("SDL_AUDIODRIVER", "dummy", 1), 0);
