@@ -1,0 +1,69 @@
+// The match scene's view of the map's tile layers: may a unit walk on a cell, may a building
+// stand on it, is it water. Owns the path-finding grid built from those answers and forwards path
+// and node queries to it.
+//
+// The grid is built once, at the manager's start step (or at the first forwarded query, should
+// one come earlier), from the layers and the colliders in the scene at that moment; afterwards it
+// changes only through UpdateNodesInArea and UpdateNodesOverMap.
+//
+// Cost: CanWalkAtTile and the placement tests run one physics box query per cell, so
+// UpdateNodesOverMap costs one query per cell of the map.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Manager/SingletonManager.h"
+#include "PathFinding/Node.h"
+#include "PathFinding/PathFinding.h"
+#include "platform/Math.h"
+#include "platform/Object.h"
+#include "platform/Tilemap.h"
+
+class TilemapManager : public SingletonManager<TilemapManager> {
+public:
+    static constexpr const char* kClassName = "TilemapManager";
+
+    // Ground: a unit may walk only where this layer has a tile. Its cell bounds are the grid's
+    // extent and its cell size is used for all cell arithmetic.
+    cf::Ref<cf::Tilemap> WalkableTilemap;
+    // Overlay on which building placement paints its footprint.
+    cf::Ref<cf::Tilemap> PlacementTilemap;
+    // Obstacles (cliffs, water...): a tile on any of them blocks walking and building. Index 2 is
+    // the water layer.
+    std::vector<cf::Ref<cf::Tilemap>> UnreachableTilemap;
+    // Where the player's buildings may stand.
+    cf::Ref<cf::Tilemap> BuildingAreaTilemap;
+
+    std::vector<Node*> FindPath(cf::Vector3 start, cf::Vector3 end);
+    Node* FindNode(cf::Vector3 position);
+    bool CanReachDestination(cf::Vector3 start, cf::Vector3 end);
+    void UpdateNodesInArea(cf::Vector3Int start, int width, int height);
+    void UpdateNodesOverMap();
+
+    // A ground tile, no obstacle tile, and no collider on the "Building" or "Tree" layer within
+    // the cell (a box of 0.95 cell).
+    bool CanWalkAtTile(cf::Vector3Int cell);
+    bool IsUnderWaterTile(cf::Vector3Int cell);
+    // In the building area and not over an obstacle tile, a unit or a tree.
+    bool CanPlaceBuinding(cf::Vector3Int cell);
+    bool IsPlaceOverUnreachbleArea(cf::Vector3Int cell);
+    // A collider of a unit, or of an object tagged "Tree", within the cell (a box of 0.9 cell).
+    bool IsPlaceAreaOverObstacle(cf::Vector3Int cell);
+    // Paints the cell of the placement overlay red.
+    void SetTile(cf::Vector3Int cell);
+
+    // The grid (null until the manager has started).
+    PathFinding* pathFinding() const { return m_PathFinding.get(); }
+
+protected:
+    void Start() override;
+
+private:
+    bool IsBlockedByBuilding(cf::Vector3Int cell);
+    bool IsUnreachableMapHasTile(cf::Vector3Int cell);
+    PathFinding& EnsureGrid();
+    cf::Vector3 CellSize() const;
+
+    std::unique_ptr<PathFinding> m_PathFinding;
+};
