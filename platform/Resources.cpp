@@ -116,7 +116,14 @@ MaterialPtr Resources::LoadMaterial(const std::string& path) {
         ReportMissing(path);
         return nullptr;
     }
-    auto m = Material::FromShader(e->value("shader", std::string("Sprites/Default")));
+    std::string shader = "Sprites/Default";
+    if (auto k = e->find("shader"); k != e->end()) {
+        if (k->is_string())
+            shader = k->get<std::string>();
+        else
+            Debug::LogError("Bad resource table entry " + path + ": key shader");
+    }
+    auto m = Material::FromShader(shader);
     m->name = path;
     if (auto k = e->find("color"); k != e->end() && !ReadColor(*k, m->color))
         Debug::LogError("Bad resource table entry " + path + ": key color");
@@ -126,6 +133,10 @@ MaterialPtr Resources::LoadMaterial(const std::string& path) {
         m->outlineWidth = k->get<float>();
     c.materials[path] = m;
     return m;
+}
+
+void Resources::AddSprite(const std::string& path, SpritePtr sprite) {
+    C().sprites[path] = std::move(sprite);
 }
 
 void Resources::Clear() {

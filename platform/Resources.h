@@ -30,7 +30,10 @@ public:
     template <class T>
     static auto Load(const std::string& path);
 
-    // Drops every cached resource (tests; a content reload).
+    // Makes `path` answer `sprite` (pictures made in code: placeholders, tests).
+    static void AddSprite(const std::string& path, SpritePtr sprite);
+
+    // Drops every cached resource, added ones too (tests; a content reload).
     static void Clear();
 };
 

@@ -50,6 +50,12 @@ bool SdlInput::Handle(const SDL_Event& e, int w, int h) {
                                      FromWindow(e.button.x, e.button.y, h));
             return true;
         }
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) return false;
+            float k = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+            Input::InjectMouseWheel({e.wheel.preciseX * k, e.wheel.preciseY * k});
+            return true;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {

@@ -116,3 +116,21 @@ TEST_F(SdlInputTest, LosingFocusCancelsFingersThatAreDown) {
     Frames(1);
     EXPECT_EQ(Input::touchCount(), 0);
 }
+
+TEST_F(SdlInputTest, WheelStepsPassThroughAndFlippedWheelsAreTurnedBack) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.preciseY = 2;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    Feed(e);
+    Frames(1);
+    EXPECT_EQ(Input::mouseScrollDelta(), Vector2(0, 2));
+    e.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    Feed(e);
+    Frames(1);
+    EXPECT_EQ(Input::mouseScrollDelta(), Vector2(0, -2));
+    e.wheel.which = SDL_TOUCH_MOUSEID;
+    Feed(e);
+    Frames(1);
+    EXPECT_EQ(Input::mouseScrollDelta(), Vector2(0, 0));
+}

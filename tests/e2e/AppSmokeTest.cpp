@@ -1,0 +1,144 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+struct ProgramRun {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs the program with `args` (already shell-quoted), capturing its exit code and output.
+ProgramRun Castlefront(const std::string& args, const std::string& prefix = "") {
+    static int n = 0;
+    fs::path dir = fs::temp_directory_path() / ("cf-e2e-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path out = dir / ("out" + std::to_string(n) + ".txt");
+    fs::path err = dir / ("err" + std::to_string(n++) + ".txt");
+    std::string cmd = prefix + " '" CF_CASTLEFRONT "' " + args + " >'" + out.string() + "' 2>'" +
+                      err.string() + "'";
+    int status = std::system(cmd.c_str());
+    ProgramRun r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = Slurp(out);
+    r.err = Slurp(err);
+    return r;
+}
+
+fs::path TempFile(const std::string& name) {
+    return fs::temp_directory_path() / ("cf-e2e-" + std::to_string(::getpid()) + "-" + name);
+}
+
+struct Picture {
+    int w = 0, h = 0;
+    size_t distinctColours = 0;
+    double commonestShare = 1;  // share of the most frequent colour
+};
+
+Picture Inspect(const fs::path& png) {
+    Picture p;
+    SDL_Surface* raw = IMG_Load(png.string().c_str());
+    if (!raw) return p;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    p.w = s->w;
+    p.h = s->h;
+    std::map<uint32_t, size_t> counts;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                            y * s->pitch);
+        for (int x = 0; x < s->w; ++x) ++counts[row[x]];
+    }
+    size_t most = 0;
+    for (auto& [c, k] : counts) most = std::max(most, k);
+    p.distinctColours = counts.size();
+    p.commonestShare = static_cast<double>(most) / (static_cast<double>(s->w) * s->h);
+    SDL_FreeSurface(s);
+    return p;
+}
+}  // namespace
+
+TEST(AppSmokeTest, HeadlessRunWritesAScreenshotOfTheMatch) {
+    fs::path shot = TempFile("shot.png");
+    fs::remove(shot);
+    ProgramRun r =
+        Castlefront("--headless --frames 120 --seed 5 --screenshot '" + shot.string() + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_TRUE(fs::exists(shot));
+    Picture p = Inspect(shot);
+    EXPECT_EQ(p.w, 1920);
+    EXPECT_EQ(p.h, 1080);
+    // A drawn map, sprites and text, not a cleared screen.
+    EXPECT_GT(p.distinctColours, 200u);
+    EXPECT_LT(p.commonestShare, 0.5);
+    fs::remove(shot);
+}
+
+TEST(AppSmokeTest, SameSeedGivesTheSameFrame) {
+    fs::path a = TempFile("a.png"), b = TempFile("b.png");
+    for (const fs::path& f : {a, b}) {
+        ProgramRun r =
+            Castlefront("--headless --frames 30 --seed 11 --screenshot '" + f.string() + "'");
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    EXPECT_EQ(Slurp(a), Slurp(b));
+    fs::remove(a);
+    fs::remove(b);
+}
+
+TEST(AppSmokeTest, BadArgumentsGetOneClearLineAndExitCodeTwo) {
+    struct Case {
+        const char* args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"--bogus", "--bogus"},     {"--frames", "--frames"},         {"--frames abc", "abc"},
+        {"--frames 0", "--frames"}, {"--frames 12x", "12x"},          {"--seed -1", "--seed"},
+        {"--scene 99", "99"},       {"--screenshot", "--screenshot"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun r = Castlefront(std::string("--headless ") + c.args);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.args << ": " << r.err;
+    }
+    ProgramRun help = Castlefront("--help");
+    EXPECT_EQ(help.code, 0);
+    for (const char* flag : {"--headless", "--frames", "--seed", "--scene", "--screenshot"})
+        EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+}
+
+TEST(AppSmokeTest, WindowedRunUnderXvfbDrawsAndQuits) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    fs::path shot = TempFile("window.png");
+    fs::remove(shot);
+    // The X11 and GL libraries SDL loads keep allocations past exit (some in JIT code that leak
+    // reports cannot even name); the headless runs above check the program's own memory.
+    const std::string env =
+        "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x800x24'";
+    ProgramRun r = Castlefront("--frames 20 --screenshot '" + shot.string() + "'", env);
+    ASSERT_EQ(r.code, 0) << r.err;
+    Picture p = Inspect(shot);
+    EXPECT_EQ(p.w, 1280);  // the window's own size, not the headless default
+    EXPECT_EQ(p.h, 720);
+    EXPECT_GT(p.distinctColours, 200u);
+    fs::remove(shot);
+}
