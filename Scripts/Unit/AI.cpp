@@ -1,0 +1,89 @@
+#include "Unit/AI.h"
+
+#include "Manager/TilemapManager.h"
+#include "PathFinding/Node.h"
+#include "Unit/HumanoidUnit.h"
+#include "platform/GameObject.h"
+#include "platform/Time.h"
+
+using namespace cf;
+
+namespace {
+Vector3 MoveTowards(Vector3 from, Vector3 to, float maxStep) {
+    Vector3 d = to - from;
+    float distance = d.magnitude();
+    if (distance <= maxStep || distance == 0.f) return to;
+    return from + d / distance * maxStep;
+}
+
+Vector3 CentreOf(const Node* node) {
+    return {node->CenterX, node->CenterY, 0.f};
+}
+}  // namespace
+
+HumanoidUnit* AI::unit() const {
+    return GetComponent<HumanoidUnit>();
+}
+
+TilemapManager* AI::Tilemap() {
+    if (!m_TilemapManager) m_TilemapManager = TilemapManager::Get();
+    return m_TilemapManager.get();
+}
+
+void AI::Awake() {
+    m_TilemapManager = TilemapManager::Get();
+    m_CurrentPath.clear();
+}
+
+void AI::Start() {
+    m_TargetPosition = transform().position();
+}
+
+bool AI::IsPathVaild() const {
+    return !m_CurrentPath.empty() && m_CurrentNodeIndex >= 0 &&
+           m_CurrentNodeIndex < static_cast<int>(m_CurrentPath.size());
+}
+
+void AI::ClearPath() {
+    m_TargetPosition = transform().position();
+    m_CurrentPath = {};
+    m_CurrentNodeIndex = 0;
+}
+
+void AI::RegisterDestination(Vector3 destination) {
+    m_TargetPosition = destination;
+    TilemapManager* tilemap = Tilemap();
+    if (!tilemap) return;
+    // A destination outside the grid has no cell, which never equals a path cell.
+    if (!m_CurrentPath.empty()) {
+        Node* cell = tilemap->FindNode(destination);
+        if (cell && cell == m_CurrentPath.back()) return;
+    }
+    ClearPath();
+    std::vector<Node*> path = tilemap->FindPath(transform().position(), destination);
+    if (!path.empty()) {
+        m_CurrentPath = std::move(path);
+        m_CurrentNodeIndex = 0;
+    }
+}
+
+void AI::Update() {
+    HumanoidUnit* walker = unit();
+    if (!IsPathVaild() || !walker || walker->IsDead) return;
+    Vector3 target = CentreOf(m_CurrentPath[m_CurrentNodeIndex]);
+    m_TargetPosition = target;
+    Vector3 position = MoveTowards(transform().position(), target, moveSpeed * Time::deltaTime());
+    transform().SetPosition(position);
+    if (Vector3::Distance(position, target) >= kArriveDistance) return;
+
+    ++m_CurrentNodeIndex;
+    if (m_CurrentNodeIndex < static_cast<int>(m_CurrentPath.size())) {
+        walker->FlipController(Vector2(CentreOf(m_CurrentPath[m_CurrentNodeIndex])));
+        return;
+    }
+    // The path is cleared before arrival is raised: a listener that walks on after a target
+    // that moved must keep the path it asks for.
+    bool arrived = walker->HasRegisteredTarget() && walker->CanReachTarget();
+    ClearPath();
+    if (arrived) walker->onArrivedDestination.Invoke();
+}

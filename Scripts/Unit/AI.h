@@ -1,0 +1,50 @@
+// Walks its unit along a path of grid cells found by the tile-map manager's search, one cell
+// centre after another, and reports arrival when the walk towards a live target ends within
+// reach. Repeated orders to the same cell keep the path already being walked.
+//
+// Cost: a path search only when an order's cell differs from the last cell of the current path;
+// each frame one move towards the current cell centre.
+#pragma once
+
+#include <vector>
+
+#include "Unit/FindPathType.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Object.h"
+
+class HumanoidUnit;
+class Node;
+class TilemapManager;
+
+class AI : public cf::Component {
+public:
+    // World units per second.
+    float moveSpeed = 0.f;
+    // The point being walked to (the centre of the current path cell).
+    cf::Vector3 m_TargetPosition;
+    cf::Ref<TilemapManager> m_TilemapManager;
+    // Grid nodes live as long as the grid, which outlives every walker of its scene.
+    std::vector<Node*> m_CurrentPath;
+    int m_CurrentNodeIndex = 0;
+    FindPathType currentType = FindPathType::A_Star;
+
+    HumanoidUnit* unit() const;
+
+    // Starts walking to `destination`, or keeps the current walk when it ends in the same cell.
+    void RegisterDestination(cf::Vector3 destination);
+    void ClearPath();
+    bool IsPathVaild() const;
+    void SwitchFindWayType(FindPathType type) { currentType = type; }
+
+    // Arrival within this distance of a cell centre moves on to the next cell.
+    static constexpr float kArriveDistance = 0.1f;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    TilemapManager* Tilemap();
+};

@@ -1,0 +1,476 @@
+#include "Unit/UnitCatalog.h"
+
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <utility>
+
+#include "UI/DamageFontUI.h"
+#include "UI/HealthBarUI.h"
+#include "UI/WorldSlider.h"
+#include "Unit/AI.h"
+#include "Unit/HumanoidUnit.h"
+#include "Unit/Unit.h"
+#include "Unit/UnitStats.h"
+#include "Unit/VFX.h"
+#include "platform/Animator.h"
+#include "platform/AnimatorController.h"
+#include "platform/CapsuleCollider2D.h"
+#include "platform/Files.h"
+#include "platform/GameObject.h"
+#include "platform/LayerMask.h"
+#include "platform/Resources.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/WorldText.h"
+
+using namespace cf;
+using nlohmann::json;
+
+namespace {
+
+// The classes of the unit tree a content file may name, and whether they walk.
+const std::map<std::string, bool>& KnownComponents() {
+    static const std::map<std::string, bool> known = {
+        {"Unit", false},           {"TreeUnit", false},        {"HumanoidUnit", true},
+        {"WarriorUnit", true},     {"LancerUnit", true},       {"TorchUnit", true},
+        {"GoblinUnit", true},      {"PowerWarriorUnit", true}, {"ArcherUnit", true},
+        {"PowerArcherUnit", true}, {"DemolisherUnit", true},   {"BarrelUnit", true},
+        {"MonkUnit", true},        {"ShamanUnit", true},       {"WorkerUnit", true},
+        {"SheepUnit", true},
+    };
+    return known;
+}
+
+// The classes this build has. A subclass adds its line here when it lands.
+std::map<std::string, UnitCatalog::UnitFactory> BuiltInFactories() {
+    return {
+        {"Unit", &UnitCatalog::Add<Unit>},
+        {"HumanoidUnit", &UnitCatalog::Add<HumanoidUnit>},
+    };
+}
+
+struct CatalogState {
+    std::map<std::string, UnitDefinitionPtr> types;
+    std::map<std::pair<std::string, std::string>, PrefabPtr> templates;
+    std::map<std::string, UnitCatalog::UnitFactory> factories = BuiltInFactories();
+    PrefabPtr blood, levelUp, damageFont;
+};
+
+CatalogState& State() {
+    static CatalogState state;
+    return state;
+}
+
+// ---- Reading one file ---------------------------------------------------------------------
+
+struct ContentError {
+    std::string key;
+    std::string what;
+};
+
+[[noreturn]] void Fail(const std::string& key, const std::string& what) {
+    throw ContentError{key, what};
+}
+
+const json& Require(const json& obj, const std::string& key, const std::string& path) {
+    auto it = obj.find(key);
+    if (it == obj.end()) Fail(path, "missing");
+    return *it;
+}
+
+int ReadInt(const json& v, const std::string& path, int min, int max) {
+    if (!v.is_number_integer()) Fail(path, "must be a whole number");
+    long long n = v.get<long long>();
+    if (n < min || n > max)
+        Fail(path, "must be from " + std::to_string(min) + " to " + std::to_string(max));
+    return static_cast<int>(n);
+}
+
+float ReadPositive(const json& v, const std::string& path) {
+    if (!v.is_number()) Fail(path, "must be a number");
+    float f = v.get<float>();
+    if (!(f > 0.f)) Fail(path, "must be above 0");
+    return f;
+}
+
+std::string ReadName(const json& v, const std::string& path) {
+    if (!v.is_string() || v.get<std::string>().empty()) Fail(path, "must be a non-empty text");
+    return v.get<std::string>();
+}
+
+Vector2 ReadPoint(const json& v, const std::string& path) {
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+        Fail(path, "must be [x, y]");
+    return {v[0].get<float>(), v[1].get<float>()};
+}
+
+void RejectUnknownKeys(const json& obj, const std::set<std::string>& allowed,
+                       const std::string& prefix) {
+    for (auto& [key, value] : obj.items())
+        if (!allowed.count(key)) Fail(prefix + key, "unknown key");
+}
+
+DamageType ReadDamageType(const json& v) {
+    static const std::map<std::string, DamageType> names = {{"Physical", DamageType::Physical},
+                                                            {"Explosion", DamageType::Explosion},
+                                                            {"Healing", DamageType::Healing},
+                                                            {"Magical", DamageType::Magical}};
+    if (!v.is_string() || !names.count(v.get<std::string>()))
+        Fail("damageType", "must be Physical, Explosion, Healing or Magical");
+    return names.at(v.get<std::string>());
+}
+
+void ReadStats(const json& j, UnitDefinition& def) {
+    const json& stats = Require(j, "stats", "stats");
+    if (!stats.is_object()) Fail("stats", "must be an object");
+    RejectUnknownKeys(stats, {"Damage", "Armor", "MaxHealth", "CritChance", "DamageReduction"},
+                      "stats.");
+    constexpr int kBig = 1000000;
+    def.Damage = ReadInt(Require(stats, "Damage", "stats.Damage"), "stats.Damage", 0, kBig);
+    def.Armor = ReadInt(Require(stats, "Armor", "stats.Armor"), "stats.Armor", 0, kBig);
+    def.MaxHealth =
+        ReadInt(Require(stats, "MaxHealth", "stats.MaxHealth"), "stats.MaxHealth", 1, kBig);
+    def.CritChance =
+        ReadInt(Require(stats, "CritChance", "stats.CritChance"), "stats.CritChance", 0, 100);
+    def.DamageReduction = ReadInt(Require(stats, "DamageReduction", "stats.DamageReduction"),
+                                  "stats.DamageReduction", 0, 100);
+}
+
+void ReadExperience(const json& j, UnitDefinition& def) {
+    const json& list = Require(j, "ExpList", "ExpList");
+    if (!list.is_array() || list.empty()) Fail("ExpList", "must be a non-empty list");
+    for (size_t i = 0; i < list.size(); ++i)
+        def.ExpList.push_back(ReadInt(list[i], "ExpList[" + std::to_string(i) + "]", 1, 1000000));
+}
+
+void ReadOwners(const json& j, UnitDefinition& def) {
+    bool hasSides = j.contains("sides"), hasTag = j.contains("tag");
+    if (hasSides == hasTag) Fail("sides", "give either sides or a neutral tag");
+    if (hasTag) {
+        def.tag = ReadName(j["tag"], "tag");
+        if (def.tag != "Sheep" && def.tag != "Tree") Fail("tag", "must be Sheep or Tree");
+        return;
+    }
+    const json& sides = j["sides"];
+    if (!sides.is_array() || sides.empty()) Fail("sides", "must be a non-empty list");
+    const auto& all = UnitCatalog::Sides();
+    for (size_t i = 0; i < sides.size(); ++i) {
+        std::string key = "sides[" + std::to_string(i) + "]";
+        std::string side = sides[i].is_string() ? sides[i].get<std::string>() : "";
+        if (std::find(all.begin(), all.end(), side) == all.end())
+            Fail(key, "must be Blue, Red, Yellow or Purple");
+        if (std::find(def.sides.begin(), def.sides.end(), side) != def.sides.end())
+            Fail(key, "repeats " + side);
+        def.sides.push_back(side);
+    }
+}
+
+void ReadMovement(const json& j, UnitDefinition& def) {
+    def.ObjectCheckRadius =
+        ReadPositive(Require(j, "ObjectCheckRadius", "ObjectCheckRadius"), "ObjectCheckRadius");
+    def.AttackCheckRadius =
+        ReadPositive(Require(j, "AttackCheckRadius", "AttackCheckRadius"), "AttackCheckRadius");
+    def.AttackFrequency =
+        ReadPositive(Require(j, "AttackFrequency", "AttackFrequency"), "AttackFrequency");
+    const json& hasAI = Require(j, "hasAI", "hasAI");
+    if (!hasAI.is_boolean()) Fail("hasAI", "must be true or false");
+    def.hasAI = hasAI.get<bool>();
+    def.moveSpeed = ReadPositive(Require(j, "moveSpeed", "moveSpeed"), "moveSpeed");
+}
+
+void ReadShape(const json& j, UnitDefinition& def) {
+    const json& collider = Require(j, "collider", "collider");
+    if (!collider.is_object()) Fail("collider", "must be an object");
+    RejectUnknownKeys(collider, {"size", "offset"}, "collider.");
+    def.colliderSize = ReadPoint(Require(collider, "size", "collider.size"), "collider.size");
+    if (!(def.colliderSize.x > 0.f && def.colliderSize.y > 0.f))
+        Fail("collider.size", "both sides must be above 0");
+    def.colliderOffset =
+        ReadPoint(Require(collider, "offset", "collider.offset"), "collider.offset");
+
+    const json& overlay = Require(j, "overlay", "overlay");
+    if (!overlay.is_object()) Fail("overlay", "must be an object");
+    RejectUnknownKeys(overlay, {"healthBar", "badge"}, "overlay.");
+    def.healthBarOffset =
+        ReadPoint(Require(overlay, "healthBar", "overlay.healthBar"), "overlay.healthBar");
+    const json& badge = Require(overlay, "badge", "overlay.badge");
+    def.hasBadge = !badge.is_null();
+    if (def.hasBadge) def.badgeOffset = ReadPoint(badge, "overlay.badge");
+}
+
+void ReadExtra(const json& j, UnitDefinition& def) {
+    auto it = j.find("extra");
+    if (it == j.end()) return;
+    if (!it->is_object()) Fail("extra", "must be an object of numbers");
+    for (auto& [key, value] : it->items()) {
+        if (!value.is_number()) Fail("extra." + key, "must be a number");
+        def.extra[key] = value.get<float>();
+    }
+}
+
+UnitDefinitionPtr ReadDefinition(const std::string& type, const json& j) {
+    if (!j.is_object()) Fail("(file)", "not a JSON object");
+    auto def = std::make_shared<UnitDefinition>();
+    def->type = type;
+    def->name = ReadName(Require(j, "name", "name"), "name");
+    def->component = ReadName(Require(j, "component", "component"), "component");
+    auto known = KnownComponents().find(def->component);
+    if (known == KnownComponents().end()) Fail("component", "no unit class " + def->component);
+    def->walks = known->second;
+
+    std::set<std::string> allowed = {
+        "name",    "component",      "sides", "tag",      "layer",    "stats",   "damageType",
+        "ExpList", "CheckFrequency", "atlas", "animator", "collider", "overlay", "extra"};
+    if (def->walks)
+        allowed.insert(
+            {"ObjectCheckRadius", "AttackCheckRadius", "AttackFrequency", "hasAI", "moveSpeed"});
+    RejectUnknownKeys(j, allowed, "");
+
+    ReadOwners(j, *def);
+    def->layer = ReadName(Require(j, "layer", "layer"), "layer");
+    if (LayerMask::NameToLayer(def->layer) < 0) Fail("layer", "no physics layer " + def->layer);
+    ReadStats(j, *def);
+    def->damageType = ReadDamageType(Require(j, "damageType", "damageType"));
+    ReadExperience(j, *def);
+    def->CheckFrequency =
+        ReadPositive(Require(j, "CheckFrequency", "CheckFrequency"), "CheckFrequency");
+    if (def->walks) ReadMovement(j, *def);
+
+    def->atlas = ReadName(Require(j, "atlas", "atlas"), "atlas");
+    if (!Resources::LoadAtlas(def->atlas)) Fail("atlas", "no atlas Content/sprites/" + def->atlas);
+    def->animator = ReadName(Require(j, "animator", "animator"), "animator");
+    ReadShape(j, *def);
+    ReadExtra(j, *def);
+    return def;
+}
+
+// ---- Building templates -------------------------------------------------------------------
+
+void AddSprite(GameObject& root, const UnitDefinition& def, const std::string& side) {
+    GameObject* body = GameObject::Create("Sprite");
+    body->transform().SetParent(&root.transform(), false);
+    auto* renderer = body->AddComponent<SpriteRenderer>();
+    renderer->sortingLayerName = "Unit";
+    auto* animator = body->AddComponent<Animator>();
+    animator->SetController(AnimatorController::Get(def.animator, UnitCatalog::Variant(side)));
+
+    GameObject* shadow = GameObject::Create("Shadow");
+    shadow->transform().SetParent(&root.transform(), false);
+    auto* shade = shadow->AddComponent<SpriteRenderer>();
+    shade->sprite = Resources::LoadSprite("tiles/shadow");
+    shade->sortingLayerName = "Unit";
+    shade->sortingOrder = -1;
+    float width = std::max(def.colliderSize.x * 1.4f, 0.5f);
+    shadow->transform().SetLocalScale({width, width * 0.5f, 1.f});
+}
+
+GameObject* AddHealthBar(GameObject& root, const UnitDefinition& def) {
+    GameObject* bar = GameObject::Create("HealthBar");
+    bar->transform().SetParent(&root.transform(), false);
+    bar->transform().SetLocalPosition(def.healthBarOffset);
+    auto* slider = bar->AddComponent<WorldSlider>();
+    slider->backgroundSprite = Resources::LoadSprite("ui/healthbar_back");
+    slider->fillSprite = Resources::LoadSprite("ui/healthbar_fill");
+    slider->backgroundColor = Color::White();
+    bar->AddComponent<HealthBarUI>();
+    return bar;
+}
+
+GameObject* AddLevelBadge(GameObject& root, const UnitDefinition& def) {
+    GameObject* badge = GameObject::Create("LevelBadge");
+    badge->transform().SetParent(&root.transform(), false);
+    badge->transform().SetLocalPosition(def.badgeOffset);
+    auto* shield = badge->AddComponent<SpriteRenderer>();
+    shield->sprite = Resources::LoadSprite("ui/level_badge");
+    shield->sortingLayerName = "Overlay";
+    GameObject* level = GameObject::Create("Level");
+    level->transform().SetParent(&badge->transform(), false);
+    level->transform().SetLocalPosition({0.f, 0.03f, 0.f});
+    auto* text = level->AddComponent<WorldText>();
+    text->text = "1";
+    text->fontSize = 2.4f;
+    text->sortingLayerName = "Overlay";
+    text->sortingOrder = 1;
+    return badge;
+}
+
+void Configure(Unit& unit, UnitStats& stats, const UnitDefinition& def) {
+    unit.CheckFrequency = def.CheckFrequency;
+    if (auto* walker = dynamic_cast<HumanoidUnit*>(&unit)) {
+        walker->ObjectCheckRadius = def.ObjectCheckRadius;
+        walker->AttackCheckRadius = def.AttackCheckRadius;
+        walker->AttackFrequency = def.AttackFrequency;
+    }
+    stats.Damage = Stats(def.Damage);
+    stats.Armor = Stats(def.Armor);
+    stats.MaxHealth = Stats(def.MaxHealth);
+    stats.CritChance = Stats(def.CritChance);
+    stats.DamageReduction = Stats(def.DamageReduction);
+    stats.damageType = def.damageType;
+    stats.ExpList = def.ExpList;
+    stats.LevelUpPrefab = UnitCatalog::LevelUpTemplate();
+}
+
+// An effect that plays one clip and removes itself when the clip has played.
+PrefabPtr MakeEffect(const std::string& name, const std::string& controller,
+                     const std::string& sortingLayer) {
+    return std::make_shared<Prefab>(name, [controller, sortingLayer](GameObject& g) {
+        auto* renderer = g.AddComponent<SpriteRenderer>();
+        renderer->sortingLayerName = sortingLayer;
+        auto* animator = g.AddComponent<Animator>();
+        AnimatorControllerPtr c = AnimatorController::Get(controller, "");
+        animator->SetController(c);
+        float length = 1.f;
+        if (c)
+            if (const AnimatorState* s = c->FindState(c->defaultState); s && s->clip)
+                length = s->clip->length() / std::max(s->speed, 0.01f);
+        cf::Destroy(&g, length);
+    });
+}
+
+}  // namespace
+
+// ---- Catalog ------------------------------------------------------------------------------
+
+const std::vector<std::string>& UnitCatalog::Types() {
+    static const std::vector<std::string> types = {
+        "warrior",    "lancer", "torch", "goblin", "power_warrior", "archer", "power_archer",
+        "demolisher", "barrel", "monk",  "shaman", "worker",        "sheep",  "tree"};
+    return types;
+}
+
+const std::vector<std::string>& UnitCatalog::Sides() {
+    static const std::vector<std::string> sides = {"Blue", "Red", "Yellow", "Purple"};
+    return sides;
+}
+
+std::string UnitCatalog::Variant(const std::string& side) {
+    std::string v = side;
+    for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return v;
+}
+
+UnitDefinitionPtr UnitCatalog::LoadFile(const std::string& type, std::string* error) {
+    const std::string file = "Content/units/" + type + ".json";
+    const std::string path =
+        FileSystem::Combine(Application::contentPath(), "units/" + type + ".json");
+    try {
+        auto text = FileSystem::ReadAllText(path);
+        if (!text) Fail("(file)", "missing or unreadable");
+        json j = json::parse(*text, nullptr, false);
+        if (j.is_discarded()) Fail("(file)", "not valid JSON");
+        return ReadDefinition(type, j);
+    } catch (const ContentError& e) {
+        if (error) *error = file + ": " + e.key + ": " + e.what;
+    } catch (const std::exception& e) {
+        if (error) *error = file + ": (file): " + e.what();
+    }
+    return nullptr;
+}
+
+bool UnitCatalog::LoadAll(std::string* error) {
+    std::map<std::string, UnitDefinitionPtr> loaded;
+    for (const std::string& type : Types()) {
+        UnitDefinitionPtr def = LoadFile(type, error);
+        if (!def) return false;
+        std::vector<std::string> variants;
+        for (const std::string& side : def->sides) variants.push_back(Variant(side));
+        if (variants.empty()) variants.push_back("");
+        for (const std::string& variant : variants) {
+            std::string animError;
+            if (!AnimatorController::Load(def->animator, variant, &animError)) {
+                if (error) *error = animError;
+                return false;
+            }
+        }
+        loaded[type] = def;
+    }
+    State().types = std::move(loaded);
+    State().templates.clear();
+    return true;
+}
+
+UnitDefinitionPtr UnitCatalog::Find(const std::string& type) {
+    auto it = State().types.find(type);
+    return it == State().types.end() ? nullptr : it->second;
+}
+
+void UnitCatalog::Clear() {
+    State() = CatalogState{};
+}
+
+void UnitCatalog::RegisterComponent(const std::string& className, UnitFactory factory) {
+    State().factories[className] = std::move(factory);
+    State().templates.clear();
+}
+
+UnitCatalog::UnitFactory UnitCatalog::FactoryFor(const UnitDefinition& def) {
+    auto it = State().factories.find(def.component);
+    if (it != State().factories.end()) return it->second;
+    return def.walks ? UnitFactory(&Add<HumanoidUnit>) : UnitFactory(&Add<Unit>);
+}
+
+PrefabPtr UnitCatalog::MakeTemplate(const UnitDefinitionPtr& def, const std::string& side,
+                                    const UnitFactory& factory) {
+    if (!def || !factory) return nullptr;
+    return std::make_shared<Prefab>(def->TemplateName(side), [def, side, factory](GameObject& g) {
+        const UnitDefinition& d = *def;
+        g.SetTag(d.TagFor(side));
+        g.SetLayer(LayerMask::NameToLayer(d.layer));
+        // The unit component comes first so that its frame step runs before the walker's.
+        Unit* unit = factory(g, d);
+        auto* stats = g.AddComponent<UnitStats>();
+        auto* fx = g.AddComponent<VFX>();
+        fx->BloodEffect = BloodEffectTemplate();
+        auto* capsule = g.AddComponent<CapsuleCollider2D>();
+        capsule->SetSize(d.colliderSize);
+        capsule->SetOffset(d.colliderOffset);
+        if (d.walks && d.hasAI) g.AddComponent<AI>()->moveSpeed = d.moveSpeed;
+
+        // The body is the first child: Unit::sr() is the first sprite renderer found.
+        AddSprite(g, d, side);
+        GameObject* bar = AddHealthBar(g, d);
+        GameObject* badge = d.hasBadge ? AddLevelBadge(g, d) : nullptr;
+        if (unit) {
+            Configure(*unit, *stats, d);
+            unit->HealthBar = bar;
+        }
+        stats->LevelUI = badge;
+    });
+}
+
+PrefabPtr UnitCatalog::Template(const std::string& type, const std::string& side) {
+    UnitDefinitionPtr def = Find(type);
+    if (!def) return nullptr;
+    if (!def->sides.empty() &&
+        std::find(def->sides.begin(), def->sides.end(), side) == def->sides.end())
+        return nullptr;
+    auto key = std::make_pair(type, def->sides.empty() ? std::string() : side);
+    PrefabPtr& made = State().templates[key];
+    if (!made) made = MakeTemplate(def, side, FactoryFor(*def));
+    return made;
+}
+
+PrefabPtr UnitCatalog::BloodEffectTemplate() {
+    PrefabPtr& p = State().blood;
+    if (!p) p = MakeEffect("BloodEffect", "blood", "Effects");
+    return p;
+}
+
+PrefabPtr UnitCatalog::LevelUpTemplate() {
+    PrefabPtr& p = State().levelUp;
+    if (!p) p = MakeEffect("LevelUpEffect", "level_up", "Effects");
+    return p;
+}
+
+PrefabPtr UnitCatalog::DamageFontTemplate() {
+    PrefabPtr& p = State().damageFont;
+    if (!p)
+        p = std::make_shared<Prefab>("DamageFont", [](GameObject& g) {
+            auto* text = g.AddComponent<WorldText>();
+            text->sortingLayerName = "Effects";
+            g.AddComponent<DamageFontUI>();
+        });
+    return p;
+}

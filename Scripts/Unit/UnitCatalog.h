@@ -1,0 +1,78 @@
+// The unit types of the game as data, and the templates made from them.
+//
+// Content/units/<type>.json holds one type (see Content/units/README.md for the keys); LoadAll
+// reads and checks every type and the animation state machines they name, and stops at the first
+// fault with one line naming the file and the key, for the caller to report. Template(type, side)
+// then gives the object template of the type for a side colour, made once:
+//
+//   root  "<Side><Type>" tagged "<Side>Unit" (or the neutral tag), on the type's physics layer:
+//         the unit component, UnitStats, VFX, CapsuleCollider2D, AI (walkers that have one)
+//   ├ "Sprite"     SpriteRenderer + Animator (the type's state machine in the side's colours)
+//   ├ "Shadow"     SpriteRenderer under the feet
+//   ├ "HealthBar"  WorldSlider + HealthBarUI (Unit::HealthBar)
+//   └ "LevelBadge" SpriteRenderer, child "Level" with the WorldText (UnitStats::LevelUI)
+//
+// The unit component is the class the type names when the game registers it (RegisterComponent,
+// or the table in UnitCatalog.cpp), else its base: HumanoidUnit for walkers, Unit for the rest.
+// A subclass plugs in with one factory that adds the component and reads its own extras:
+//   UnitCatalog::RegisterComponent("ArcherUnit", UnitCatalog::Add<ArcherUnit>);
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Unit/UnitDefinition.h"
+#include "platform/Prefab.h"
+
+class Unit;
+
+class UnitCatalog {
+public:
+    // Adds the unit component to a fresh template root; the definition carries its extras.
+    using UnitFactory = std::function<Unit*(cf::GameObject&, const UnitDefinition&)>;
+
+    template <class T>
+    static Unit* Add(cf::GameObject& root, const UnitDefinition&) {
+        return root.AddComponent<T>();
+    }
+
+    // Every type the game has, in the order of the class tree, and the four side colours.
+    static const std::vector<std::string>& Types();
+    static const std::vector<std::string>& Sides();
+    // The state machine variant of a side: "blue" for "Blue"; "" for a neutral type.
+    static std::string Variant(const std::string& side);
+
+    // Reads Content/units/<type>.json. On a fault: null, and `error` is one line
+    // "Content/units/<type>.json: <key>: <what is wrong>".
+    static UnitDefinitionPtr LoadFile(const std::string& type, std::string* error);
+    // Loads every type and checks that each state machine loads for each of its sides. False at
+    // the first fault, with its line in `error`; the catalog then keeps what it had.
+    static bool LoadAll(std::string* error);
+    // A loaded type; null before LoadAll or for an unknown name.
+    static UnitDefinitionPtr Find(const std::string& type);
+    // Forgets the loaded types, the made templates and the registered components.
+    static void Clear();
+
+    static void RegisterComponent(const std::string& className, UnitFactory factory);
+    // The factory for a class name: the registered one, else the base of the tree for it.
+    static UnitFactory FactoryFor(const UnitDefinition& def);
+
+    // A new template of `def` for `side` (ignored for neutral types) with the component the
+    // factory adds.
+    static cf::PrefabPtr MakeTemplate(const UnitDefinitionPtr& def, const std::string& side,
+                                      const UnitFactory& factory);
+    template <class T>
+    static cf::PrefabPtr MakeTemplate(const UnitDefinitionPtr& def, const std::string& side) {
+        return MakeTemplate(def, side, &Add<T>);
+    }
+    // The template of a loaded type for a side, made once; null for an unknown type or a side
+    // that cannot own it.
+    static cf::PrefabPtr Template(const std::string& type, const std::string& side);
+
+    // Effects and the damage number the unit templates and the match controller use.
+    static cf::PrefabPtr BloodEffectTemplate();
+    static cf::PrefabPtr LevelUpTemplate();
+    // The template for GameManager::damageFont (pooled under its name, "DamageFont").
+    static cf::PrefabPtr DamageFontTemplate();
+};

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/Tween.h"
+#include "support/UnitFixture.h"
+
+using namespace cf;
+
+namespace {
+class UnitOverlayTest : public UnitFixture {};
+}  // namespace
+
+TEST_F(UnitOverlayTest, TheBarStartsHiddenAndFollowsOnlyDamageAndHealing) {
+    UnitNumbers s;
+    s.health = 50;
+    s.exp = {1, 100};
+    auto* unit = MakeUnit("BlueUnit", {0, 0}, s);
+    auto* enemy = MakeUnit("RedUnit", {1, 0});
+    Frames(1);
+    auto* bar = unit->HealthBar->GetComponent<WorldSlider>();
+    EXPECT_FALSE(unit->HealthBar->activeSelf());
+    unit->stats()->CurrentHealth = 37;
+    unit->stats()->TakeHealing(unit->stats(), 0.f);  // a heal of nothing still reports
+    EXPECT_FLOAT_EQ(bar->value, 0.74f);
+
+    // A level-up raises the maximum but leaves the bar until the next change.
+    enemy->stats()->CurrentHealth = 1;
+    SeedRoll(50);
+    unit->stats()->TakeDamage(enemy->stats(), 100);
+    ASSERT_EQ(unit->stats()->GetMaxHealthValue(), 60);
+    EXPECT_FLOAT_EQ(bar->value, 0.74f);
+    unit->stats()->TakeBurningDamage(1);
+    EXPECT_FLOAT_EQ(bar->value, 0.6f);
+}
+
+TEST_F(UnitOverlayTest, NumbersTakeTheSharedSortingCounterWhichWrapsAfterAThousand) {
+    Frames(1);
+    GameObject* number = GameObjectPool::Get()->GetFromPool("DamageFont");
+    ASSERT_NE(number, nullptr);
+    auto* font = number->GetComponent<DamageFontUI>();
+    std::vector<int> orders;
+    for (int i = 0; i < 1002; ++i) {
+        font->SetFontValue(i, 6, {0, 0}, Color::White(), 0.f);
+        orders.push_back(font->DamageFont()->sortingOrder);
+    }
+    for (int i = 0; i <= 1000; ++i) ASSERT_EQ(orders[static_cast<size_t>(i)], i);
+    EXPECT_EQ(orders[1001], 0);  // the 1002nd
+    EXPECT_EQ(DamageFontUI::SortingOrder, 1);
+}
+
+TEST_F(UnitOverlayTest, ANumberPopsUpRisesFadesAndGoesBackToThePool) {
+    Frames(1);
+    GameObjectPool* pool = GameObjectPool::Get();
+    size_t queued = pool->QueuedCount("DamageFont");
+    GameObject* number = pool->GetFromPool("DamageFont");
+    auto* font = number->GetComponent<DamageFontUI>();
+
+    // Its three draws, in order: the sideways scatter, the height, the size.
+    Random::InitState(11);
+    float dx = Random::Range(-0.5f, 0.5f);
+    float dy = Random::Range(1.f, 2.f);
+    float scale = Random::Range(1.2f, 1.4f);
+    Random::InitState(11);
+    font->SetFontValue(42, 4, {2, 3}, Color(0, 1, 0, 1), 0.5f);
+    WorldText* text = font->DamageFont();
+    EXPECT_EQ(text->text, "42");
+    EXPECT_EQ(text->fontSize, 4.f);
+    Vector3 start = number->transform().position();
+    EXPECT_FLOAT_EQ(start.x, 2 + dx);
+    EXPECT_FLOAT_EQ(start.y, 3 + dy);
+    EXPECT_EQ(start.z, 0.f);
+    EXPECT_EQ(number->transform().localScale().x, 0.f);
+
+    Frames(50);  // one second: grown, not yet risen
+    EXPECT_NEAR(number->transform().localScale().x, scale, 1e-3f);
+    EXPECT_NEAR(number->transform().position().y, start.y, 1e-3f);
+    EXPECT_NEAR(text->color.a, 1.f, 1e-3f);
+    Frames(50);  // two: risen by one, half faded
+    EXPECT_NEAR(number->transform().position().y, start.y + 1.f, 1e-3f);
+    EXPECT_GT(text->color.a, 0.05f);
+    EXPECT_LT(text->color.a, 0.95f);
+    EXPECT_TRUE(number->activeSelf());
+    Frames(51);  // three: faded out and handed back under the template's name
+    EXPECT_FALSE(number->activeSelf());
+    EXPECT_EQ(pool->QueuedCount("DamageFont"), queued);
+
+    // Taken again, it shows fully and grows from nothing once more.
+    GameObject* again = pool->GetFromPool("DamageFont");
+    while (again != number) again = pool->GetFromPool("DamageFont");
+    font->SetFontValue(7, 6, {0, 0}, Color::White(), 0.f);
+    EXPECT_EQ(text->color.a, 1.f);
+    EXPECT_EQ(number->transform().localScale().x, 0.f);
+}

@@ -1,0 +1,184 @@
+// A match controller, a silent sound manager and units built in code, for the unit tests.
+//
+// Units are made the way the templates make them, but from numbers the test gives: the unit
+// component, UnitStats, VFX, a capsule collider, a body sprite, a health bar and a level badge.
+// A 10 x 10 walkable map (cells 0..9) is there for the tests that walk.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Manager/AudioManager.h"
+#include "Manager/GameManager.h"
+#include "Manager/GameObjectPool.h"
+#include "Manager/TilemapManager.h"
+#include "UI/DamageFontUI.h"
+#include "UI/HealthBarUI.h"
+#include "UI/WorldSlider.h"
+#include "Unit/AI.h"
+#include "Unit/HumanoidUnit.h"
+#include "Unit/UnitCatalog.h"
+#include "Unit/UnitStats.h"
+#include "Unit/VFX.h"
+#include "platform/Audio.h"
+#include "platform/AudioClip.h"
+#include "platform/AudioSource.h"
+#include "platform/CapsuleCollider2D.h"
+#include "platform/GameObject.h"
+#include "platform/Grid.h"
+#include "platform/LayerMask.h"
+#include "platform/Random.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Tile.h"
+#include "platform/Tilemap.h"
+#include "platform/WorldText.h"
+#include "support/EngineFixture.h"
+
+struct UnitNumbers {
+    int damage = 10;
+    int armor = 0;
+    int health = 100;
+    int crit = 0;
+    int reduction = 0;
+    std::vector<int> exp = {10};
+    DamageType type = DamageType::Physical;
+    float engage = 5.f;
+    float reach = 1.f;
+    bool walker = false;  // with an AI
+    float speed = 2.f;
+};
+
+class UnitFixture : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        UnitCatalog::Clear();
+        DamageFontUI::SortingOrder = 0;
+        cf::GameObject* g = cf::GameObject::Create(GameManager::kClassName);
+        g->SetTag(GameManager::kClassName);
+        manager = g->AddComponent<GameManager>();
+        manager->damageFont = UnitCatalog::DamageFontTemplate();
+        MakeAudio();
+    }
+    void TearDown() override {
+        UnitCatalog::Clear();
+        EngineTest::TearDown();
+    }
+
+    // Every effect index as a silent 0.1 s source, so plays are recorded.
+    static void MakeAudio() {
+        cf::GameObject* obj = cf::GameObject::Create(AudioManager::kClassName);
+        obj->SetTag(AudioManager::kClassName);
+        auto* audio = obj->AddComponent<AudioManager>();
+        for (int i = 0; i < 56; ++i) {
+            cf::GameObject* child = cf::GameObject::Create("SFX " + std::to_string(i));
+            child->transform().SetParent(&obj->transform(), false);
+            auto* source = child->AddComponent<cf::AudioSource>();
+            source->clip = cf::AudioClip::FromSamples("sfx" + std::to_string(i),
+                                                      std::vector<float>(4410, 0.f), 1);
+            audio->SFX.emplace_back(source);
+        }
+    }
+    static int PlaysOf(int index) {
+        int n = 0;
+        for (const auto& r : cf::Audio::Get().played())
+            if (r.source == "SFX " + std::to_string(index)) ++n;
+        return n;
+    }
+
+    template <class T = HumanoidUnit>
+    T* MakeUnit(const std::string& tag, cf::Vector2 at, const UnitNumbers& numbers = {}) {
+        cf::Engine::Get().BeginConstruct();
+        cf::GameObject* g = cf::GameObject::Create(tag + std::to_string(++m_count));
+        g->SetTag(tag);
+        g->SetLayer(cf::LayerMask::NameToLayer("Unit"));
+        g->transform().SetPosition({at.x, at.y, 0});
+        T* unit = g->AddComponent<T>();
+        auto* stats = g->AddComponent<UnitStats>();
+        stats->Damage = Stats(numbers.damage);
+        stats->Armor = Stats(numbers.armor);
+        stats->MaxHealth = Stats(numbers.health);
+        stats->CritChance = Stats(numbers.crit);
+        stats->DamageReduction = Stats(numbers.reduction);
+        stats->ExpList = numbers.exp;
+        stats->damageType = numbers.type;
+        stats->LevelUpPrefab = std::make_shared<cf::Prefab>("LevelUp", [](cf::GameObject&) {});
+        g->AddComponent<VFX>()->BloodEffect =
+            std::make_shared<cf::Prefab>("Blood", [](cf::GameObject&) {});
+        auto* capsule = g->AddComponent<cf::CapsuleCollider2D>();
+        capsule->SetSize({0.6f, 0.9f});
+        capsule->SetOffset({0.f, 0.45f});
+        if (numbers.walker) g->AddComponent<AI>()->moveSpeed = numbers.speed;
+
+        cf::GameObject* body = cf::GameObject::Create("Sprite");
+        body->transform().SetParent(&g->transform(), false);
+        body->AddComponent<cf::SpriteRenderer>();
+        cf::GameObject* bar = cf::GameObject::Create("HealthBar");
+        bar->transform().SetParent(&g->transform(), false);
+        bar->transform().SetLocalPosition({0.f, 1.2f, 0.f});
+        bar->AddComponent<WorldSlider>();
+        bar->AddComponent<HealthBarUI>();
+        cf::GameObject* badge = cf::GameObject::Create("LevelBadge");
+        badge->transform().SetParent(&g->transform(), false);
+        cf::GameObject* level = cf::GameObject::Create("Level");
+        level->transform().SetParent(&badge->transform(), false);
+        level->AddComponent<cf::WorldText>()->text = "1";
+
+        unit->HealthBar = bar;
+        stats->LevelUI = badge;
+        unit->CheckFrequency = 0.2f;
+        if (auto* walker = dynamic_cast<HumanoidUnit*>(static_cast<Unit*>(unit))) {
+            walker->ObjectCheckRadius = numbers.engage;
+            walker->AttackCheckRadius = numbers.reach;
+            walker->AttackFrequency = 1.f;
+        }
+        cf::Engine::Get().EndConstruct();
+        return unit;
+    }
+
+    // The 10 x 10 map, every cell walkable; the manager starts (and builds its grid) next frame.
+    TilemapManager* MakeMap(int width = 10, int height = 10) {
+        cf::GameObject* grid = cf::GameObject::Create("Grid");
+        grid->AddComponent<cf::Grid>();
+        cf::GameObject* layer = cf::GameObject::Create("Ground");
+        layer->transform().SetParent(&grid->transform(), false);
+        auto* ground = layer->AddComponent<cf::Tilemap>();
+        cf::TilePtr grass = cf::MakeTile("tiles/grass");
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y) ground->SetTile({x, y}, grass);
+        TilemapManager* tilemap = TilemapManager::Get();
+        tilemap->WalkableTilemap = ground;
+        return tilemap;
+    }
+
+    // The next whole number UnitStats' critical roll will draw, without drawing it.
+    static int PeekRoll() {
+        std::mt19937 saved = cf::Random::Generator();
+        int r = cf::Random::Range(0, 100);
+        cf::Random::Generator() = saved;
+        return r;
+    }
+    // Seeds the game's generator so that its next roll of 0..99 is `roll`.
+    static void SeedRoll(int roll) {
+        for (uint32_t seed = 1; seed < 100000; ++seed) {
+            cf::Random::InitState(seed);
+            if (PeekRoll() == roll) return;
+        }
+        FAIL() << "no seed rolls " << roll;
+    }
+
+    static int CountObjects(const std::string& name) {
+        int n = 0;
+        for (cf::GameObject* g : cf::Engine::Get().objects())
+            if (g && !g->IsPendingDestroy() && g->IsAlive() && g->name() == name) ++n;
+        return n;
+    }
+
+    GameManager* manager = nullptr;
+
+private:
+    int m_count = 0;
+};
