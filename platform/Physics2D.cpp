@@ -39,6 +39,10 @@ struct B2Shape {
                 edge.m_radius = s.radius;
                 break;
             case ColliderShape::Kind::Box: {
+                if (s.halfX.y == 0 && s.halfY.x == 0) {
+                    SetAxisAligned(s.a, std::fabs(s.halfX.x), std::fabs(s.halfY.y));
+                    break;
+                }
                 float hx = s.halfX.magnitude(), hy = s.halfY.magnitude();
                 bool square = std::fabs(Vector2::Dot(s.halfX, s.halfY)) <= 1e-5f * hx * hy;
                 if (square || hx < b2_linearSlop || hy < b2_linearSlop) {
@@ -55,6 +59,20 @@ struct B2Shape {
                 break;
             }
         }
+    }
+    // The common case (tile cells, unturned objects) without the trigonometry of SetAsBox.
+    void SetAxisAligned(Vector2 c, float hx, float hy) {
+        polygon.m_count = 4;
+        polygon.m_vertices[0] = {c.x - hx, c.y - hy};
+        polygon.m_vertices[1] = {c.x + hx, c.y - hy};
+        polygon.m_vertices[2] = {c.x + hx, c.y + hy};
+        polygon.m_vertices[3] = {c.x - hx, c.y + hy};
+        polygon.m_normals[0] = {0, -1};
+        polygon.m_normals[1] = {1, 0};
+        polygon.m_normals[2] = {0, 1};
+        polygon.m_normals[3] = {-1, 0};
+        polygon.m_centroid = ToB2(c);
+        polygon.m_radius = 0;
     }
     const b2Shape* get() const {
         switch (kind) {
@@ -255,7 +273,8 @@ ColliderShape CircleQuery(Vector2 point, float radius) {
 }
 ColliderShape BoxQuery(Vector2 point, Vector2 size, float angle) {
     float r = angle * Mathf::Deg2Rad;
-    Vector2 ux{std::cos(r), std::sin(r)}, uy{-ux.y, ux.x};
+    Vector2 ux = angle == 0 ? Vector2{1, 0} : Vector2{std::cos(r), std::sin(r)};
+    Vector2 uy{-ux.y, ux.x};
     ColliderShape s;
     s.kind = ColliderShape::Kind::Box;
     s.a = point;
