@@ -7,6 +7,7 @@
 #include "Manager/TilemapManager.h"
 #include "platform/Files.h"
 #include "platform/Grid.h"
+#include "platform/TilemapRenderer.h"
 
 namespace Scenes {
 
@@ -201,10 +202,14 @@ MapLayers MapLoader::BuildTilemaps(const MapData& map) {
         return tiles[gid] = cf::MakeTile("tiles/" + m.TileName(gid));
     };
     const cf::BoundsInt whole{{0, 0, 0}, {m.width(), m.height(), 1}};
+    int order = 0;
     for (const auto& layer : m.tileLayers()) {
         cf::GameObject* g = cf::GameObject::Create(layer.name);
         g->transform().SetParent(&grid->transform(), false);
         auto* tilemap = g->AddComponent<cf::Tilemap>();
+        // Drawn in file order, as Tiled shows them; hidden layers too, since they are only
+        // hidden in the editor and the game paints them (building area, placement).
+        g->AddComponent<cf::TilemapRenderer>()->sortingOrder = order++;
         // The walkable layer spans the whole map even where its edge cells hold no tile.
         tilemap->SetCellBounds(whole);
         for (int y = 0; y < m.height(); ++y)

@@ -86,7 +86,8 @@ public:
                                                     std::string* error);
 
     // A "Grid" object with one child tile map per tile layer of the file, named after the layer
-    // and spanning the whole map; each tile's picture is "tiles/<tile name>".
+    // and spanning the whole map; each tile's picture is "tiles/<tile name>". Each layer has a
+    // TilemapRenderer, sortingOrder 0, 1, ... in file order.
     static MapLayers BuildTilemaps(const MapData& map);
     // Hands the layers to the tile-map manager, as a match scene wires it.
     static void Wire(TilemapManager& manager, const MapLayers& layers);

@@ -11,6 +11,7 @@
 #include "Manager/TilemapManager.h"
 #include "Scenes/MapLoader.h"
 #include "platform/Files.h"
+#include "platform/TilemapRenderer.h"
 #include "support/EngineFixture.h"
 #include "support/TiledMapFixture.h"
 
@@ -76,6 +77,16 @@ TEST_F(MapLoaderTest, BuildsTileLayersTheManagerCanUse) {
     EXPECT_EQ(layers.ground->GetTile({0, 0})->sprite, "tiles/grass");
     EXPECT_EQ(layers.obstacles[2]->GetTile({5, 0})->sprite, "tiles/water");
     EXPECT_EQ(layers.ground->GetTile({0, 0}), layers.ground->GetTile({4, 3}));  // shared
+    // Drawn in file order: ground under obstacles under the overlays.
+    std::vector<Tilemap*> drawOrder = {layers.ground.get(),       layers.obstacles[0].get(),
+                                       layers.obstacles[1].get(), layers.obstacles[2].get(),
+                                       layers.buildingArea.get(), layers.placement.get()};
+    for (size_t i = 0; i < drawOrder.size(); ++i) {
+        auto* r = drawOrder[i]->GetComponent<TilemapRenderer>();
+        ASSERT_TRUE(r) << i;
+        EXPECT_EQ(r->sortingOrder, static_cast<int>(i));
+        EXPECT_TRUE(r->enabled());
+    }
 
     TilemapManager* m = TilemapManager::Get();
     MapLoader::Wire(*m, layers);
