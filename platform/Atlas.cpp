@@ -26,6 +26,8 @@ bool ReadFrame(const std::string& file, const std::string& name, const nlohmann:
         out.rect.y + out.rect.h > static_cast<float>(tex->height()))
         return Fail(file, "frames." + name + " (rectangle outside the image)");
     out.pivot = {f.value("pivotX", 0.5f), f.value("pivotY", 0.5f)};
+    out.opaque = tex->IsOpaque(static_cast<int>(out.rect.x), static_cast<int>(out.rect.y),
+                               static_cast<int>(out.rect.w), static_cast<int>(out.rect.h));
     out.pixelsPerUnit = ppu;
     if (auto b = f.find("border"); b != f.end()) {
         if (!b->is_array() || b->size() != 4) return Fail(file, "frames." + name + ".border");

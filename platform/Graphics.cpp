@@ -50,8 +50,10 @@ bool OffTarget(Rect r, float rotation) {
            r.y > static_cast<float>(g_pass.h);
 }
 
-void Blit(SDL_Texture* t, const SDL_Rect& src, Rect dst, Color tint, const DrawOptions& opt) {
+void Blit(SDL_Texture* t, const SDL_Rect& src, Rect dst, Color tint, const DrawOptions& opt,
+          bool opaque = false) {
     if (!t || tint.a <= 0) return;
+    SDL_SetTextureBlendMode(t, opaque && tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
     SDL_SetTextureAlphaMod(t, Byte(tint.a));
     SDL_FRect d = ToSdl(dst);
@@ -69,6 +71,25 @@ SDL_Rect SrcRect(Rect src) {
     return SDL_Rect{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
                     static_cast<int>(std::lround(src.w)), static_cast<int>(std::lround(src.h))};
 }
+void DrawRegion(const Texture& texture, Rect src, Rect dst, const DrawOptions& opt, bool opaque) {
+    if (!g_pass.renderer || dst.w == 0 || dst.h == 0 || OffTarget(dst, opt.rotation)) return;
+    const Material* m = opt.material;
+    Color tint = m ? Mul(opt.tint, m->color) : opt.tint;
+    SDL_Rect s = SrcRect(src);
+    if (m && m->IsOutline() && m->outlineWidth > 0 && src.w > 0) {
+        SDL_Texture* sil = texture.Native(g_pass.renderer, true);
+        float px = m->outlineWidth * std::fabs(dst.w) / src.w;
+        Color oc = m->outlineColor;
+        oc.a *= tint.a;
+        static const float dirs[8][2] = {{1, 0},        {-1, 0},       {0, 1},
+                                         {0, -1},       {0.7f, 0.7f},  {-0.7f, 0.7f},
+                                         {0.7f, -0.7f}, {-0.7f, -0.7f}};
+        for (auto& d : dirs)
+            Blit(sil, s, Rect{dst.x + d[0] * px, dst.y + d[1] * px, dst.w, dst.h}, oc, opt);
+    }
+    Blit(texture.Native(g_pass.renderer), s, dst, tint, opt, opaque);
+}
+
 }  // namespace
 
 void Graphics::BeginPass(SDL_Renderer* renderer, int w, int h) {
@@ -95,27 +116,12 @@ int Graphics::targetHeight() {
 }
 
 void Graphics::DrawTexture(const Texture& texture, Rect src, Rect dst, const DrawOptions& opt) {
-    if (!g_pass.renderer || dst.w == 0 || dst.h == 0 || OffTarget(dst, opt.rotation)) return;
-    const Material* m = opt.material;
-    Color tint = m ? Mul(opt.tint, m->color) : opt.tint;
-    SDL_Rect s = SrcRect(src);
-    if (m && m->IsOutline() && m->outlineWidth > 0 && src.w > 0) {
-        SDL_Texture* sil = texture.Native(g_pass.renderer, true);
-        float px = m->outlineWidth * std::fabs(dst.w) / src.w;
-        Color oc = m->outlineColor;
-        oc.a *= tint.a;
-        static const float dirs[8][2] = {{1, 0},        {-1, 0},       {0, 1},
-                                         {0, -1},       {0.7f, 0.7f},  {-0.7f, 0.7f},
-                                         {0.7f, -0.7f}, {-0.7f, -0.7f}};
-        for (auto& d : dirs)
-            Blit(sil, s, Rect{dst.x + d[0] * px, dst.y + d[1] * px, dst.w, dst.h}, oc, opt);
-    }
-    Blit(texture.Native(g_pass.renderer), s, dst, tint, opt);
+    DrawRegion(texture, src, dst, opt, false);
 }
 
 void Graphics::DrawSprite(const Sprite& sprite, Rect dst, const DrawOptions& opt) {
     if (!g_pass.renderer || !sprite.texture) return;
-    DrawTexture(*sprite.texture, sprite.rect, dst, opt);
+    DrawRegion(*sprite.texture, sprite.rect, dst, opt, sprite.opaque);
 }
 
 void Graphics::DrawSpriteSliced(const Sprite& sprite, Rect dst, const DrawOptions& opt) {
@@ -142,7 +148,7 @@ void Graphics::DrawSpriteSliced(const Sprite& sprite, Rect dst, const DrawOption
             Rect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
             Rect d{dx[col], dy[row + 1], dx[col + 1] - dx[col], dy[row] - dy[row + 1]};
             if (src.w <= 0 || src.h <= 0 || d.w <= 0 || d.h <= 0) continue;
-            DrawTexture(*sprite.texture, src, d, o);
+            DrawRegion(*sprite.texture, src, d, o, sprite.opaque);
         }
 }
 

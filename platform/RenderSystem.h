@@ -64,6 +64,8 @@ public:
     void PollInput() override;
     void Draw() override;
 
+    // Draws one frame into the caller's renderer, a target of w x h pixels (benchmarks, tools).
+    void DrawInto(SDL_Renderer* renderer, int w, int h) { DrawScene(renderer, w, h); }
     // Draws one frame into a fresh software target of w x h pixels and returns it (RGBA32; the
     // caller frees it with SDL_FreeSurface). For tests that inspect pixels directly.
     SDL_Surface* DrawToSurface(int w, int h);

@@ -10,6 +10,7 @@ std::shared_ptr<const Sprite> Sprite::Create(TexturePtr texture, float pixelsPer
     s->rect = {0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
     s->pivot = pivot;
     s->pixelsPerUnit = pixelsPerUnit > 0 ? pixelsPerUnit : 64.f;
+    s->opaque = texture->IsOpaque(0, 0, texture->width(), texture->height());
     s->texture = std::move(texture);
     return s;
 }

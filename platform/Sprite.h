@@ -26,6 +26,9 @@ struct Sprite {
     Vector2 pivot{0.5f, 0.5f};
     float pixelsPerUnit = 64.f;
     SpriteBorder border;
+    // Every pixel of the rectangle is opaque: drawn without blending when untinted by alpha,
+    // which the software renderer does several times faster (tile maps).
+    bool opaque = false;
 
     // Size in world units.
     Vector2 worldSize() const { return {rect.w / pixelsPerUnit, rect.h / pixelsPerUnit}; }

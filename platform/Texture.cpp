@@ -113,6 +113,17 @@ uint32_t Texture::GetPixel(int x, int y) const {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
+bool Texture::IsOpaque(int x0, int y0, int w, int h) const {
+    if (!m_surface || w <= 0 || h <= 0 || x0 < 0 || y0 < 0 || x0 + w > m_width || y0 + h > m_height)
+        return false;
+    for (int y = y0; y < y0 + h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(m_surface->pixels) + y * m_surface->pitch;
+        for (int x = x0; x < x0 + w; ++x)
+            if (row[x * 4 + 3] != 255) return false;
+    }
+    return true;
+}
+
 SDL_Texture* Texture::Native(SDL_Renderer* renderer, bool silhouette) const {
     if (!renderer || !m_surface) return nullptr;
     uint64_t serial = SerialOf(renderer);

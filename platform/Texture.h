@@ -39,6 +39,8 @@ public:
     const std::string& path() const { return m_path; }
     // Pixel at (x, y) from the top-left as 0xRRGGBBAA (0 outside).
     uint32_t GetPixel(int x, int y) const;
+    // True when every pixel of the region (pixels, top-left origin) is fully opaque.
+    bool IsOpaque(int x, int y, int w, int h) const;
     size_t byteSize() const { return static_cast<size_t>(m_width) * m_height * 4; }
 
     // Renderer use: the GPU copy for `renderer` (uploaded on first use). `silhouette` asks for a

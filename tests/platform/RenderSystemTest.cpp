@@ -317,3 +317,16 @@ TEST_F(RenderTest, HeadlessDrawsOnlyWhenAScreenshotIsAsked) {
     Frames(1);
     EXPECT_FALSE(render->lastScreenshotOk());
 }
+
+TEST_F(RenderTest, TransparentPixelsShowWhatIsBehindAndOpaqueOnesHideIt) {
+    Place(Solid(kRed, 128), {0, 0, 0}, "back")->sortingOrder = 0;
+    // Top-left quarter transparent, the rest blue.
+    auto holed = Quarters(0x00000000u, kBlue, kBlue, kBlue);
+    EXPECT_FALSE(holed->opaque);
+    EXPECT_TRUE(Solid(kBlue)->opaque);
+    Place(holed, {0, 0, 0}, "front")->sortingOrder = 1;
+    Frame f = Draw();
+    EXPECT_EQ(f.At(97, 53), kRed);
+    EXPECT_EQ(f.At(103, 53), kBlue);
+    EXPECT_EQ(f.At(97, 47), kBlue);
+}

@@ -91,6 +91,7 @@ TEST_F(ResourcesTest, AtlasFramesKeepRectanglePivotBorderAndScale) {
     EXPECT_EQ(p->border.top, 7.f);
     EXPECT_EQ(p->texture->GetPixel(40, 3), 0x0000ffffu);
     EXPECT_EQ(p->texture->GetPixel(3, 3), 0xff0000ffu);
+    EXPECT_TRUE(p->opaque);
 
     const AtlasClip* wave = atlas->GetClip("wave");
     ASSERT_NE(wave, nullptr);
@@ -158,4 +159,17 @@ TEST_F(ResourcesTest, BadAtlasFilesNameTheFileAndTheKey) {
                 named = true;
         EXPECT_TRUE(named) << c.json;
     }
+}
+
+TEST(ShippedResourcesTest, TheNamedResourcesOfTheGameResolve) {
+    Application::SetContentPath("");
+    Resources::Clear();
+    SpritePtr tile = Resources::Load<Sprite>("Image/PlacementTile");
+    ASSERT_NE(tile, nullptr) << Application::contentPath();
+    EXPECT_EQ(tile, Resources::LoadSprite("tiles/placement_cell"));
+    EXPECT_EQ(tile->worldSize(), Vector2(1, 1));  // one cell
+    MaterialPtr outline = Resources::Load<Material>("Image/OutlineMaterial");
+    ASSERT_NE(outline, nullptr);
+    EXPECT_TRUE(outline->IsOutline());
+    Resources::Clear();
 }
