@@ -1,24 +1,25 @@
 #include "Scenes/SceneRegistry.h"
 
-#include "Scenes/Placeholder/PlaceholderMatchScene.h"
+#include "Scenes/MatchScene.h"
 #include "Scenes/Placeholder/PlaceholderMenuScene.h"
-#include "platform/Files.h"
 #include "platform/SceneManager.h"
 
 namespace Scenes {
 
-void RegisterAllScenes() {
+bool RegisterAllScenes(std::string* error) {
     using cf::SceneManager;
-    // Stand-ins until the menus and the real match scenes exist.
+    if (!LoadMatchContent(error)) return false;
+    // The menus are stand-ins until the main menu and the set-up screen exist.
     SceneManager::RegisterScene({0, "MainMenu", [] { BuildPlaceholderMenuScene(); }, {}});
-    SceneManager::RegisterScene({2,
-                                 "初阵河谷",
-                                 [] {
-                                     BuildPlaceholderMatchScene(
-                                         cf::FileSystem::Combine(cf::Application::contentPath(),
-                                                                 "maps/tutorial_plain.json"));
-                                 },
-                                 {}});
+    SceneManager::RegisterScene({1, "选择关卡", [] { BuildPlaceholderMenuScene(); }, {}});
+    const auto& entries = MatchEntries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        int buildIndex = 2 + static_cast<int>(i);
+        MatchEntry entry = entries[i];
+        SceneManager::RegisterScene(
+            {buildIndex, entry.map->MapName, [entry, buildIndex] { BuildMatchScene(entry, buildIndex); }, {}});
+    }
+    return true;
 }
 
 }  // namespace Scenes

@@ -3,8 +3,12 @@
 // SceneManager::RegisterScene line each, so the order of the game lives in one place.
 #pragma once
 
+#include <string>
+
 namespace Scenes {
 
-void RegisterAllScenes();
+// Reads and checks the content the scenes are built from, then registers them. False with one
+// line in `error` (naming the file and what is wrong) when some content is missing or wrong.
+bool RegisterAllScenes(std::string* error);
 
 }  // namespace Scenes

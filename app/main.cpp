@@ -113,7 +113,11 @@ int main(int argc, char** argv) {
 
     cf::Debug::SetEcho(true);
     cf::Engine::Get();
-    Scenes::RegisterAllScenes();
+    std::string contentError;
+    if (!Scenes::RegisterAllScenes(&contentError)) {
+        std::fprintf(stderr, "castlefront: %s\n", contentError.c_str());
+        return 1;
+    }
     if (!SceneExists(opt.scene))
         BadArgument("no scene at build position " + std::to_string(opt.scene));
 

@@ -1,0 +1,228 @@
+#include "Scenes/MatchScene.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Manager/AudioManager.h"
+#include "Manager/GameManager.h"
+#include "Manager/SettingsManager.h"
+#include "Manager/TilemapManager.h"
+#include "Object/CameraBounds.h"
+#include "Scenes/MapLoader.h"
+#include "Unit/Unit.h"
+#include "Unit/UnitCatalog.h"
+#include "platform/BoxCollider2D.h"
+#include "platform/Camera.h"
+#include "platform/Debug.h"
+#include "platform/Files.h"
+#include "platform/GameObject.h"
+#include "platform/LayerMask.h"
+#include "platform/Resources.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Text.h"
+
+using namespace cf;
+
+namespace Scenes {
+
+namespace {
+std::vector<MatchEntry> g_entries;
+std::vector<std::shared_ptr<const MapData>> g_maps;
+
+// 1080 pixels show 16.875 cells of 64 pixels: the art at its own size on a full-HD screen.
+constexpr float kCameraSize = 8.4375f;
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string UnitType(const std::string& mapKind) {
+    // Map files name kinds in upper camel case ("PowerArcher"); the catalog in snake case.
+    std::string out;
+    for (size_t i = 0; i < mapKind.size(); ++i) {
+        char c = mapKind[i];
+        if (std::isupper(static_cast<unsigned char>(c)) && i > 0) out += '_';
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+// A building as the map shows it: its picture, a collider on the "Building" layer that blocks
+// walking and placement, and a unit in the registry so targeting and the match end see it.
+// Footprint in cells from the art; the object stands on the footprint's bottom centre.
+PrefabPtr BuildingTemplate(const std::string& kind, const std::string& side) {
+    std::string frame = side.empty() ? kind : Lower(side) + "_" + kind;
+    std::string name = side + kind;
+    return std::make_shared<Prefab>(name, [frame, side, kind](GameObject& g) {
+        if (!side.empty()) g.SetTag(side + "Unit");
+        g.SetLayer(LayerMask::NameToLayer("Building"));
+        SpritePtr sprite = Resources::LoadSprite("buildings/" + frame);
+        Vector2 size{3, 2};
+        if (kind == "castle") size = {5, 3};
+        if (kind == "gold_mine") size = {3, 2};
+        if (kind == "tower") size = {2, 2};
+        auto* spriteObj = GameObject::Create("Sprite");
+        spriteObj->transform().SetParent(&g.transform(), false);
+        auto* sr = spriteObj->AddComponent<SpriteRenderer>();
+        sr->sprite = sprite;
+        sr->sortingLayerName = "Unit";
+        auto* box = g.AddComponent<BoxCollider2D>();
+        box->SetSize({size.x - 0.1f, size.y - 0.1f});
+        box->SetOffset({0, size.y * 0.5f});
+        g.AddComponent<Unit>();
+    });
+}
+
+void AddProductionLabels(GameManager& gm) {
+    auto* canvas = Canvas::Create("HUD");
+    auto label = [&](const std::string& name, float y) {
+        Text* t = Text::Create(canvas->rectTransform(), name, "", 30);
+        t->rectTransform()->Place({0, 1}, {24, y}, {420, 44});
+        t->alignment = TextAnchor::MiddleLeft;
+        t->shadow = true;
+        return t;
+    };
+    gm.WoodProduction = label("WoodProduction", -24);
+    gm.MeatProduction = label("MeatProduction", -72);
+    gm.GoldProduction = label("GoldProduction", -120);
+    gm.WoodProduction->text = "木材产量:0/分钟";
+    gm.MeatProduction->text = "兽肉产量:0/分钟";
+    gm.GoldProduction->text = "金矿产量:0/分钟";
+}
+
+// Started straight from the command line (no set-up screen): every side of the map takes part,
+// slot i on start position i + 1, and each side starts with a few units.
+void DefaultSetUp(SettingsManager& settings, const MapSO& map, int buildIndex) {
+    if (!settings.finalAssignments.empty() || buildIndex == 2) return;
+    for (int i = 0; i < map.PlayerCount(); ++i) settings.finalAssignments.emplace_back(i, i + 1);
+    if (settings.unitAmount() == 0) settings.SetAmounts(200, 200, 200, 3);
+}
+
+void FillArmies(SettingsManager& settings) {
+    auto army = [](const std::string& side) {
+        std::vector<PrefabPtr> list{BuildingTemplate("castle", side)};
+        for (const char* type : {"worker", "warrior", "archer", "worker", "lancer", "monk"})
+            if (PrefabPtr p = UnitCatalog::Template(type, side)) list.push_back(p);
+        return list;
+    };
+    if (settings.blueArmy.empty()) settings.blueArmy = army("Blue");
+    if (settings.redArmy.empty()) settings.redArmy = army("Red");
+    if (settings.yellowArmy.empty()) settings.yellowArmy = army("Yellow");
+    if (settings.purpleArmy.empty()) settings.purpleArmy = army("Purple");
+}
+
+void PlaceMapObjects(const MapData& data) {
+    PrefabPtr tree = UnitCatalog::Template("tree", "");
+    for (Vector2 p : data.trees)
+        if (tree) tree->Instantiate({p.x, p.y - 0.5f, 0});
+    PrefabPtr sheep = UnitCatalog::Template("sheep", "");
+    for (Vector2 p : data.sheep)
+        if (sheep) sheep->Instantiate({p.x, p.y, 0});
+    PrefabPtr mine = BuildingTemplate("gold_mine", "");
+    for (Vector2 p : data.goldMines) mine->Instantiate({p.x, p.y - 1.f, 0});
+    for (const auto& b : data.buildings)
+        BuildingTemplate(Lower(b.type), b.side)->Instantiate({b.position.x, b.position.y - 1.5f, 0});
+    for (const auto& u : data.units)
+        if (PrefabPtr p = UnitCatalog::Template(UnitType(u.type), u.side)) {
+            GameObject* obj = p->Instantiate({u.position.x, u.position.y, 0});
+            // Opponents face the middle of the map.
+            if (u.side != "Blue" && u.position.x > static_cast<float>(data.width) * 0.5f)
+                obj->transform().SetEulerAngles({0, 180, 0});
+        }
+}
+}  // namespace
+
+bool LoadMatchContent(std::string* error) {
+    g_entries.clear();
+    g_maps.clear();
+    if (!UnitCatalog::LoadAll(error)) return false;
+    const std::string listFile = "Content/maps/maps.json";
+    auto text = FileSystem::ReadAllText(FileSystem::Combine(Application::contentPath(), "maps/maps.json"));
+    if (!text) {
+        if (error) *error = listFile + ": missing or unreadable";
+        return false;
+    }
+    auto list = nlohmann::json::parse(*text, nullptr, false);
+    if (list.is_object() && list.contains("maps")) list = list["maps"];
+    if (list.is_discarded() || !list.is_array() || list.empty()) {
+        if (error) *error = listFile + ": expected a non-empty list of maps";
+        return false;
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        const auto& e = list[i];
+        if (!e.is_object() || !e.contains("file") || !e["file"].is_string()) {
+            if (error) *error = listFile + ": [" + std::to_string(i) + "].file: missing";
+            return false;
+        }
+        std::string file = e["file"].get<std::string>();
+        auto data = MapLoader::Load(file, error);
+        if (!data) return false;
+        auto map = std::make_shared<MapSO>();
+        map->MapName = data->MapName;
+        map->MapID = std::to_string(data->MapID);
+        map->Description = data->Description;
+        map->PlayerPositions = data->startPositions;
+        map->MapImage = Resources::LoadSprite("maps/" + data->Preview);
+        g_entries.push_back({file, map});
+        g_maps.push_back(data);
+    }
+    return true;
+}
+
+const std::vector<MatchEntry>& MatchEntries() { return g_entries; }
+
+void BuildMatchScene(const MatchEntry& entry, int buildIndex) {
+    std::shared_ptr<const MapData> data;
+    for (size_t i = 0; i < g_entries.size(); ++i)
+        if (g_entries[i].file == entry.file) data = g_maps[i];
+    if (!data) {
+        Debug::LogError("match scene without its map: " + entry.file);
+        return;
+    }
+
+    auto* camObj = GameObject::Create("Main Camera");
+    camObj->SetTag("MainCamera");
+    auto* cam = camObj->AddComponent<Camera>();
+    cam->orthographicSize = kCameraSize;
+    cam->backgroundColor = {0.16f, 0.42f, 0.55f, 1};
+    Vector2 home = data->startPositions.empty() ? Vector2{} : data->startPositions[0];
+    camObj->transform().SetPosition({home.x, home.y, -10});
+
+    MapLayers layers = MapLoader::BuildTilemaps(*data);
+    auto* tmObj = GameObject::Create("TilemapManager");
+    tmObj->SetTag("TilemapManager");
+    MapLoader::Wire(*tmObj->AddComponent<TilemapManager>(), layers);
+
+    auto* boundsObj = GameObject::Create("CameraBounds");
+    auto* box = boundsObj->AddComponent<BoxCollider2D>();
+    box->SetTrigger(true);
+    boundsObj->transform().SetPosition(data->cameraBounds.center);
+    box->SetSize({data->cameraBounds.extents.x * 2.f, data->cameraBounds.extents.y * 2.f});
+    auto* bounds = boundsObj->AddComponent<CameraBounds>();
+    // The first map spawns nothing that would centre the camera; start it on the commander's
+    // side, inside the bounds.
+    camObj->transform().SetPosition(bounds->GetClampedPosition({home.x, home.y, -10}));
+
+    SettingsManager* settings = SettingsManager::Get();
+    settings->SetSelectedMap(entry.map);
+    FillArmies(*settings);
+    DefaultSetUp(*settings, *entry.map, buildIndex);
+
+    auto* gmObj = GameObject::Create("GameManager");
+    gmObj->SetTag("GameManager");
+    auto* gm = gmObj->AddComponent<GameManager>();
+    gm->PanSpeed = 60.f / 64.f;  // at 60 frames a second the map follows the finger
+    gm->CameraBounds = bounds;
+    gm->damageFont = UnitCatalog::DamageFontTemplate();
+    AddProductionLabels(*gm);
+
+    PlaceMapObjects(*data);
+
+    if (AudioManager* audio = AudioManager::CreateFromContent()) {
+        audio->StopPlayBGM(0);
+        audio->PlayBGM(1);
+    }
+}
+
+}  // namespace Scenes
