@@ -74,6 +74,7 @@ RenderSystem::~RenderSystem() {
 }
 
 RenderSystem* RenderSystem::Install(const Options& options) {
+    if (auto* existing = Engine::Get().GetSystem<RenderSystem>()) return existing;
     return Engine::Get().AddSystem(std::make_unique<RenderSystem>(options));
 }
 

@@ -46,7 +46,8 @@ public:
     explicit RenderSystem(const Options& options);
     ~RenderSystem() override;
 
-    // Adds a render system to the engine (convenience for the app and tests).
+    // Adds a render system to the engine (the app and tests). An engine has at most one: when it
+    // already has one, that one is returned and `options` are ignored.
     static RenderSystem* Install(const Options& options);
     // The installed render system, if any.
     static RenderSystem* Get();

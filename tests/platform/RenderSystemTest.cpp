@@ -330,3 +330,11 @@ TEST_F(RenderTest, TransparentPixelsShowWhatIsBehindAndOpaqueOnesHideIt) {
     EXPECT_EQ(f.At(103, 53), kBlue);
     EXPECT_EQ(f.At(97, 47), kBlue);
 }
+
+TEST_F(RenderTest, AnEngineHasOneRenderSystemAndAResetRemovesIt) {
+    EXPECT_EQ(RenderSystem::Install({}), render);
+    EXPECT_EQ(RenderSystem::Get(), render);
+    Engine::Reset();
+    EXPECT_EQ(RenderSystem::Get(), nullptr);
+    EXPECT_EQ(Engine::Get().GetSystem<RenderSystem>(), nullptr);
+}
