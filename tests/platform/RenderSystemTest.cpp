@@ -338,3 +338,27 @@ TEST_F(RenderTest, AnEngineHasOneRenderSystemAndAResetRemovesIt) {
     EXPECT_EQ(RenderSystem::Get(), nullptr);
     EXPECT_EQ(Engine::Get().GetSystem<RenderSystem>(), nullptr);
 }
+
+TEST_F(RenderTest, TurnsAboutZAreCounterClockwiseAndCombineWithMirrors) {
+    struct Case {
+        float z;
+        bool mirrored;
+        uint32_t topLeft, bottomLeft;
+    };
+    // Quarters: red top-left, blue top-right, green bottom-left, white bottom-right.
+    const Case cases[] = {
+        {90, false, kBlue, kRed},      // a quarter turn left: the top-left corner goes down
+        {-90, false, kGreen, kWhite},  // a quarter turn right
+        {180, false, kWhite, kBlue},
+        {90, true, kWhite, kGreen},  // the z turn applies first, then the mirror about y
+    };
+    for (const Case& c : cases) {
+        Engine::Reset();
+        SetUp();
+        auto* sr = Place(Quarters(kRed, kBlue, kGreen, kWhite), {0, 0, 0});
+        sr->transform().SetLocalEulerAngles({0, c.mirrored ? 180.f : 0.f, c.z});
+        Frame f = Draw();
+        EXPECT_EQ(f.At(97, 53), c.topLeft) << c.z << (c.mirrored ? " mirrored" : "");
+        EXPECT_EQ(f.At(97, 47), c.bottomLeft) << c.z << (c.mirrored ? " mirrored" : "");
+    }
+}
