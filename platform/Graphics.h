@@ -8,8 +8,8 @@
 // draw call is a no-op, so game and UI code never has to ask. Measuring text always works.
 //
 // Text uses one CJK-capable font (WenQuanYi Micro Hei from Debian's fonts-wqy-microhei; override
-// with $CASTLEFRONT_FONT). Rendered lines are cached by (text, pixel size, wrap width) in an LRU
-// shared by world and UI text; colour and alpha are applied at draw time, so fades cost nothing.
+// with $CASTLEFRONT_FONT). Rendered lines and layouts are cached in an LRU shared by world and UI
+// text (TextCache.h); colour and alpha are applied at draw time, so fades cost nothing.
 #pragma once
 
 #include <string>
