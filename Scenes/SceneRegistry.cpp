@@ -1,7 +1,9 @@
 #include "Scenes/SceneRegistry.h"
 
+#include "Manager/AudioManager.h"
 #include "Scenes/MatchScene.h"
 #include "Scenes/Placeholder/PlaceholderMenuScene.h"
+#include "Scenes/UnitSandbox/UnitSandboxScene.h"
 #include "platform/SceneManager.h"
 
 namespace Scenes {
@@ -10,7 +12,12 @@ bool RegisterAllScenes(std::string* error) {
     using cf::SceneManager;
     if (!LoadMatchContent(error)) return false;
     // The menus are stand-ins until the main menu and the set-up screen exist.
-    SceneManager::RegisterScene({0, "MainMenu", [] { BuildPlaceholderMenuScene(); }, {}});
+    SceneManager::RegisterScene({0, "MainMenu", [] {
+                                     BuildPlaceholderMenuScene();
+                                     if (AudioManager* audio = AudioManager::CreateFromContent())
+                                         audio->PlayBGM(0);
+                                 },
+                                 {}});
     SceneManager::RegisterScene({1, "选择关卡", [] { BuildPlaceholderMenuScene(); }, {}});
     const auto& entries = MatchEntries();
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -19,6 +26,8 @@ bool RegisterAllScenes(std::string* error) {
         SceneManager::RegisterScene(
             {buildIndex, entry.map->MapName, [entry, buildIndex] { BuildMatchScene(entry, buildIndex); }, {}});
     }
+    // Sandboxes for tests and screenshots, past every real scene.
+    SceneManager::RegisterScene({100, "UnitSandbox", [] { BuildUnitSandboxScene(); }, {}});
     return true;
 }
 
