@@ -1,33 +1,75 @@
 #include "Manager/GameManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 
 #include "Manager/AudioManager.h"
 #include "Manager/EventCenter.h"
 #include "Manager/GameObjectPool.h"
 #include "Manager/SettingsManager.h"
-#if __has_include("Manager/TilemapManager.h")
 #include "Manager/TilemapManager.h"
-#define CF_HAS_TILEMAP 1
-#endif
 #include "Object/CameraBounds.h"
 #include "Object/CameraController.h"
+#include "Unit/HumanoidUnit.h"
 #include "Unit/ResourceType.h"
 #include "Unit/Unit.h"
 #include "ZarnUtils/ZarnUtils.h"
 #include "platform/Camera.h"
+#include "platform/Collider2D.h"
 #include "platform/Debug.h"
 #include "platform/Input.h"
 #include "platform/LineRenderer.h"
 #include "platform/Material.h"
+#include "platform/Physics2D.h"
 #include "platform/SceneManager.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
 #include "platform/WorldText.h"
-#if __has_include("platform/ui/Text.h")
 #include "platform/ui/Text.h"
-#define CF_HAS_UITEXT 1
+
+// Workers, buildings, resources, the monk and the action bar arrive with their own parts of the
+// game. Until a class is there no unit can be one, so the orders that need it never apply.
+#if __has_include("Unit/WorkerUnit.h")
+#include "Unit/WorkerUnit.h"
+#define CF_HAS_WORKER_UNIT 1
+#endif
+#if __has_include("Unit/StructureUnit.h")
+#include "Unit/StructureUnit.h"
+#define CF_HAS_STRUCTURE_UNIT 1
+#endif
+#if __has_include("Unit/TowerUnit.h")
+#include "Unit/TowerUnit.h"
+#define CF_HAS_TOWER_UNIT 1
+#endif
+#if __has_include("Unit/TreeUnit.h")
+#include "Unit/TreeUnit.h"
+#define CF_HAS_TREE_UNIT 1
+#endif
+#if __has_include("Unit/SheepUnit.h")
+#include "Unit/SheepUnit.h"
+#define CF_HAS_SHEEP_UNIT 1
+#endif
+#if __has_include("Unit/GoldMinerUnit.h")
+#include "Unit/GoldMinerUnit.h"
+#define CF_HAS_GOLD_MINER_UNIT 1
+#endif
+#if __has_include("Unit/CastleUnit.h")
+#include "Unit/CastleUnit.h"
+#define CF_HAS_CASTLE_UNIT 1
+#endif
+#if __has_include("Unit/MonkUnit.h")
+#include "Unit/MonkUnit.h"
+#define CF_HAS_MONK_UNIT 1
+#endif
+#if __has_include("UI/ActionBar.h")
+#include "UI/ActionBar.h"
+#define CF_HAS_ACTION_BAR 1
+#endif
+#if __has_include("Actions/ActionSO.h")
+#include "Actions/ActionSO.h"
+#define CF_HAS_ACTION_SO 1
 #endif
 
 using namespace cf;
@@ -53,9 +95,7 @@ GameManager::GameManager() = default;
 GameManager::~GameManager() = default;
 
 void GameManager::Start() {
-#ifdef CF_HAS_TILEMAP
     m_TilemapManager = TilemapManager::Get();
-#endif
     m_CameraController =
         std::make_unique<CameraController>(PanSpeed, ZoomSpeed, MinZoom, MaxZoom, CameraBounds);
     InitializeGame();
@@ -173,22 +213,425 @@ void GameManager::SwitchBGM() {
 
 // ---- Selection and commands -------------------------------------------------------------------
 
-void GameManager::HandleClick() {}
-void GameManager::UpdateMovementRay() {}
-void GameManager::DrawRectangle() {}
+namespace {
+constexpr Color kMoveRay{0, 1, 0, 1};
+constexpr Color kAttackRay{1, 0, 0, 1};
+constexpr Color kRectangle{1, 0.92156863f, 0.015686275f, 1};
+constexpr const char* kRayKey = "ActionRay";
+constexpr float kRayLife = 0.3f;
+
+template <class T>
+T* As(Unit* unit) {
+    return dynamic_cast<T*>(unit);
+}
+
+bool IsTower(const Unit* unit) {
+#ifdef CF_HAS_TOWER_UNIT
+    return unit && unit->GetComponent<TowerUnit>();
+#else
+    (void)unit;
+    return false;
+#endif
+}
+
+bool IsWorker(Unit* unit) {
+#ifdef CF_HAS_WORKER_UNIT
+    return As<WorkerUnit>(unit) != nullptr;
+#else
+    (void)unit;
+    return false;
+#endif
+}
+
+bool IsMonk(Unit* unit) {
+#ifdef CF_HAS_MONK_UNIT
+    return As<MonkUnit>(unit) != nullptr;
+#else
+    (void)unit;
+    return false;
+#endif
+}
+
+bool IsStructure(Unit* unit) {
+#ifdef CF_HAS_STRUCTURE_UNIT
+    return As<StructureUnit>(unit) != nullptr;
+#else
+    (void)unit;
+    return false;
+#endif
+}
+
+bool IsUnfinishedStructure(Unit* unit) {
+#ifdef CF_HAS_STRUCTURE_UNIT
+    auto* s = As<StructureUnit>(unit);
+    return s && !s->IsCompleted;
+#else
+    (void)unit;
+    return false;
+#endif
+}
+
+#ifdef CF_HAS_WORKER_UNIT
+bool IsSite(Unit* unit) {
+#ifdef CF_HAS_STRUCTURE_UNIT
+    auto* s = As<StructureUnit>(unit);
+    return s && s->IsUnderConstruction();
+#else
+    (void)unit;
+    return false;
+#endif
+}
+
+bool IsWorkableMine(Unit* unit) {
+#ifdef CF_HAS_GOLD_MINER_UNIT
+    auto* mine = As<GoldMinerUnit>(unit);
+    return mine && !mine->IsDead && mine->IsCompleted;
+#else
+    (void)unit;
+    return false;
+#endif
+}
+#endif
+}  // namespace
+
+void GameManager::HandleClick() {
+    if (ZarnUtils::IsPointerOverUIElement() || !ZarnUtils::IsPointerUp()) return;
+    Vector2 p = GetWorldPosition();
+    m_MousePosition = p;
+    HandleUnitBehaviour(p);
+}
+
+void GameManager::HandleUnitBehaviour(Vector2 p) {
+    for (Collider2D* c : Physics2D::OverlapCircleAll(p, detectedRadius))
+        if (Unit* unit = c->gameObject()->GetComponent<Unit>()) {
+            SelectNewUnit(unit, p);
+            return;
+        }
+    HandleUnitsMovement(p);
+}
+
+void GameManager::SelectNewUnit(Unit* unit, Vector2 p) {
+    Ref<Unit> tapped(unit);
+    if (!HandleWorkerTask(unit)) return;
+    if (!tapped || !HandleUnitsAttack(unit, p)) return;
+    if (!tapped || IsUnfinishedStructure(unit) || unit->IsDead || IsDrawing || ActiveUnit == unit)
+        return;
+    if (HasSelectUnits()) ResetSelectedUnits();
+    if (unit->CompareTag("BlueUnit") && !IsTower(unit))
+        ActiveUnit = unit;
+    else
+        ActiveUnit.reset();
+    if (!ActiveUnit) return;
+    ActiveUnit->SelectedUnit();
+    if (!ActiveUnit || ActiveUnit->Actions.empty()) return;
+#if defined(CF_HAS_ACTION_BAR) && defined(CF_HAS_ACTION_SO)
+    if (!ActionBar) return;
+    ActionBar->ShowActionBar();
+    for (const auto& action : ActiveUnit->Actions) {
+        if (!action) continue;
+        std::shared_ptr<const ActionSO> a = action;
+        ActionBar->RegisterActionButton(a->Icon, a->UnitName, [a] { a->ExecuteAction(); });
+    }
+#endif
+}
+
+void GameManager::HandleUnitsMovement(Vector2 p) {
+    if (IsDrawing) return;
+    if (!SelectedUnits.empty()) {
+        // Copied: a ray or a walk never changes the selection, but a unit may die mid-order.
+        std::vector<Ref<Unit>> group = SelectedUnits;
+        const size_t n = group.size();
+        for (size_t i = 0; i < n; ++i) {
+            float theta = (360.f / static_cast<float>(n)) * static_cast<float>(i) * Mathf::Deg2Rad;
+            Vector2 destination(p.x + std::cos(theta), p.y + std::sin(theta));
+            if (auto* walker = As<HumanoidUnit>(group[i].get())) {
+                walker->UnassignTarget();
+                walker->MoveToDestination(destination);
+            }
+            GenerateFollowRay(destination, kMoveRay);
+        }
+        return;
+    }
+    if (auto* walker = As<HumanoidUnit>(ActiveUnit.get())) {
+        walker->UnassignTarget();
+        walker->MoveToDestination(p);
+        GenerateFollowRay(p, kMoveRay);
+    }
+}
+
+bool GameManager::HandleWorkerTask(Unit* unit) {
+#ifdef CF_HAS_WORKER_UNIT
+    if (!unit) return true;
+    if (!SelectedUnits.empty()) {
+        std::vector<Ref<WorkerUnit>> workers;
+        for (const Ref<Unit>& r : SelectedUnits)
+            if (auto* w = As<WorkerUnit>(r.get()); w && w->currentTask == WorkerTask::None)
+                workers.emplace_back(w);
+        if (workers.empty()) return true;
+        WorkerTask task;
+        if (IsSite(unit))
+            task = WorkerTask::Building;
+        else if (IsWorkableMine(unit))
+            task = WorkerTask::Mining;
+        else
+            return true;
+        Ref<Unit> target(unit);
+        for (const Ref<WorkerUnit>& w : workers) {
+            if (!w || !target) continue;
+            w->AssignTarget(target.get());
+            w->UpdateWorkerTask(task);
+            ResetSelectedUnits();
+        }
+        return false;
+    }
+
+    auto* worker = As<WorkerUnit>(ActiveUnit.get());
+    if (!worker) return true;
+    const bool idle = worker->currentTask == WorkerTask::None;
+    if (IsSite(unit)) {
+        worker->AssignTarget(unit);
+        worker->UpdateWorkerTask(WorkerTask::Building);
+    }
+#ifdef CF_HAS_TREE_UNIT
+    else if (auto* tree = As<TreeUnit>(unit); tree && !tree->IsDead && idle) {
+        tree->worker = worker;
+        worker->AssignTarget(tree);
+        worker->UpdateWorkerTask(WorkerTask::Chopping);
+    }
+#endif
+#ifdef CF_HAS_SHEEP_UNIT
+    else if (auto* sheep = As<SheepUnit>(unit); sheep && !sheep->IsDead && idle) {
+        sheep->AssignTarget(worker);
+        worker->AssignTarget(sheep);
+        worker->UpdateWorkerTask(WorkerTask::Killing);
+    }
+#endif
+    else if (IsWorkableMine(unit) && idle) {
+        worker->AssignTarget(unit);
+        worker->UpdateWorkerTask(WorkerTask::Mining);
+    }
+#ifdef CF_HAS_CASTLE_UNIT
+    else if (auto* castle = As<CastleUnit>(unit);
+             castle && castle->IsCompleted && worker->currentTask == WorkerTask::Trasporting) {
+        worker->AssignTarget(castle);
+    }
+#endif
+    else {
+        return true;
+    }
+    ResetSelectedUnits();
+    return false;
+#else
+    (void)unit;
+    return true;
+#endif
+}
+
+bool GameManager::HandleUnitsAttack(Unit* unit, Vector2 p) {
+    if (!HasSelectUnits() || !IsEnemy(unit) || unit->IsDead) return true;
+    // A single selection that died stays set until the next reset; it cannot be ordered.
+    if (SelectedUnits.empty() && ActiveUnit->IsDead) return true;
+    Ref<Unit> target(unit);
+    GenerateFollowRay(p, kAttackRay);
+    if (!SelectedUnits.empty()) {
+        std::vector<Ref<Unit>> group = SelectedUnits;
+        for (const Ref<Unit>& r : group) {
+            Unit* u = r.get();
+            if (!u || IsWorker(u) || IsMonk(u) || u->IsDead || !target) continue;
+            if (auto* walker = As<HumanoidUnit>(u)) {
+                walker->AssignTarget(target.get());
+                walker->MoveToDestination(Vector2(target->transform().position()));
+            }
+        }
+        return false;
+    }
+    Unit* single = ActiveUnit.get();
+    if (IsWorker(single) || IsStructure(single) || IsMonk(single)) return true;
+    auto* walker = As<HumanoidUnit>(single);
+    if (!walker) return true;
+    walker->AssignTarget(unit);
+    if (target) walker->MoveToDestination(Vector2(target->transform().position()));
+    return false;
+}
+
+void GameManager::DrawRectangle() {
+    if (ZarnUtils::IsPointerOverUIElement()) return;
+    if (ZarnUtils::IsPointerDown()) {
+        Vector3 screen = ZarnUtils::GetPointerPositoin();
+        PointerDownPosition = Vector2(screen.x, screen.y);
+        PointerDownTime = Time::time();
+        StartPos = GetWorldPosition();
+        GenerateBoxRenderer();
+    }
+    if (ZarnUtils::IsPointerPress()) {
+        Vector3 e = GetWorldPosition();
+        if (BoxRenderer)
+            BoxRenderer->SetPositions({StartPos, Vector3(StartPos.x, e.y, 0), Vector3(e.x, e.y, 0),
+                                       Vector3(e.x, StartPos.y, 0), StartPos});
+    }
+    if (ZarnUtils::IsPointerUp()) {
+        if (BoxRenderer) Destroy(BoxRenderer->gameObject());
+        BoxRenderer.reset();
+        Vector3 e = GetWorldPosition();
+        if (std::fabs(StartPos.x - e.x) < 1.f || std::fabs(StartPos.y - e.y) < 1.f) return;
+        Vector3 screen = ZarnUtils::GetPointerPositoin();
+        float d = Vector2::Distance(PointerDownPosition, Vector2(screen.x, screen.y));
+        if (d <= DragDistance || Time::time() - PointerDownTime <= DragDuration) {
+            m_IsDrag = false;
+            return;
+        }
+        m_IsDrag = true;
+        SelectUnitsInRectangle(StartPos, e);
+    }
+}
+
+void GameManager::GenerateBoxRenderer() {
+    while (GameObject* old = GameObject::Find("BoxRenderer")) Destroy(old);
+    GameObject* obj = GameObject::Create("BoxRenderer");
+    auto* line = obj->AddComponent<LineRenderer>();
+    line->material = Material::FromShader("Sprites/Default");
+    line->sortingLayerName = "Unit";
+    line->sortingOrder = 100;
+    line->SetColors(kRectangle, kRectangle);
+    line->SetWidth(0.08f);
+    line->SetPositionCount(5);
+    BoxRenderer = line;
+}
+
+void GameManager::SelectUnitsInRectangle(Vector3 start, Vector3 end) {
+    ResetSelectedUnits();
+    const float minX = std::min(start.x, end.x), maxX = std::max(start.x, end.x);
+    const float minY = std::min(start.y, end.y), maxY = std::max(start.y, end.y);
+    std::vector<Ref<Unit>> candidates;
+    for (const Ref<Unit>& r : RegisteredUnits) {
+        Unit* u = r.get();
+        if (u && u->CompareTag("BlueUnit") && !u->IsDead && As<HumanoidUnit>(u) && !IsTower(u))
+            candidates.push_back(r);
+    }
+    for (const Ref<Unit>& r : candidates) {
+        Unit* u = r.get();
+        if (!u) continue;
+        Vector3 pos = u->transform().position();
+        if (pos.x < minX || pos.x > maxX || pos.y < minY || pos.y > maxY) continue;
+        if (std::find(SelectedUnits.begin(), SelectedUnits.end(), r) != SelectedUnits.end())
+            continue;
+        SelectedUnits.push_back(r);
+        u->SelectedUnit();
+    }
+    onSelectionFinished.Invoke();
+    IsDrawing = false;
+}
 
 void GameManager::ResetSelectedUnits() {
-    for (auto& u : SelectedUnits)
+    std::vector<Ref<Unit>> group;
+    group.swap(SelectedUnits);
+    for (const Ref<Unit>& u : group)
         if (u && !u->IsDead) u->UnselectedUnit();
-    SelectedUnits.clear();
     if (ActiveUnit) {
-        ActiveUnit->UnselectedUnit();
+        Ref<Unit> active = ActiveUnit;
         ActiveUnit.reset();
+        active->UnselectedUnit();
     }
     ClearActionBarUI();
 }
 
-void GameManager::ClearActionBarUI() {}
+void GameManager::ClearActionBarUI() {
+#ifdef CF_HAS_ACTION_BAR
+    if (!ActionBar) return;
+    ActionBar->ClearAllActionButtons();
+    ActionBar->HideActionBar();
+#endif
+}
+
+// ---- Order rays
+
+LineRenderer* GameManager::TakeRay() {
+    GameObject* obj = GameObjectPool::Get()->GetFromPool(kRayKey);
+    if (!obj) return nullptr;
+    auto* line = obj->GetComponent<LineRenderer>();
+    if (!line) line = obj->AddComponent<LineRenderer>();
+    SetUpRayLine(*line);
+    m_RaysOut[obj->GetInstanceID()] = ++m_RayTakings;
+    return line;
+}
+
+bool GameManager::IsRayOut(const LineRenderer* ray) const {
+    return ray && m_RaysOut.count(ray->gameObject()->GetInstanceID()) != 0;
+}
+
+void GameManager::HandBackRay(LineRenderer* ray) {
+    if (!IsRayOut(ray)) return;
+    m_RaysOut.erase(ray->gameObject()->GetInstanceID());
+    GameObjectPool::Get()->ReturnToPool(kRayKey, ray->gameObject());
+}
+
+void GameManager::GenerateFollowRay(Vector2 p, Color c) {
+    const Vector3 at(p.x, p.y, 0);
+    if (!SelectedUnits.empty()) {
+        ClearActionRays();
+        for (const Ref<Unit>& unit : SelectedUnits) {
+            LineRenderer* ray = TakeRay();
+            if (ray) {
+                ray->SetColors(c, c);
+                auto slot = std::find_if(ActionRays.begin(), ActionRays.end(),
+                                         [&](const auto& e) { return e.first == unit; });
+                if (slot != ActionRays.end())
+                    slot->second = ray;
+                else
+                    ActionRays.emplace_back(unit, ray);
+                StartCoroutine(HideRayAfterDelay(ray));
+            }
+            Instantiate(Pointer, at);
+        }
+        UpdateMovementRay();
+        return;
+    }
+    if (!ActiveUnit || ActiveUnit->IsDead || !As<HumanoidUnit>(ActiveUnit.get())) return;
+    GameObject* obj = GameObject::Create("MovementRay");
+    auto* ray = obj->AddComponent<LineRenderer>();
+    SetUpRayLine(*ray);
+    ray->SetColors(c, c);
+    m_RaysOut[obj->GetInstanceID()] = ++m_RayTakings;
+    ActiveRay = ray;
+    StartCoroutine(HideRayAfterDelay(ray));
+    Instantiate(Pointer, at);
+    UpdateMovementRay();
+}
+
+void GameManager::ClearActionRays() {
+    for (auto& [unit, ray] : ActionRays)
+        if (ray) HandBackRay(ray.get());
+    ActionRays.clear();
+}
+
+Routine GameManager::HideRayAfterDelay(Ref<LineRenderer> ray) {
+    if (!ray) co_return;
+    const uint64_t id = ray->gameObject()->GetInstanceID();
+    auto out = m_RaysOut.find(id);
+    if (out == m_RaysOut.end()) co_return;
+    const uint64_t taking = out->second;
+    co_await WaitForSeconds(kRayLife);
+    if (!ray) co_return;
+    out = m_RaysOut.find(id);
+    if (out != m_RaysOut.end() && out->second == taking) HandBackRay(ray.get());
+    // Only this order's ray: a newer single order keeps its ray following its unit.
+    if (ActiveRay == ray) ActiveRay.reset();
+}
+
+void GameManager::UpdateMovementRay() {
+    const Vector3 end(m_MousePosition.x, m_MousePosition.y, 0);
+    for (auto& [unit, ray] : ActionRays)
+        if (unit && ray && IsRayOut(ray.get())) {
+            ray->SetPositionCount(2);
+            ray->SetPosition(0, unit->transform().position());
+            ray->SetPosition(1, end);
+        }
+    if (ActiveUnit && ActiveRay && IsRayOut(ActiveRay.get())) {
+        ActiveRay->SetPositionCount(2);
+        ActiveRay->SetPosition(0, ActiveUnit->transform().position());
+        ActiveRay->SetPosition(1, end);
+    }
+}
 
 // ---- Resources and production statistics ------------------------------------------------------
 
@@ -256,12 +699,7 @@ void GameManager::UpdateProduction(std::deque<std::pair<float, int>>& history, T
     while (!history.empty() && now - history.front().first > timeWindow) history.pop_front();
     int sum = 0;
     for (auto& [t, a] : history) sum += a;
-#ifdef CF_HAS_UITEXT
     if (label) label->text = std::string(prefix) + std::to_string(sum) + "/分钟";
-#else
-    (void)label;
-    (void)prefix;
-#endif
 }
 
 void GameManager::UpdateWoodProduction(int amount) {

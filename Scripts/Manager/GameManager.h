@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -106,7 +107,8 @@ public:
     Notification onSelectionFinished;
     cf::Vector2 m_MousePosition;
     cf::Ref<cf::LineRenderer> ActiveRay;
-    std::map<cf::Ref<Unit>, cf::Ref<cf::LineRenderer>> ActionRays;
+    // The units of the last group order and their rays, in selection order (one entry per unit).
+    std::vector<std::pair<cf::Ref<Unit>, cf::Ref<cf::LineRenderer>>> ActionRays;
     std::unique_ptr<PlacementProcess> m_PlacementProcess;
     cf::Ref<TilemapManager> m_TilemapManager;
     std::unique_ptr<CameraController> m_CameraController;
@@ -121,7 +123,10 @@ public:
     void PauseGame();
 
     // Selection and commands.
+    // Clears both selections, their highlights and the action bar; order rays run out on their
+    // own timers.
     void ResetSelectedUnits();
+    // Empties the action bar and hides it; the selection stays. Placement and training use it.
     void ClearActionBarUI();
 
     // Resources.
@@ -146,9 +151,25 @@ protected:
 private:
     void InitializeRay();
     void SwitchBGM();
+    // ---- Selection and commands
     void HandleClick();
-    void UpdateMovementRay();
+    void HandleUnitBehaviour(cf::Vector2 p);
+    void SelectNewUnit(Unit* unit, cf::Vector2 p);
+    void HandleUnitsMovement(cf::Vector2 p);
+    // True: the tap was not taken as an order and its handling goes on.
+    bool HandleWorkerTask(Unit* unit);
+    bool HandleUnitsAttack(Unit* unit, cf::Vector2 p);
     void DrawRectangle();
+    void SelectUnitsInRectangle(cf::Vector3 start, cf::Vector3 end);
+    void GenerateFollowRay(cf::Vector2 p, cf::Color c);
+    void GenerateBoxRenderer();
+    void UpdateMovementRay();
+    void ClearActionRays();
+    cf::Routine HideRayAfterDelay(cf::Ref<cf::LineRenderer> ray);
+    cf::LineRenderer* TakeRay();
+    void HandBackRay(cf::LineRenderer* ray);
+    bool IsRayOut(const cf::LineRenderer* ray) const;
+    // ---- Resources and match end
     void UpdateWoodProduction(int amount);
     void UpdateMeatProduction(int amount);
     void UpdateGoldProduction(int amount);
@@ -157,6 +178,12 @@ private:
     void CheckGameFinishedCondition();
     cf::Routine GameOver();
     void OnPopUpImage(cf::GameObject* image);
+
+    // Which taking of each order ray is out now (ray object id to taking number). A ray goes
+    // back to the pool once per taking: a timer whose taking was already handed back, by a later
+    // order clearing the rays, leaves the ray alone even when a newer order has it again.
+    std::unordered_map<uint64_t, uint64_t> m_RaysOut;
+    uint64_t m_RayTakings = 0;
 
     friend class GameManagerTestAccess;
 };
