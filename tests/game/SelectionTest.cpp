@@ -15,6 +15,25 @@
 #include "platform/Time.h"
 #include "support/UnitFixture.h"
 
+// The worker, resources and buildings join these tests as their classes arrive.
+#if __has_include("Unit/WorkerUnit.h")
+#include "Unit/WorkerUnit.h"
+#define CF_HAS_WORKER_UNIT 1
+#endif
+#if __has_include("Unit/TreeUnit.h") && __has_include("Unit/SheepUnit.h")
+#include "Unit/SheepUnit.h"
+#include "Unit/TreeUnit.h"
+#define CF_HAS_TREE_AND_SHEEP 1
+#endif
+#if __has_include("Unit/GoldMinerUnit.h")
+#include "Unit/GoldMinerUnit.h"
+#define CF_HAS_GOLD_MINER_UNIT 1
+#endif
+#if __has_include("Unit/CastleUnit.h")
+#include "Unit/CastleUnit.h"
+#define CF_HAS_CASTLE_UNIT 1
+#endif
+
 using namespace cf;
 
 namespace {
@@ -467,3 +486,147 @@ TEST_F(SelectionTest, TheRectangleLineFollowsThePointerWhileHeld) {
         if (g && g->IsAlive() && !g->IsPendingDestroy() && g->name() == "BoxRenderer") ++lines;
     EXPECT_EQ(lines, 1);
 }
+
+// ---- Workers and buildings ----------------------------------------------------------------
+
+#ifdef CF_HAS_WORKER_UNIT
+
+TEST_F(SelectionTest, AGroupAttackLeavesItsWorkersBehindButDrawsThemARay) {
+    OrderedUnit* a = Own({-6, 0});
+    auto* worker = MakeUnit<WorkerUnit>("BlueUnit", {-4, 0});
+    OrderedUnit* b = Own({-2, 0});
+    for (Unit* u : std::vector<Unit*>{a, worker, b}) manager->SelectedUnits.emplace_back(u);
+    OrderedUnit* foe = Foe({8, 3});
+    Tap(Body(foe));
+    EXPECT_EQ(a->assigned, std::vector<Unit*>{foe});
+    EXPECT_EQ(b->assigned, std::vector<Unit*>{foe});
+    EXPECT_EQ(worker->Target.get(), nullptr);
+    ASSERT_EQ(manager->ActionRays.size(), 3u);
+    for (auto& [unit, ray] : manager->ActionRays) EXPECT_EQ(ray->startColor, kRed);
+}
+
+TEST_F(SelectionTest, ASingleWorkerIsNeverSentToAttack) {
+    auto* worker = MakeUnit<WorkerUnit>("BlueUnit", {0, 0});
+    OrderedUnit* foe = Foe({6, 0});
+    Tap(Body(worker));
+    ASSERT_EQ(manager->ActiveUnit.get(), worker);
+    Tap(Body(foe));
+    EXPECT_EQ(worker->Target.get(), nullptr);
+    EXPECT_FALSE(manager->ActiveUnit);  // the tap fell through to selecting the opponent
+    EXPECT_FALSE(worker->isSelected);
+}
+
+#ifdef CF_HAS_TREE_AND_SHEEP
+
+TEST_F(SelectionTest, AnIdleWorkerTakesATreeOrASheepAndABusyOneIsNotRetasked) {
+    struct Case {
+        const char* what;
+        bool sheep;
+        WorkerTask before;
+        WorkerTask after;
+    };
+    const Case cases[] = {
+        {"idle, tree", false, WorkerTask::None, WorkerTask::Chopping},
+        {"idle, sheep", true, WorkerTask::None, WorkerTask::Killing},
+        {"chopping, tree", false, WorkerTask::Chopping, WorkerTask::Chopping},
+        {"chopping, sheep", true, WorkerTask::Chopping, WorkerTask::Chopping},
+    };
+    for (const Case& c : cases) {
+        Engine::Reset();
+        SetUp();
+        auto* worker = MakeUnit<WorkerUnit>("BlueUnit", {0, 0});
+        Unit* resource = c.sheep ? static_cast<Unit*>(MakeUnit<SheepUnit>("Sheep", {5, 0}))
+                                 : static_cast<Unit*>(MakeUnit<TreeUnit>("Tree", {5, 0}));
+        Tap(Body(worker));
+        worker->UpdateWorkerTask(c.before);
+        Tap(Body(resource));
+        const bool taken = c.before == WorkerTask::None;
+        EXPECT_EQ(worker->currentTask, c.after) << c.what;
+        EXPECT_EQ(worker->Target.get(), taken ? resource : nullptr) << c.what;
+        if (auto* tree = dynamic_cast<TreeUnit*>(resource))
+            EXPECT_EQ(tree->worker.get(), taken ? worker : nullptr) << c.what;
+        if (auto* sheep = dynamic_cast<SheepUnit*>(resource))
+            EXPECT_EQ(sheep->Target.get(), taken ? static_cast<Unit*>(worker) : nullptr) << c.what;
+        // Either way the selection is gone: reset by the task, or by the tap on a neutral unit.
+        EXPECT_FALSE(manager->ActiveUnit) << c.what;
+        EXPECT_FALSE(worker->isSelected) << c.what;
+    }
+}
+#endif
+
+#ifdef CF_HAS_GOLD_MINER_UNIT
+
+TEST_F(SelectionTest, OnlyTheIdleWorkersOfAGroupGoMiningAndOnlyInAFinishedMine) {
+    for (bool completed : {true, false}) {
+        Engine::Reset();
+        SetUp();
+        auto* idle = MakeUnit<WorkerUnit>("BlueUnit", {-4, 0});
+        auto* busy = MakeUnit<WorkerUnit>("BlueUnit", {-3, 0});
+        busy->UpdateWorkerTask(WorkerTask::Chopping);
+        OrderedUnit* soldier = Own({-2, 0});
+        auto* mine = MakeUnit<GoldMinerUnit>("GoldMine", {6, 0});
+        mine->IsCompleted = completed;
+        Frames(1);
+        for (Unit* u : std::vector<Unit*>{idle, busy, soldier})
+            manager->SelectedUnits.emplace_back(u);
+        Tap(Body(mine));
+        EXPECT_EQ(idle->currentTask, completed ? WorkerTask::Mining : WorkerTask::None);
+        EXPECT_EQ(idle->Target.get(), completed ? static_cast<Unit*>(mine) : nullptr);
+        EXPECT_EQ(busy->currentTask, WorkerTask::Chopping);
+        EXPECT_TRUE(soldier->assigned.empty());
+        // The order resets the group; a tap on an unfinished building is neither order nor
+        // selection and leaves it.
+        EXPECT_EQ(manager->SelectedUnits.size(), completed ? 0u : 3u);
+        EXPECT_FALSE(manager->ActiveUnit);
+    }
+}
+#endif
+
+#ifdef CF_HAS_CASTLE_UNIT
+TEST_F(SelectionTest, ACarryingWorkerIsSentToAFinishedCastleAndKeepsItsTask) {
+    auto* worker = MakeUnit<WorkerUnit>("BlueUnit", {0, 0});
+    auto* castle = MakeUnit<CastleUnit>("BlueUnit", {8, 0});
+    castle->IsCompleted = true;
+    Frames(1);
+    Tap(Body(worker));
+    worker->UpdateWorkerTask(WorkerTask::Trasporting);
+    Tap(Body(castle));
+    EXPECT_EQ(worker->Target.get(), castle);
+    EXPECT_EQ(worker->currentTask, WorkerTask::Trasporting);
+    EXPECT_FALSE(manager->ActiveUnit);
+
+    // An idle worker has nothing to bring: the tap selects the castle instead.
+    auto* other = MakeUnit<WorkerUnit>("BlueUnit", {2, 0});
+    Tap(Body(other));
+    Tap(Body(castle));
+    EXPECT_EQ(other->Target.get(), nullptr);
+    EXPECT_EQ(manager->ActiveUnit.get(), castle);
+}
+#endif
+#endif  // CF_HAS_WORKER_UNIT
+
+#ifdef CF_HAS_CASTLE_UNIT
+TEST_F(SelectionTest, ASelectedCastleTappingAnOpponentOrdersNothingAndIsDeselected) {
+    auto* castle = MakeUnit<CastleUnit>("BlueUnit", {0, 0});
+    castle->IsCompleted = true;
+    OrderedUnit* foe = Foe({8, 0});
+    Frames(1);
+    Tap(Body(castle));
+    ASSERT_EQ(manager->ActiveUnit.get(), castle);
+    Tap(Body(foe));
+    EXPECT_FALSE(manager->ActiveUnit);
+    EXPECT_FALSE(manager->ActiveRay);
+    EXPECT_TRUE(MarkerPositions().empty());
+}
+
+TEST_F(SelectionTest, ATapOnAnUnfinishedBuildingWithNoWorkerSelectedDoesNothing) {
+    auto* site = MakeUnit<CastleUnit>("BlueUnit", {0, 0});
+    site->IsCompleted = false;
+    OrderedUnit* own = Own({-6, 0});
+    Frames(1);
+    Tap(Body(own));
+    Tap(Body(site));
+    EXPECT_EQ(manager->ActiveUnit.get(), own);  // kept: the tap was neither order nor selection
+    EXPECT_TRUE(own->isSelected);
+}
+#endif
