@@ -543,10 +543,12 @@ TEST_F(SelectionTest, AnIdleWorkerTakesATreeOrASheepAndABusyOneIsNotRetasked) {
         const bool taken = c.before == WorkerTask::None;
         EXPECT_EQ(worker->currentTask, c.after) << c.what;
         EXPECT_EQ(worker->Target.get(), taken ? resource : nullptr) << c.what;
-        if (auto* tree = dynamic_cast<TreeUnit*>(resource))
+        if (auto* tree = dynamic_cast<TreeUnit*>(resource)) {
             EXPECT_EQ(tree->worker.get(), taken ? worker : nullptr) << c.what;
-        if (auto* sheep = dynamic_cast<SheepUnit*>(resource))
+        }
+        if (auto* sheep = dynamic_cast<SheepUnit*>(resource)) {
             EXPECT_EQ(sheep->Target.get(), taken ? static_cast<Unit*>(worker) : nullptr) << c.what;
+        }
         // Either way the selection is gone: reset by the task, or by the tap on a neutral unit.
         EXPECT_FALSE(manager->ActiveUnit) << c.what;
         EXPECT_FALSE(worker->isSelected) << c.what;
