@@ -10,8 +10,10 @@
 #include "UI/HealthBarUI.h"
 #include "UI/WorldSlider.h"
 #include "Unit/AI.h"
+#include "Unit/CombatUnitRegistry.h"
 #include "Unit/HumanoidUnit.h"
 #include "Unit/Unit.h"
+#include "Unit/UnitAnimationTrigger.h"
 #include "Unit/UnitStats.h"
 #include "Unit/VFX.h"
 #include "platform/Animator.h"
@@ -44,10 +46,12 @@ const std::map<std::string, bool>& KnownComponents() {
 
 // The classes this build has. A subclass adds its line here when it lands.
 std::map<std::string, UnitCatalog::UnitFactory> BuiltInFactories() {
-    return {
+    std::map<std::string, UnitCatalog::UnitFactory> factories = {
         {"Unit", &UnitCatalog::Add<Unit>},
         {"HumanoidUnit", &UnitCatalog::Add<HumanoidUnit>},
     };
+    for (auto& [name, factory] : CombatUnitRegistry::Factories()) factories[name] = factory;
+    return factories;
 }
 
 struct CatalogState {
@@ -254,6 +258,8 @@ void AddSprite(GameObject& root, const UnitDefinition& def, const std::string& s
     renderer->sortingLayerName = "Unit";
     auto* animator = body->AddComponent<Animator>();
     animator->SetController(AnimatorController::Get(def.animator, UnitCatalog::Variant(side)));
+    // The clips' events reach the unit through the relay on the animated body.
+    if (def.walks) body->AddComponent<UnitAnimationTrigger>();
 
     GameObject* shadow = GameObject::Create("Shadow");
     shadow->transform().SetParent(&root.transform(), false);

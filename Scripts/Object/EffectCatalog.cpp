@@ -1,0 +1,252 @@
+#include "Object/EffectCatalog.h"
+
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "Manager/GameManager.h"
+#include "Object/ArrowController.h"
+#include "Object/BigArrowController.h"
+#include "Object/DestroyObject.h"
+#include "Object/FlameController.h"
+#include "Object/GrenadeController.h"
+#include "Object/MagicController.h"
+#include "Object/WaterController.h"
+#include "platform/Animator.h"
+#include "platform/AnimatorController.h"
+#include "platform/BoxCollider2D.h"
+#include "platform/Debug.h"
+#include "platform/Files.h"
+#include "platform/GameObject.h"
+#include "platform/LayerMask.h"
+#include "platform/Resources.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Tilemap.h"
+#include "platform/TrailRenderer.h"
+
+using namespace cf;
+using nlohmann::json;
+
+namespace {
+
+struct CatalogState {
+    EffectCatalog::Settings settings;
+    bool loaded = false;
+    PrefabPtr arrow, bigArrow, firecraker, healEffect, magicExplosion, flame, water;
+};
+
+CatalogState& State() {
+    static CatalogState state;
+    return state;
+}
+
+struct ContentError {
+    std::string key;
+    std::string what;
+};
+
+[[noreturn]] void Fail(const std::string& key, const std::string& what) {
+    throw ContentError{key, what};
+}
+
+// One object of numbers: exactly the keys given, each above 0.
+void ReadNumbers(const json& j, const std::string& name,
+                 const std::vector<std::pair<std::string, float*>>& fields) {
+    auto it = j.find(name);
+    if (it == j.end()) Fail(name, "missing");
+    if (!it->is_object()) Fail(name, "must be an object");
+    std::set<std::string> known;
+    for (auto& [key, out] : fields) {
+        known.insert(key);
+        auto v = it->find(key);
+        if (v == it->end()) Fail(name + "." + key, "missing");
+        if (!v->is_number()) Fail(name + "." + key, "must be a number");
+        float f = v->get<float>();
+        if (!(f > 0.f)) Fail(name + "." + key, "must be above 0");
+        *out = f;
+    }
+    for (auto& [key, value] : it->items())
+        if (!known.count(key)) Fail(name + "." + key, "unknown key");
+}
+
+EffectCatalog::Settings ReadSettings(const json& j) {
+    if (!j.is_object()) Fail("(file)", "not a JSON object");
+    for (auto& [key, value] : j.items())
+        if (key != "Arrow" && key != "BigArrow" && key != "Firecraker" && key != "MagicExplosion")
+            Fail(key, "unknown key");
+    EffectCatalog::Settings s;
+    ReadNumbers(j, "Arrow", {{"FlySpeed", &s.arrowFlySpeed}, {"trailTime", &s.arrowTrailTime}});
+    ReadNumbers(j, "BigArrow", {{"trailTime", &s.bigArrowTrailTime}});
+    ReadNumbers(j, "Firecraker", {{"trailTime", &s.grenadeTrailTime}});
+    ReadNumbers(j, "MagicExplosion",
+                {{"adsorbRadius", &s.adsorbRadius}, {"attackRadius", &s.attackRadius}});
+    if (s.attackRadius > s.adsorbRadius)
+        Fail("MagicExplosion.attackRadius", "must not be larger than adsorbRadius");
+    return s;
+}
+
+SpriteRenderer* AddSprite(GameObject& g, const std::string& sprite) {
+    auto* r = g.AddComponent<SpriteRenderer>();
+    r->sortingLayerName = "Effects";
+    if (!sprite.empty()) r->sprite = Resources::LoadSprite(sprite);
+    return r;
+}
+
+void AddAnimator(GameObject& g, const std::string& controller) {
+    g.AddComponent<Animator>()->SetController(AnimatorController::Get(controller, ""));
+}
+
+void AddTrail(GameObject& g, float seconds, Color colour, float width) {
+    auto* trail = g.AddComponent<TrailRenderer>();
+    trail->time = seconds;
+    trail->startWidth = width;
+    trail->endWidth = 0.f;
+    trail->startColor = colour;
+    trail->endColor = {colour.r, colour.g, colour.b, 0.f};
+    trail->sortingLayerName = "Effects";
+    trail->sortingOrder = -1;
+}
+
+PrefabPtr& Made(PrefabPtr& slot, const std::string& name, std::function<void(GameObject&)> fn) {
+    if (!slot) slot = std::make_shared<Prefab>(name, std::move(fn));
+    return slot;
+}
+
+}  // namespace
+
+bool EffectCatalog::Load(std::string* error) {
+    const std::string file = "Content/effects.json";
+    const std::string path = FileSystem::Combine(Application::contentPath(), "effects.json");
+    try {
+        auto text = FileSystem::ReadAllText(path);
+        if (!text) Fail("(file)", "missing or unreadable");
+        json j = json::parse(*text, nullptr, false);
+        if (j.is_discarded()) Fail("(file)", "not valid JSON");
+        CatalogState& state = State();
+        state = CatalogState{};
+        state.settings = ReadSettings(j);
+        state.loaded = true;
+        return true;
+    } catch (const ContentError& e) {
+        if (error) *error = file + ": " + e.key + ": " + e.what;
+    } catch (const std::exception& e) {
+        if (error) *error = file + ": (file): " + e.what();
+    }
+    return false;
+}
+
+const EffectCatalog::Settings& EffectCatalog::settings() {
+    CatalogState& state = State();
+    if (!state.loaded) {
+        std::string error;
+        if (!Load(&error)) {
+            Debug::LogError(error);
+            state.loaded = true;  // reported once; the built-in numbers stand
+        }
+    }
+    return State().settings;
+}
+
+void EffectCatalog::Clear() {
+    State() = CatalogState{};
+}
+
+PrefabPtr EffectCatalog::Arrow() {
+    const Settings s = settings();
+    return Made(State().arrow, "Arrow", [s](GameObject& g) {
+        AddSprite(g, "effects/arrow");
+        AddTrail(g, s.arrowTrailTime, {1.f, 0.96f, 0.85f, 0.55f}, 0.06f);
+        g.AddComponent<ArrowController>()->FlySpeed = s.arrowFlySpeed;
+    });
+}
+
+PrefabPtr EffectCatalog::BigArrow() {
+    const Settings s = settings();
+    return Made(State().bigArrow, "BigArrow", [s](GameObject& g) {
+        AddSprite(g, "effects/big_arrow");
+        AddTrail(g, s.bigArrowTrailTime, {1.f, 0.9f, 0.7f, 0.6f}, 0.09f);
+        g.AddComponent<BigArrowController>()->brokenArrow =
+            Resources::LoadSprite("effects/big_arrow_broken");
+    });
+}
+
+PrefabPtr EffectCatalog::Firecraker() {
+    const Settings s = settings();
+    return Made(State().firecraker, "Firecraker", [s](GameObject& g) {
+        AddSprite(g, "effects/grenade");
+        AddAnimator(g, "grenade");
+        AddTrail(g, s.grenadeTrailTime, {0.55f, 0.52f, 0.5f, 0.5f}, 0.12f);
+        g.AddComponent<GrenadeController>();
+    });
+}
+
+PrefabPtr EffectCatalog::HealEffect() {
+    return Made(State().healEffect, "HealEffect", [](GameObject& g) {
+        AddSprite(g, "effects/heal_effect");
+        AddAnimator(g, "heal_effect");
+        g.AddComponent<DestroyObject>();
+    });
+}
+
+PrefabPtr EffectCatalog::MagicExplosion() {
+    const Settings s = settings();
+    return Made(State().magicExplosion, "MagicExplosion", [s](GameObject& g) {
+        AddSprite(g, "effects/magic_explosion");
+        AddAnimator(g, "magic_explosion");
+        auto* magic = g.AddComponent<MagicController>();
+        magic->adsorbRadius = s.adsorbRadius;
+        magic->attackRadius = s.attackRadius;
+        g.AddComponent<DestroyObject>();
+    });
+}
+
+PrefabPtr EffectCatalog::Flame() {
+    return Made(State().flame, "Flame", [](GameObject& g) {
+        AddSprite(g, "");
+        AddAnimator(g, "flame");
+        g.AddComponent<FlameController>();
+    });
+}
+
+PrefabPtr EffectCatalog::WaterArea() {
+    return Made(State().water, "WaterArea", [](GameObject& g) {
+        g.SetLayer(LayerMask::NameToLayer("Water"));
+        g.AddComponent<BoxCollider2D>()->SetTrigger(true);
+        g.AddComponent<WaterController>();
+    });
+}
+
+void EffectCatalog::AssignTemplates(GameManager& manager) {
+    manager.arrow = Arrow();
+    manager.bigArrow = BigArrow();
+    manager.firecraker = Firecraker();
+    manager.healEffect = HealEffect();
+    manager.magicExplosion = MagicExplosion();
+}
+
+std::vector<GameObject*> EffectCatalog::MakeWaterAreas(const Tilemap& water) {
+    std::vector<GameObject*> made;
+    const BoundsInt b = water.cellBounds();
+    const Vector3 cell = water.cellSize();
+    PrefabPtr area = WaterArea();
+    for (int y = b.yMin(); y < b.yMax(); ++y) {
+        for (int x = b.xMin(); x < b.xMax();) {
+            if (!water.HasTile({x, y, 0})) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < b.xMax() && water.HasTile({end, y, 0})) ++end;
+            Vector3 corner = water.CellToWorld({x, y, 0});
+            float left = corner.x + kWaterSideInset * cell.x;
+            float right =
+                corner.x + static_cast<float>(end - x) * cell.x - kWaterSideInset * cell.x;
+            float bottom = corner.y + kWaterBottomInset * cell.y;
+            float top = corner.y + cell.y;
+            GameObject* g = area->Instantiate({(left + right) * 0.5f, (bottom + top) * 0.5f, 0.f});
+            g->GetComponent<BoxCollider2D>()->SetSize({right - left, top - bottom});
+            made.push_back(g);
+            x = end;
+        }
+    }
+    return made;
+}

@@ -1,0 +1,95 @@
+#include "Object/GrenadeController.h"
+
+#include "Manager/GameObjectPool.h"
+#include "Unit/BarrelUnit.h"
+#include "Unit/CombatCheck.h"
+#include "Unit/Unit.h"
+#include "Unit/UnitStats.h"
+#include "platform/Animator.h"
+#include "platform/AnimatorController.h"
+#include "platform/GameObject.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/TrailRenderer.h"
+
+using namespace cf;
+
+GrenadeController::GrenadeController() {
+    BindEvent("ReturnToPool", [this] { ReturnToPool(); });
+}
+
+Animator* GrenadeController::anim() const {
+    return GetComponent<Animator>();
+}
+
+void GrenadeController::OnEnable() {
+    // A copy taken again from the pool starts in flight, whatever its last clip was.
+    if (Animator* a = anim())
+        if (a->controller() && a->GetCurrentStateName() != a->controller()->defaultState)
+            a->Play(a->controller()->defaultState);
+}
+
+void GrenadeController::OnDisable() {
+    ResetTween();
+}
+
+void GrenadeController::ResetTween() {
+    if (rotateTween) rotateTween->Kill();
+    if (pathTween) pathTween->Kill();
+    rotateTween.reset();
+    pathTween.reset();
+    DOTween::Kill(gameObject());
+}
+
+void GrenadeController::ThrowAnimation(Vector3 start, Vector3 end, Unit* thrower) {
+    transform().SetPosition(start);
+    transform().SetEulerAngles({});
+    owner = thrower;
+    ResetTween();
+    rotateTween = DORotate(transform(), {0.f, 0.f, 360.f}, kSpinSeconds, RotateMode::FastBeyond360)
+                      ->SetEase(Ease::Linear)
+                      ->SetLoops(-1);
+    Vector3 middle = (start + end) * 0.5f + Vector3(0.f, arcHeight, 0.f);
+    pathTween = DOPath(transform(), {middle, end}, duration, PathType::CatmullRom)
+                    ->SetEase(Ease::Linear)
+                    ->OnComplete([this] { OnHitTarget(); });
+}
+
+void GrenadeController::OnHitTarget() {
+    ResetTween();
+    // The burst is drawn upright, not at whatever angle the spin stopped.
+    transform().SetEulerAngles({});
+    CombatCheck::PlaySFX(8);
+    if (Animator* a = anim()) a->SetTrigger("Boom");
+    DoDamage();
+}
+
+void GrenadeController::DoDamage() {
+    Unit* thrower = owner.get();
+    UnitStats* mine = thrower ? thrower->stats() : nullptr;
+    if (!mine) return;
+    std::vector<Ref<Unit>> hit;
+    for (Unit* u : CombatCheck::UnitsInCircle(CombatCheck::Position(*this), blastRadius))
+        if (!u->CompareTag(thrower->tag())) hit.emplace_back(u);
+    for (const Ref<Unit>& r : hit) {
+        Unit* u = r.get();
+        UnitStats* theirs = u ? u->stats() : nullptr;
+        if (!theirs) continue;
+        if (dynamic_cast<BarrelUnit*>(u))
+            mine->TakeDamage(theirs, kBarrelDamageFactor * mine->Damage.GetValue());
+        else
+            mine->TakeDamage(theirs);
+    }
+}
+
+void GrenadeController::ReturnToPool() {
+    if (isActiveAndEnabled()) StartCoroutine(Return());
+}
+
+Routine GrenadeController::Return() {
+    auto* sprite = GetComponent<SpriteRenderer>();
+    auto* trail = GetComponent<TrailRenderer>();
+    if (sprite) sprite->SetEnabled(false);
+    co_await WaitForSeconds(trail ? trail->time : 0.f);
+    if (sprite) sprite->SetEnabled(true);
+    GameObjectPool::Get()->ReturnToPool(GameObjectPool::KeyOf(gameObject()), gameObject());
+}

@@ -1,0 +1,104 @@
+#include "Unit/CombatCheck.h"
+
+#include <cmath>
+
+#include "Manager/AudioManager.h"
+#include "Manager/GameObjectPool.h"
+#include "Unit/AI.h"
+#include "Unit/HumanoidUnit.h"
+#include "Unit/Unit.h"
+#include "platform/Animator.h"
+#include "platform/Collider2D.h"
+#include "platform/GameObject.h"
+#include "platform/Physics2D.h"
+#include "platform/Time.h"
+
+// Buildings and trees arrive with the economy; until then nothing can be one.
+#if __has_include("Unit/StructureUnit.h")
+#include "Unit/StructureUnit.h"
+#define CF_HAS_STRUCTURE_UNIT 1
+#endif
+#if __has_include("Unit/TreeUnit.h")
+#include "Unit/TreeUnit.h"
+#define CF_HAS_TREE_UNIT 1
+#endif
+
+using namespace cf;
+
+bool CombatCheck::Engage(HumanoidUnit& unit, Search search) {
+    if (unit.IsDead) return false;
+    const float now = Time::time();
+    if (now - unit.CheckTimer < unit.CheckFrequency) return false;
+    if (search == Search::Enemies)
+        unit.FindClosestEnemyInRange();
+    else
+        unit.FindFriendlyForce();
+    unit.CheckTimer = now;
+    if (!unit.HasRegisteredTarget() || !unit.CanAttackTarget()) return false;
+    if (AI* walker = unit.ai()) walker->ClearPath();
+    return unit.anim() != nullptr;
+}
+
+bool CombatCheck::AttackDue(HumanoidUnit& unit) {
+    const float now = Time::time();
+    if (now - unit.AttackTimer < unit.AttackFrequency) return false;
+    unit.AttackTimer = now;
+    return true;
+}
+
+Vector2 CombatCheck::Position(const Component& c) {
+    return Vector2(c.transform().position());
+}
+
+float CombatCheck::Distance(const Component& a, const Component& b) {
+    return Vector2::Distance(Position(a), Position(b));
+}
+
+float CombatCheck::AimAngle(const Component& from, const Component& to) {
+    Vector2 d = Position(to) - Position(from);
+    // In double, so that a target straight above measures exactly 90 and sets no direction.
+    double degrees = std::atan2(static_cast<double>(d.y), static_cast<double>(d.x)) * 180.0 /
+                     3.14159265358979323846;
+    return HumanoidUnit::ConvertAngle(static_cast<float>(degrees));
+}
+
+bool CombatCheck::IsLive(const Unit* unit) {
+    return unit && unit->IsAlive() && !unit->IsDead;
+}
+
+bool CombatCheck::IsStructure(const Unit* unit) {
+#ifdef CF_HAS_STRUCTURE_UNIT
+    return dynamic_cast<const StructureUnit*>(unit) != nullptr;
+#else
+    (void)unit;
+    return false;
+#endif
+}
+
+bool CombatCheck::IsTree(const Unit* unit) {
+#ifdef CF_HAS_TREE_UNIT
+    return dynamic_cast<const TreeUnit*>(unit) != nullptr;
+#else
+    (void)unit;
+    return false;
+#endif
+}
+
+std::vector<Unit*> CombatCheck::UnitsInCircle(Vector2 centre, float radius,
+                                              const Collider2D* except) {
+    std::vector<Unit*> found;
+    for (Collider2D* c : Physics2D::OverlapCircleAll(centre, radius)) {
+        if (c == except) continue;
+        if (Unit* u = c->gameObject()->GetComponent<Unit>()) found.push_back(u);
+    }
+    return found;
+}
+
+void CombatCheck::PlaySFX(int index) {
+    AudioManager::Get()->PlaySFX(index);
+}
+
+GameObject* CombatCheck::TakeFromPool(const PrefabPtr& prefab) {
+    if (!prefab) return nullptr;
+    return GameObjectPool::Get()->GetFromPool(prefab->name());
+}

@@ -1,0 +1,57 @@
+// The periodic check every combat type runs, and the small measures they share.
+//
+// Engage is the common part of each type's UpdateBehaviour: wait for the check interval, search,
+// and stand still once a live target is within attack reach. AttackDue then gates the attack
+// start on the attack interval. A type adds only its own step between the two.
+//
+// Cost: one registry search per check interval (the search itself is HumanoidUnit's); the rest is
+// a few distance tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Prefab.h"
+
+class HumanoidUnit;
+class Unit;
+namespace cf {
+class Collider2D;
+class Component;
+class GameObject;
+}  // namespace cf
+
+class CombatCheck {
+public:
+    enum class Search { Enemies, InjuredFriends };
+
+    // True when the check ran, a live target is within attack reach and the unit has stopped
+    // walking. A dead unit never engages, and neither does one without an animation state
+    // machine: its clips would never deliver the blow.
+    static bool Engage(HumanoidUnit& unit, Search search = Search::Enemies);
+    // Whether AttackFrequency seconds have passed since the last attack start; restarts the
+    // interval when they have.
+    static bool AttackDue(HumanoidUnit& unit);
+
+    static cf::Vector2 Position(const cf::Component& c);
+    static float Distance(const cf::Component& a, const cf::Component& b);
+    // The angle from `from` to `to` in degrees, mirrored into -90..90: the art only faces right,
+    // so a target up-left is aimed at like one up-right.
+    static float AimAngle(const cf::Component& from, const cf::Component& to);
+    // Whether the target reference is set, still exists and is alive.
+    static bool IsLive(const Unit* unit);
+    // A building (StructureUnit and its kinds) or a tree (TreeUnit).
+    static bool IsStructure(const Unit* unit);
+    static bool IsTree(const Unit* unit);
+
+    // The unit each collider belongs to, in the query's order; a unit with two colliders in the
+    // area is listed twice.
+    static std::vector<Unit*> UnitsInCircle(cf::Vector2 centre, float radius,
+                                            const cf::Collider2D* except = nullptr);
+
+    static void PlaySFX(int index);
+    // A copy of a pooled template (its pool key is the template's name); none when the template
+    // is not set.
+    static cf::GameObject* TakeFromPool(const cf::PrefabPtr& prefab);
+};

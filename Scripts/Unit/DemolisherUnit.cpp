@@ -1,0 +1,31 @@
+#include "Unit/DemolisherUnit.h"
+
+#include "Object/GrenadeController.h"
+#include "Unit/CombatCheck.h"
+#include "platform/Animator.h"
+#include "platform/GameObject.h"
+
+using namespace cf;
+
+void DemolisherUnit::UpdateBehaviour() {
+    if (!CombatCheck::Engage(*this) || !CombatCheck::AttackDue(*this)) return;
+    FlipController(CombatCheck::Position(*Target));
+    anim()->SetBool("Attack", true);
+}
+
+void DemolisherUnit::ThrowFirecraker() {
+    CombatCheck::PlaySFX(12);
+    if (!HasRegisteredTarget()) return;
+    GameManager* gm = Manager();
+    GameObject* grenade = CombatCheck::TakeFromPool(gm ? gm->firecraker : nullptr);
+    if (!grenade) return;
+    if (auto* controller = grenade->GetComponent<GrenadeController>())
+        controller->ThrowAnimation(transform().position(), Target->transform().position(), this);
+}
+
+void DemolisherUnit::PlaySelectedSound() {
+    CombatCheck::PlaySFX(14);
+}
+void DemolisherUnit::PlayDeathSound() {
+    CombatCheck::PlaySFX(22);
+}

@@ -1,0 +1,36 @@
+// The relay on a unit's animated body: every named event the unit's clips raise arrives here
+// (the animator sends clip events to the components of its own object) and is forwarded to the
+// unit, the first HumanoidUnit on this object or its parents. Blows, launches, heals and
+// explosions all land through it, on the frame the clip chose.
+//
+// A unit-type event (LaunchArrow, TakeBomb, ...) that reaches a unit of another type is a wiring
+// fault of the clips and is ignored.
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Object.h"
+
+class HumanoidUnit;
+
+class UnitAnimationTrigger : public cf::Component {
+public:
+    UnitAnimationTrigger();
+
+    // The unit the events go to; null when there is none above this object.
+    HumanoidUnit* unit();
+
+    // Destroy the unit's object this long after DestroyUnitWithDelay.
+    static constexpr float kDestroyDelay = 5.f;
+
+protected:
+    void Awake() override;
+
+private:
+    // The blow of the types without one of their own (warrior, torch, power warrior).
+    void AttackTrigger();
+    void LancerFinish();
+    template <class T, class Fn>
+    void Forward(Fn fn);
+
+    cf::Ref<HumanoidUnit> m_unit;
+};
