@@ -3,6 +3,7 @@
 #include "Manager/AudioManager.h"
 #include "Scenes/MatchScene.h"
 #include "Scenes/Placeholder/PlaceholderMenuScene.h"
+#include "Scenes/UnitSandbox/UnitSandboxScene.h"
 #include "platform/SceneManager.h"
 
 namespace Scenes {
@@ -25,6 +26,8 @@ bool RegisterAllScenes(std::string* error) {
         SceneManager::RegisterScene(
             {buildIndex, entry.map->MapName, [entry, buildIndex] { BuildMatchScene(entry, buildIndex); }, {}});
     }
+    // Sandboxes for tests and screenshots, past every real scene.
+    SceneManager::RegisterScene({100, "UnitSandbox", [] { BuildUnitSandboxScene(); }, {}});
     return true;
 }
 

@@ -63,6 +63,9 @@ void Unit::Death() {
     auto it = std::find(gm->SelectedUnits.begin(), gm->SelectedUnits.end(), self);
     if (it != gm->SelectedUnits.end()) gm->SelectedUnits.erase(it);
     if (HealthBar) HideHealthBar();
+    // A unit that dies without a killing blow (water, a special attack) must not leave its level
+    // floating over the corpse either.
+    if (UnitStats* s = stats(); s && s->LevelUI) s->LevelUI->SetActive(false);
 }
 
 void Unit::ShowHealthBar() {

@@ -1,6 +1,8 @@
 #include "Unit/UnitCatalog.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -292,7 +294,7 @@ GameObject* AddLevelBadge(GameObject& root, const UnitDefinition& def) {
     shield->sortingLayerName = "Overlay";
     GameObject* level = GameObject::Create("Level");
     level->transform().SetParent(&badge->transform(), false);
-    level->transform().SetLocalPosition({0.f, 0.03f, 0.f});
+    level->transform().SetLocalPosition({0.f, -0.05f, 0.f});
     auto* text = level->AddComponent<WorldText>();
     text->text = "1";
     text->fontSize = 2.4f;
@@ -395,6 +397,15 @@ bool UnitCatalog::LoadAll(std::string* error) {
     State().types = std::move(loaded);
     State().templates.clear();
     return true;
+}
+
+void UnitCatalog::LoadFromContent() {
+    if (!State().types.empty()) return;
+    std::string error;
+    if (!LoadAll(&error)) {
+        std::fprintf(stderr, "content error: %s\n", error.c_str());
+        std::exit(1);
+    }
 }
 
 UnitDefinitionPtr UnitCatalog::Find(const std::string& type) {

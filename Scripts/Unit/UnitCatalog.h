@@ -49,6 +49,9 @@ public:
     // Loads every type and checks that each state machine loads for each of its sides. False at
     // the first fault, with its line in `error`; the catalog then keeps what it had.
     static bool LoadAll(std::string* error);
+    // What scenes call: the types already loaded, else LoadAll from the game's content; a fault
+    // stops the program with its line on stderr.
+    static void LoadFromContent();
     // A loaded type; null before LoadAll or for an unknown name.
     static UnitDefinitionPtr Find(const std::string& type);
     // Forgets the loaded types, the made templates and the registered components.

@@ -405,8 +405,11 @@ TEST_F(UnitStatsTest, EnabledUnitsRegisterExceptTreesAndSheepAndDeathLeavesTheRe
     blue->gameObject()->SetActive(false);
     blue->gameObject()->SetActive(true);
     EXPECT_EQ(manager->RegisteredUnits.size(), 3u);
-    red->Death();
+    red->SelectedUnit();
+    red->Death();  // no killing blow, as in water
     EXPECT_EQ(manager->RegisteredUnits.size(), 2u);
+    EXPECT_FALSE(red->HealthBar->activeSelf());
+    EXPECT_FALSE(red->stats()->LevelUI->activeSelf());
     EXPECT_FALSE(red->gameObject()->IsPendingDestroy());  // death never destroys by itself
     Ref<Unit> gone(red);
     red->DestroyUnit();

@@ -1,0 +1,83 @@
+#include "Scenes/UnitSandbox/UnitSandboxScene.h"
+
+#include <string>
+
+#include "Manager/AudioManager.h"
+#include "Manager/GameManager.h"
+#include "Manager/TilemapManager.h"
+#include "Scenes/UnitSandbox/PathTrail.h"
+#include "Unit/UnitCatalog.h"
+#include "platform/Camera.h"
+#include "platform/GameObject.h"
+#include "platform/Grid.h"
+#include "platform/Math.h"
+#include "platform/Tile.h"
+#include "platform/Tilemap.h"
+#include "platform/TilemapRenderer.h"
+
+using namespace cf;
+
+namespace {
+constexpr int kWidth = 16;
+constexpr int kHeight = 11;
+
+Tilemap* AddLayer(Transform& grid, const std::string& name, int order) {
+    auto* obj = GameObject::Create(name);
+    obj->transform().SetParent(&grid);
+    auto* map = obj->AddComponent<Tilemap>();
+    obj->AddComponent<TilemapRenderer>()->sortingOrder = order;
+    return map;
+}
+
+void BuildField() {
+    auto* gridObj = GameObject::Create("Grid");
+    gridObj->AddComponent<Grid>();
+    Transform& grid = gridObj->transform();
+    Tilemap* water = AddLayer(grid, "Obstacle2", 0);
+    Tilemap* ground = AddLayer(grid, "Ground", 1);
+    Tilemap* cliffs = AddLayer(grid, "Obstacle0", 2);
+    Tilemap* rocks = AddLayer(grid, "Obstacle1", 3);
+    TilePtr grass[] = {MakeTile("tiles/grass"), MakeTile("tiles/grass_2"),
+                       MakeTile("tiles/grass_3")};
+    TilePtr stream = MakeTile("tiles/water");
+    for (int x = 0; x < kWidth; ++x)
+        for (int y = 0; y < kHeight; ++y) {
+            // A stream down the middle, fordable only along the bottom three rows.
+            if ((x == 7 || x == 8) && y >= 3) {
+                water->SetTile({x, y}, stream);
+                continue;
+            }
+            ground->SetTile({x, y}, grass[(x * 7 + y * 3) % 3]);
+        }
+    TilemapManager* tilemap = TilemapManager::Get();
+    tilemap->WalkableTilemap = ground;
+    tilemap->UnreachableTilemap = {cliffs, rocks, water};
+}
+
+void Place(const std::string& type, const std::string& side, Vector2 at, Color trail) {
+    GameObject* g = Instantiate(UnitCatalog::Template(type, side), {at.x, at.y, 0});
+    if (g) g->AddComponent<PathTrail>()->color = trail;
+}
+}  // namespace
+
+void BuildUnitSandboxScene() {
+    UnitCatalog::LoadFromContent();
+    AudioManager::CreateFromContent();
+
+    auto* cam = GameObject::Create("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->transform().SetPosition({kWidth / 2.f, 5.f, -10.f});
+    cam->AddComponent<Camera>()->orthographicSize = 4.5f;
+
+    auto* gm = GameObject::Create(GameManager::kClassName);
+    gm->SetTag(GameManager::kClassName);
+    gm->AddComponent<GameManager>()->damageFont = UnitCatalog::DamageFontTemplate();
+
+    BuildField();
+    // A tree's feet stand at the bottom of its cell, so the trunk fills the cell.
+    Instantiate(UnitCatalog::Template("tree", ""), {3.5f, 8.f, 0});
+    Instantiate(UnitCatalog::Template("tree", ""), {12.5f, 8.f, 0});
+    // Five cells apart, inside both engagement radii, with the stream between them.
+    Place("warrior", "Blue", {5.5f, 6.5f}, {0.35f, 0.6f, 1.f, 0.85f});
+    Place("torch", "Red", {10.5f, 6.5f}, {1.f, 0.35f, 0.3f, 0.85f});
+}
