@@ -13,7 +13,9 @@
 #include "Object/CameraBounds.h"
 #include "Object/CameraController.h"
 #include "Unit/HumanoidUnit.h"
+#include "Unit/MonkUnit.h"
 #include "Unit/ResourceType.h"
+#include "Unit/TowerUnit.h"
 #include "Unit/Unit.h"
 #include "ZarnUtils/ZarnUtils.h"
 #include "platform/Camera.h"
@@ -29,7 +31,7 @@
 #include "platform/WorldText.h"
 #include "platform/ui/Text.h"
 
-// Workers, buildings, resources, the monk and the action bar arrive with their own parts of the
+// Workers, buildings, resources and the action bar arrive with their own parts of the
 // game. Until a class is there no unit can be one, so the orders that need it never apply.
 #if __has_include("Unit/WorkerUnit.h")
 #include "Unit/WorkerUnit.h"
@@ -38,10 +40,6 @@
 #if __has_include("Unit/StructureUnit.h")
 #include "Unit/StructureUnit.h"
 #define CF_HAS_STRUCTURE_UNIT 1
-#endif
-#if __has_include("Unit/TowerUnit.h")
-#include "Unit/TowerUnit.h"
-#define CF_HAS_TOWER_UNIT 1
 #endif
 #if __has_include("Unit/TreeUnit.h")
 #include "Unit/TreeUnit.h"
@@ -58,10 +56,6 @@
 #if __has_include("Unit/CastleUnit.h")
 #include "Unit/CastleUnit.h"
 #define CF_HAS_CASTLE_UNIT 1
-#endif
-#if __has_include("Unit/MonkUnit.h")
-#include "Unit/MonkUnit.h"
-#define CF_HAS_MONK_UNIT 1
 #endif
 #if __has_include("UI/ActionBar.h")
 #include "UI/ActionBar.h"
@@ -226,12 +220,7 @@ T* As(Unit* unit) {
 }
 
 bool IsTower(const Unit* unit) {
-#ifdef CF_HAS_TOWER_UNIT
     return unit && unit->GetComponent<TowerUnit>();
-#else
-    (void)unit;
-    return false;
-#endif
 }
 
 bool IsWorker(Unit* unit) {
@@ -244,12 +233,7 @@ bool IsWorker(Unit* unit) {
 }
 
 bool IsMonk(Unit* unit) {
-#ifdef CF_HAS_MONK_UNIT
     return As<MonkUnit>(unit) != nullptr;
-#else
-    (void)unit;
-    return false;
-#endif
 }
 
 bool IsStructure(Unit* unit) {

@@ -8,6 +8,7 @@
 
 #include "Manager/GameObjectPool.h"
 #include "Object/Pointer.h"
+#include "Unit/MonkUnit.h"
 #include "Unit/TowerUnit.h"
 #include "platform/Camera.h"
 #include "platform/Input.h"
@@ -254,6 +255,24 @@ TEST_F(SelectionTest, AGroupAttackSendsEveryLivingSelectedUnitAndKeepsTheGroup) 
     EXPECT_EQ(MarkerPositions().size(), 3u);
     EXPECT_EQ(manager->SelectedUnits.size(), 3u);
     EXPECT_FALSE(manager->ActiveUnit);
+}
+
+TEST_F(SelectionTest, AMonkIsNeverSentToAttackAloneOrInAGroup) {
+    OrderedUnit* soldier = Own({-6, 0});
+    auto* monk = MakeUnit<MonkUnit>("BlueUnit", {-4, 0});
+    OrderedUnit* foe = Foe({8, 3});
+    manager->SelectedUnits = {soldier, monk};
+    Tap(Body(foe));
+    EXPECT_EQ(soldier->assigned, std::vector<Unit*>{foe});
+    EXPECT_EQ(monk->Target.get(), nullptr);
+    EXPECT_EQ(manager->ActionRays.size(), 2u);
+
+    manager->ResetSelectedUnits();
+    Tap(Body(monk));
+    ASSERT_EQ(manager->ActiveUnit.get(), monk);
+    Tap(Body(foe));
+    EXPECT_EQ(monk->Target.get(), nullptr);
+    EXPECT_FALSE(manager->ActiveUnit);  // no order: the tap went on to select the opponent
 }
 
 // ---- Taps on units ------------------------------------------------------------------------
