@@ -7,6 +7,7 @@
 #include "Manager/SettingsManager.h"
 #include "Manager/TilemapManager.h"
 #include "Object/CameraBounds.h"
+#include "Object/EffectCatalog.h"
 #include "Scenes/MapLoader.h"
 #include "Unit/Unit.h"
 #include "Unit/UnitCatalog.h"
@@ -137,6 +138,7 @@ bool LoadMatchContent(std::string* error) {
     g_entries.clear();
     g_maps.clear();
     if (!UnitCatalog::LoadAll(error)) return false;
+    if (!EffectCatalog::Load(error)) return false;
     const std::string listFile = "Content/maps/maps.json";
     auto text = FileSystem::ReadAllText(FileSystem::Combine(Application::contentPath(), "maps/maps.json"));
     if (!text) {
@@ -193,6 +195,8 @@ void BuildMatchScene(const MatchEntry& entry, int buildIndex) {
     auto* tmObj = GameObject::Create("TilemapManager");
     tmObj->SetTag("TilemapManager");
     MapLoader::Wire(*tmObj->AddComponent<TilemapManager>(), layers);
+    if (layers.obstacles.size() > 2 && layers.obstacles[2])
+        EffectCatalog::MakeWaterAreas(*layers.obstacles[2]);
 
     auto* boundsObj = GameObject::Create("CameraBounds");
     auto* box = boundsObj->AddComponent<BoxCollider2D>();
@@ -215,6 +219,7 @@ void BuildMatchScene(const MatchEntry& entry, int buildIndex) {
     gm->PanSpeed = 60.f / 64.f;  // at 60 frames a second the map follows the finger
     gm->CameraBounds = bounds;
     gm->damageFont = UnitCatalog::DamageFontTemplate();
+    EffectCatalog::AssignTemplates(*gm);
     AddProductionLabels(*gm);
 
     PlaceMapObjects(*data);

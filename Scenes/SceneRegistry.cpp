@@ -1,6 +1,7 @@
 #include "Scenes/SceneRegistry.h"
 
 #include "Manager/AudioManager.h"
+#include "Scenes/CombatDemo/CombatDemoScene.h"
 #include "Scenes/MatchScene.h"
 #include "Scenes/Placeholder/PlaceholderMenuScene.h"
 #include "Scenes/UnitSandbox/UnitSandboxScene.h"
@@ -28,6 +29,7 @@ bool RegisterAllScenes(std::string* error) {
     }
     // Sandboxes for tests and screenshots, past every real scene.
     SceneManager::RegisterScene({100, "UnitSandbox", [] { BuildUnitSandboxScene(); }, {}});
+    SceneManager::RegisterScene({101, "CombatDemo", [] { BuildCombatDemoScene(); }, {}});
     return true;
 }
 
