@@ -9,6 +9,7 @@
 #include "Object/CameraBounds.h"
 #include "Object/EffectCatalog.h"
 #include "Scenes/MapLoader.h"
+#include "Unit/HumanoidUnit.h"
 #include "Unit/Unit.h"
 #include "Unit/UnitCatalog.h"
 #include "platform/BoxCollider2D.h"
@@ -129,7 +130,7 @@ void PlaceMapObjects(const MapData& data) {
             GameObject* obj = p->Instantiate({u.position.x, u.position.y, 0});
             // Opponents face the middle of the map.
             if (u.side != "Blue" && u.position.x > static_cast<float>(data.width) * 0.5f)
-                obj->transform().SetEulerAngles({0, 180, 0});
+                if (auto* h = obj->GetComponent<HumanoidUnit>()) h->Flip();
         }
 }
 }  // namespace
