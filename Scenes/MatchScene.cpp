@@ -8,6 +8,7 @@
 #include "Manager/TilemapManager.h"
 #include "Object/CameraBounds.h"
 #include "Object/EffectCatalog.h"
+#include "Object/Pointer.h"
 #include "Scenes/MapLoader.h"
 #include "Unit/HumanoidUnit.h"
 #include "Unit/Unit.h"
@@ -30,6 +31,7 @@ namespace Scenes {
 namespace {
 std::vector<MatchEntry> g_entries;
 std::vector<std::shared_ptr<const MapData>> g_maps;
+PrefabPtr g_pointer;
 
 // 1080 pixels show 16.875 cells of 64 pixels: the art at its own size on a full-HD screen.
 constexpr float kCameraSize = 8.4375f;
@@ -140,6 +142,8 @@ bool LoadMatchContent(std::string* error) {
     g_maps.clear();
     if (!UnitCatalog::LoadAll(error)) return false;
     if (!EffectCatalog::Load(error)) return false;
+    g_pointer = Pointer::LoadTemplate(error);
+    if (!g_pointer) return false;
     const std::string listFile = "Content/maps/maps.json";
     auto text = FileSystem::ReadAllText(FileSystem::Combine(Application::contentPath(), "maps/maps.json"));
     if (!text) {
@@ -221,6 +225,7 @@ void BuildMatchScene(const MatchEntry& entry, int buildIndex) {
     gm->CameraBounds = bounds;
     gm->damageFont = UnitCatalog::DamageFontTemplate();
     EffectCatalog::AssignTemplates(*gm);
+    gm->Pointer = g_pointer;
     AddProductionLabels(*gm);
 
     PlaceMapObjects(*data);

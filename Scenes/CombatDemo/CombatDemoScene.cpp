@@ -1,18 +1,24 @@
 #include "Scenes/CombatDemo/CombatDemoScene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Manager/AudioManager.h"
 #include "Manager/GameManager.h"
 #include "Manager/TilemapManager.h"
 #include "Object/EffectCatalog.h"
+#include "Object/Pointer.h"
 #include "Unit/HumanoidUnit.h"
+#include "Unit/Unit.h"
 #include "Unit/UnitCatalog.h"
 #include "platform/Camera.h"
 #include "platform/Debug.h"
 #include "platform/GameObject.h"
 #include "platform/Grid.h"
+#include "platform/Input.h"
+#include "platform/Routine.h"
 #include "platform/Math.h"
+#include "platform/Time.h"
 #include "platform/Tile.h"
 #include "platform/Tilemap.h"
 #include "platform/TilemapRenderer.h"
@@ -62,6 +68,70 @@ void BuildField() {
     EffectCatalog::MakeWaterAreas(*water);
 }
 
+// Plays the commander for the demo: turns on rectangle mode as the function bar would, drags
+// a rectangle over the blue side and taps the nearest red unit every 2.1 s, through the same pointer
+// events a player makes, so order rays and click markers show beside the fight.
+class DemoCommander : public Component {
+protected:
+    void Start() override { StartCoroutine(Play()); }
+
+private:
+    static Vector2 Screen(Vector2 world) {
+        Vector3 s = Camera::main()->WorldToScreenPoint({world.x, world.y, 0});
+        return {s.x, s.y};
+    }
+    // The box around the living units of a side, in world units.
+    static bool SideBox(const std::string& tag, Vector2& lo, Vector2& hi) {
+        bool any = false;
+        for (auto& u : GameManager::Get()->RegisteredUnits) {
+            if (!u || u->IsDead || !u->CompareTag(tag)) continue;
+            Vector3 p = u->transform().position();
+            if (!any) lo = hi = {p.x, p.y};
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+            any = true;
+        }
+        return any;
+    }
+    Routine Play() {
+        for (float at = 0.5f;; at += 2.1f) {
+            co_await WaitUntil([at] { return Time::time() >= at; });
+            Vector2 lo, hi;
+            if (!SideBox("BlueUnit", lo, hi)) co_return;
+            GameManager::Get()->IsDrawing = true;
+            co_await NextFrame();
+            Vector2 from = Screen(lo - Vector2{0.8f, 0.8f}), to = Screen(hi + Vector2{0.8f, 1.2f});
+            Input::InjectMouseButton(0, true, from);
+            for (int i = 1; i <= 30; ++i) {
+                co_await NextFrame();
+                Input::InjectMouseMove(from + (to - from) * (static_cast<float>(i) / 30.f));
+            }
+            Input::InjectMouseButton(0, false, to);
+            co_await WaitForSeconds(0.1f);
+            // The red unit nearest the blue side's middle that no blue unit stands against, so
+            // the tap lands on it and not on a blue neighbour.
+            Vector2 mid = (lo + hi) * 0.5f, target;
+            float best = 1e9f;
+            const auto& units = GameManager::Get()->RegisteredUnits;
+            for (auto& u : units) {
+                if (!u || u->IsDead || !u->CompareTag("RedUnit")) continue;
+                Vector3 p = u->transform().position();
+                bool crowded = false;
+                for (auto& b : units)
+                    if (b && b->CompareTag("BlueUnit") &&
+                        Vector3::Distance(b->transform().position(), p) < 1.2f)
+                        crowded = true;
+                float d = Vector2::Distance({p.x, p.y}, mid);
+                if (!crowded && d < best) best = d, target = {p.x, p.y + 0.45f};
+            }
+            if (best > 1e8f) co_return;
+            Input::InjectMouseButton(0, true, Screen(target));
+            co_await NextFrame();
+            Input::InjectMouseButton(0, false, Screen(target));
+        }
+    }
+};
+
 void Place(const std::string& type, const std::string& side, Vector2 at) {
     GameObject* g = Instantiate(UnitCatalog::Template(type, side), {at.x, at.y, 0});
     // The art faces right; the red side turns to look across at the blue one.
@@ -86,6 +156,9 @@ void BuildCombatDemoScene() {
     auto* gm = gmObj->AddComponent<GameManager>();
     gm->damageFont = UnitCatalog::DamageFontTemplate();
     EffectCatalog::AssignTemplates(*gm);
+    gm->Pointer = Pointer::LoadTemplate(&error);
+    if (!gm->Pointer) Debug::LogError(error);
+    gmObj->AddComponent<DemoCommander>();
 
     BuildField();
 
