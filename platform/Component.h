@@ -71,7 +71,14 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    friend class Scheduler;
     GameObject* m_gameObject = nullptr;
+    // Routine entries the scheduler holds for this component, so stopping all of them is free
+    // for the many components that never start one.
+    int m_routineEntries = 0;
+    // Places in the engine's lists (creation order, not yet started), kept up to date there.
+    size_t m_orderIndex = static_cast<size_t>(-1);
+    size_t m_startIndex = static_cast<size_t>(-1);
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_started = false;

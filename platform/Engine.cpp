@@ -93,13 +93,33 @@ void Engine::Frame(float frameTime) {
 }
 
 void Engine::RunStarts() {
-    for (size_t i = 0; i < m_componentOrder.size(); ++i) {
-        Component* c = m_componentOrder[i];
-        if (!c || c->m_started || !c->m_awoken || c->m_destroyCalled) continue;
-        if (!c->isActiveAndEnabled()) continue;
+    // Components added by a Start join this pass, as they would in the full list.
+    bool removed = false;
+    for (size_t i = 0; i < m_startPending.size(); ++i) {
+        Component* c = m_startPending[i];
+        if (!c || !c->m_awoken || c->m_destroyCalled || !c->isActiveAndEnabled()) continue;
         c->m_started = true;
+        m_startPending[i] = nullptr;
+        c->m_startIndex = static_cast<size_t>(-1);
+        removed = true;
         c->Start();
     }
+    if (!removed) return;
+    size_t kept = 0;
+    for (Component* c : m_startPending)
+        if (c) {
+            c->m_startIndex = kept;
+            m_startPending[kept++] = c;
+        }
+    m_startPending.resize(kept);
+}
+
+void Engine::Unlist(Component* c) {
+    if (c->m_orderIndex < m_componentOrder.size() && m_componentOrder[c->m_orderIndex] == c)
+        m_componentOrder[c->m_orderIndex] = nullptr;
+    if (c->m_startIndex < m_startPending.size() && m_startPending[c->m_startIndex] == c)
+        m_startPending[c->m_startIndex] = nullptr;
+    c->m_startIndex = static_cast<size_t>(-1);
 }
 
 void Engine::RunUpdates(bool late) {
@@ -118,9 +138,86 @@ GameObject* Engine::CreateObject(const std::string& name) {
     auto obj = std::make_unique<GameObject>(name);
     GameObject* raw = obj.get();
     raw->m_scene = activeSceneHandle();
+    raw->m_orderIndex = m_objects.size();
     m_objects.push_back(std::move(obj));
     m_objectOrder.push_back(raw);
+    AddToIndex(m_byName, raw->m_name, raw);
     return raw;
+}
+
+namespace {
+// The tag every object starts with is not indexed: nearly every object has it.
+const std::string kUntagged = "Untagged";
+
+bool ByCreation(const GameObject* a, const GameObject* b) {
+    return a->GetInstanceID() < b->GetInstanceID();
+}
+}  // namespace
+
+bool Engine::Owns(const GameObject* obj) const {
+    return obj->m_orderIndex < m_objectOrder.size() && m_objectOrder[obj->m_orderIndex] == obj;
+}
+
+void Engine::AddToIndex(ObjectIndex& index, const std::string& key, GameObject* obj) {
+    auto& list = index[key];
+    // Objects are created in id order, so new ones go at the end.
+    if (list.empty() || ByCreation(list.back(), obj))
+        list.push_back(obj);
+    else
+        list.insert(std::lower_bound(list.begin(), list.end(), obj, ByCreation), obj);
+}
+
+void Engine::RemoveFromIndex(ObjectIndex& index, const std::string& key, GameObject* obj) {
+    auto it = index.find(key);
+    if (it == index.end()) return;
+    auto& list = it->second;
+    auto pos = std::lower_bound(list.begin(), list.end(), obj, ByCreation);
+    if (pos != list.end() && *pos == obj) list.erase(pos);
+    if (list.empty()) index.erase(it);
+}
+
+void Engine::Reindex(GameObject* obj, const std::string& from, const std::string& to,
+                     bool byTag) {
+    // An object of another engine (one being torn down) is not in this one's index.
+    if (!Owns(obj)) return;
+    ObjectIndex& index = byTag ? m_byTag : m_byName;
+    if (!byTag || from != kUntagged) RemoveFromIndex(index, from, obj);
+    if (!byTag || to != kUntagged) AddToIndex(index, to, obj);
+}
+
+template <class Fn>
+void Engine::VisitFound(const std::string& key, bool byTag, Fn take) const {
+    auto usable = [](const GameObject* o) {
+        return o && !o->m_pendingDestroy && o->activeInHierarchy();
+    };
+    if (byTag && key == kUntagged) {
+        for (GameObject* o : m_objectOrder)
+            if (usable(o) && o->m_tag == key && !take(o)) return;
+        return;
+    }
+    const ObjectIndex& index = byTag ? m_byTag : m_byName;
+    auto it = index.find(key);
+    if (it == index.end()) return;
+    for (GameObject* o : it->second)
+        if (usable(o) && !take(o)) return;
+}
+
+GameObject* Engine::FindFirst(const std::string& key, bool byTag) const {
+    GameObject* found = nullptr;
+    VisitFound(key, byTag, [&found](GameObject* o) {
+        found = o;
+        return false;
+    });
+    return found;
+}
+
+std::vector<GameObject*> Engine::FindAll(const std::string& key, bool byTag) const {
+    std::vector<GameObject*> out;
+    VisitFound(key, byTag, [&out](GameObject* o) {
+        out.push_back(o);
+        return true;
+    });
+    return out;
 }
 
 int Engine::activeSceneHandle() const { return m_scenes->active.handle; }
@@ -140,7 +237,10 @@ void Engine::EndConstruct() {
 }
 
 void Engine::OnComponentAttached(Component* c) {
+    c->m_orderIndex = m_componentOrder.size();
     m_componentOrder.push_back(c);
+    c->m_startIndex = m_startPending.size();
+    m_startPending.push_back(c);
     if (m_constructDepth > 0) {
         m_constructPending.push_back(c);
         return;
@@ -182,16 +282,17 @@ void Engine::ActivationChanged(GameObject* obj, bool wasActive) {
     if (now == wasActive) return;
     if (m_constructDepth > 0 && now) return;  // EndConstruct wakes whatever is active then
     std::vector<Ref<GameObject>> chain;
-    std::function<void(GameObject*)> collect = [&](GameObject* g) {
-        chain.push_back(g);
+    auto collect = [&chain](auto& self, GameObject* g) -> void {
+        chain.emplace_back(g);
         for (auto* ch : g->m_children)
-            if (ch->m_activeSelf) collect(ch);
+            if (ch->m_activeSelf) self(self, ch);
     };
-    collect(obj);
+    collect(collect, obj);
+    std::vector<Ref<Component>> comps;
     for (auto& gref : chain) {
         GameObject* g = gref.get();
         if (!g) continue;
-        std::vector<Ref<Component>> comps;
+        comps.clear();
         for (auto& c : g->m_components) comps.emplace_back(c.get());
         for (auto& cref : comps) {
             Component* c = cref.get();
@@ -251,11 +352,11 @@ void Engine::DestroyComponentNow(Component* c) {
     m_scheduler->StopAll(c);
     CallDisable(c);
     c->m_destroyCalled = true;
+    GameObject* g = c->gameObject();
+    g->ForgetLookups();
     if (c->m_awoken) c->OnDestroy();
     m_tweens->KillTarget(c);
-    GameObject* g = c->gameObject();
-    for (auto& p : m_componentOrder)
-        if (p == c) p = nullptr;
+    Unlist(c);
     auto& list = g->m_components;
     for (auto it = list.begin(); it != list.end(); ++it)
         if (it->get() == c) {
@@ -263,29 +364,32 @@ void Engine::DestroyComponentNow(Component* c) {
             list.erase(it);
             break;
         }
+    g->ForgetLookups();
     m_needsCompact = true;
 }
 
 void Engine::DestroyNow(GameObject* root) {
     // Whole subtree: disable hooks first, then destroy hooks, then release memory.
     std::vector<GameObject*> subtree;
-    std::function<void(GameObject*)> collect = [&](GameObject* g) {
+    auto collect = [&subtree](auto& self, GameObject* g) -> void {
         subtree.push_back(g);
-        for (auto* ch : g->m_children) collect(ch);
+        for (auto* ch : g->m_children) self(self, ch);
     };
-    collect(root);
+    collect(collect, root);
     for (auto* g : subtree) g->m_pendingDestroy = true;
     for (auto* g : subtree)
         for (auto& c : g->m_components) {
             m_scheduler->StopAll(c.get());
             CallDisable(c.get());
         }
-    for (auto* g : subtree)
+    for (auto* g : subtree) {
         for (auto& c : g->m_components)
             if (!c->m_destroyCalled) {
                 c->m_destroyCalled = true;
+                g->ForgetLookups();
                 if (c->m_awoken) c->OnDestroy();
             }
+    }
     if (GameObject* p = root->m_parent) {
         auto& ch = p->m_children;
         ch.erase(std::remove(ch.begin(), ch.end(), root), ch.end());
@@ -296,24 +400,24 @@ void Engine::DestroyNow(GameObject* root) {
         for (auto& c : g->m_components) m_tweens->KillTarget(c.get());
         for (auto& s : m_systems) s->OnObjectDestroyed(g);
         for (auto& c : g->m_components) {
-            for (auto& p : m_componentOrder)
-                if (p == c.get()) p = nullptr;
+            Unlist(c.get());
             c->MarkDead();
         }
+        g->ForgetLookups();
         g->MarkDead();
-        for (auto& p : m_objectOrder)
-            if (p == g) p = nullptr;
+        if (Owns(g)) {
+            m_objectOrder[g->m_orderIndex] = nullptr;
+            RemoveFromIndex(m_byName, g->m_name, g);
+            if (g->m_tag != kUntagged) RemoveFromIndex(m_byTag, g->m_tag, g);
+        }
     }
     // Release memory children first; a child's unique_ptr lives in m_objects like any other.
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         GameObject* g = *it;
         g->m_children.clear();
         g->m_components.clear();
-        for (auto& up : m_objects)
-            if (up.get() == g) {
-                up.reset();
-                break;
-            }
+        if (g->m_orderIndex < m_objects.size() && m_objects[g->m_orderIndex].get() == g)
+            m_objects[g->m_orderIndex].reset();
     }
     m_needsCompact = true;
 }
@@ -329,11 +433,23 @@ void Engine::DestroyImmediateAll(int sceneHandle) {
 }
 
 void Engine::CompactLists() {
-    m_componentOrder.erase(std::remove(m_componentOrder.begin(), m_componentOrder.end(), nullptr),
-                           m_componentOrder.end());
-    m_objectOrder.erase(std::remove(m_objectOrder.begin(), m_objectOrder.end(), nullptr),
-                        m_objectOrder.end());
-    m_objects.erase(std::remove(m_objects.begin(), m_objects.end(), nullptr), m_objects.end());
+    size_t kept = 0;
+    for (Component* c : m_componentOrder)
+        if (c) {
+            c->m_orderIndex = kept;
+            m_componentOrder[kept++] = c;
+        }
+    m_componentOrder.resize(kept);
+    // The two object lists hold the same objects at the same places.
+    kept = 0;
+    for (size_t i = 0; i < m_objectOrder.size(); ++i)
+        if (GameObject* g = m_objectOrder[i]) {
+            g->m_orderIndex = kept;
+            m_objectOrder[kept] = g;
+            m_objects[kept++] = std::move(m_objects[i]);
+        }
+    m_objectOrder.resize(kept);
+    m_objects.resize(kept);
     m_needsCompact = false;
 }
 

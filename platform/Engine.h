@@ -2,14 +2,17 @@
 // fixed physics step and the systems, in one documented order (Frame). One engine exists per
 // process; tests call Engine::Reset() to start from a clean slate.
 //
-// Cost: Update walks a flat list of components in creation order; finds by name or tag scan all
-// live objects.
+// Cost: Update walks a flat list of components in creation order; Start looks only at the
+// components not started yet. Finds by name or tag read an index kept in creation order (the
+// default tag is not indexed: finding "Untagged" scans). Destroying an object costs its subtree,
+// not the size of the scene: every object and component knows its place in the lists.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/EngineSystem.h"
@@ -101,6 +104,11 @@ public:
     void ComponentEnabledChanged(Component* c);
     void DestroyImmediateAll(int sceneHandle);  // used by scene changes
     int activeSceneHandle() const;
+    // Before an object's name (byTag false) or tag changes from `from` to `to`.
+    void Reindex(GameObject* obj, const std::string& from, const std::string& to, bool byTag);
+    // Active objects not pending destroy with this name or tag, in creation order.
+    GameObject* FindFirst(const std::string& key, bool byTag) const;
+    std::vector<GameObject*> FindAll(const std::string& key, bool byTag) const;
 
 private:
     void RunStarts();
@@ -111,6 +119,15 @@ private:
     void CallAwakeAndEnable(Component* c);
     void CallDisable(Component* c);
     void CompactLists();
+    void Unlist(Component* c);
+    bool Owns(const GameObject* obj) const;
+
+    using ObjectIndex = std::unordered_map<std::string, std::vector<GameObject*>>;
+    static void AddToIndex(ObjectIndex& index, const std::string& key, GameObject* obj);
+    static void RemoveFromIndex(ObjectIndex& index, const std::string& key, GameObject* obj);
+    // Calls `take` on each found object until it answers false.
+    template <class Fn>
+    void VisitFound(const std::string& key, bool byTag, Fn take) const;
 
     TimeState m_time;
     std::unique_ptr<InputState> m_input;
@@ -119,9 +136,15 @@ private:
     std::unique_ptr<TweenManager> m_tweens;
     std::vector<std::unique_ptr<EngineSystem>> m_systems;
 
-    std::vector<std::unique_ptr<GameObject>> m_objects;  // ownership
+    // m_objects (ownership) and m_objectOrder stay parallel: an object's m_orderIndex is its
+    // place in both. Destroyed entries are null until CompactLists.
+    std::vector<std::unique_ptr<GameObject>> m_objects;
     std::vector<GameObject*> m_objectOrder;
     std::vector<Component*> m_componentOrder;
+    // Components not started yet, in creation order (null: started or destroyed).
+    std::vector<Component*> m_startPending;
+    ObjectIndex m_byName;
+    ObjectIndex m_byTag;
     std::vector<Component*> m_constructPending;
     int m_constructDepth = 0;
     struct DelayedDestroy {

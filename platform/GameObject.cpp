@@ -12,16 +12,30 @@ GameObject::~GameObject() = default;
 
 GameObject* GameObject::Create(const std::string& name) { return Engine::Get().CreateObject(name); }
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* g = this; g; g = g->m_parent)
-        if (!g->m_activeSelf) return false;
-    return true;
+void GameObject::SetName(const std::string& n) {
+    if (n == m_name) return;
+    Engine::Get().Reindex(this, m_name, n, false);
+    m_name = n;
+}
+
+void GameObject::SetTag(const std::string& t) {
+    if (t == m_tag) return;
+    Engine::Get().Reindex(this, m_tag, t, true);
+    m_tag = t;
+}
+
+void GameObject::RefreshActiveInHierarchy() {
+    bool now = m_activeSelf && (!m_parent || m_parent->m_activeInHierarchy);
+    if (now == m_activeInHierarchy) return;  // then every child is right already
+    m_activeInHierarchy = now;
+    for (auto* c : m_children) c->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool value) {
     if (m_activeSelf == value) return;
     bool was = activeInHierarchy();
     m_activeSelf = value;
+    RefreshActiveInHierarchy();
     Engine::Get().ActivationChanged(this, was);
 }
 
@@ -29,6 +43,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     c->m_gameObject = this;
     Component* raw = c.get();
     m_components.push_back(std::move(c));
+    ForgetLookups();
     Engine::Get().OnComponentAttached(raw);
 }
 
@@ -41,22 +56,15 @@ void GameObject::SendEvent(const std::string& eventName) {
 }
 
 GameObject* GameObject::Find(const std::string& name) {
-    for (auto* o : Engine::Get().objects())
-        if (o && !o->m_pendingDestroy && o->m_name == name && o->activeInHierarchy()) return o;
-    return nullptr;
+    return Engine::Get().FindFirst(name, false);
 }
 
 GameObject* GameObject::FindWithTag(const std::string& tag) {
-    for (auto* o : Engine::Get().objects())
-        if (o && !o->m_pendingDestroy && o->m_tag == tag && o->activeInHierarchy()) return o;
-    return nullptr;
+    return Engine::Get().FindFirst(tag, true);
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& tag) {
-    std::vector<GameObject*> out;
-    for (auto* o : Engine::Get().objects())
-        if (o && !o->m_pendingDestroy && o->m_tag == tag && o->activeInHierarchy()) out.push_back(o);
-    return out;
+    return Engine::Get().FindAll(tag, true);
 }
 
 void Destroy(GameObject* obj, float delay) { Engine::Get().RequestDestroy(obj, delay); }
@@ -72,7 +80,8 @@ void DontDestroyOnLoad(GameObject* obj) {
 
 // ---- Transform --------------------------------------------------------------------------------
 
-Transform::Affine Transform::LocalMatrix() const {
+void Transform::RefreshLinear() const {
+    m_linearStale = false;
     float rz = m_localEuler.z * Mathf::Deg2Rad;
     float cz = std::cos(rz), sz = std::sin(rz);
     // Only turns of 180° about y (mirror) are meaningful in 2D; anything near 180 counts.
@@ -85,10 +94,16 @@ Transform::Affine Transform::LocalMatrix() const {
     m.b = sz * m_localScale.x;
     m.c = mx * -sz * m_localScale.y;
     m.d = cz * m_localScale.y;
+    m.zsign = mx;
+    m_linear = m;
+}
+
+Transform::Affine Transform::LocalMatrix() const {
+    if (m_linearStale) RefreshLinear();
+    Affine m = m_linear;
     m.tx = m_localPosition.x;
     m.ty = m_localPosition.y;
     m.tz = m_localPosition.z;
-    m.zsign = mx;
     return m;
 }
 
@@ -156,7 +171,7 @@ Vector3 Transform::eulerAngles() const {
 
 void Transform::SetEulerAngles(Vector3 e) {
     if (!m_owner->m_parent) {
-        m_localEuler = e;
+        SetLocalEulerAngles(e);
         return;
     }
     Vector3 pe = m_owner->m_parent->m_transform.eulerAngles();
@@ -167,7 +182,7 @@ void Transform::SetEulerAngles(Vector3 e) {
     float localY = localMirror ? 180.f : 0.f;
     // World = M^p Rz(pz) M^l Rz(lz): a mirrored child reads its parent's turn the other way.
     float localZ = localMirror ? e.z + pe.z : e.z - pe.z;
-    m_localEuler = {e.x, localY, localZ};
+    SetLocalEulerAngles({e.x, localY, localZ});
 }
 
 Vector3 Transform::lossyScale() const {
@@ -202,6 +217,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         ch.erase(std::remove(ch.begin(), ch.end(), self), ch.end());
     }
     self->m_parent = np;
+    self->RefreshActiveInHierarchy();
     if (np) {
         np->m_children.push_back(self);
         self->m_scene = np->m_scene;

@@ -6,8 +6,11 @@
 // pointers, across frames.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/Component.h"
@@ -29,9 +32,15 @@ public:
     Vector3 localPosition() const { return m_localPosition; }
     void SetLocalPosition(Vector3 p) { m_localPosition = p; }
     Vector3 localEulerAngles() const { return m_localEuler; }
-    void SetLocalEulerAngles(Vector3 e) { m_localEuler = e; }
+    void SetLocalEulerAngles(Vector3 e) {
+        m_localEuler = e;
+        m_linearStale = true;
+    }
     Vector3 localScale() const { return m_localScale; }
-    void SetLocalScale(Vector3 s) { m_localScale = s; }
+    void SetLocalScale(Vector3 s) {
+        m_localScale = s;
+        m_linearStale = true;
+    }
 
     Vector3 position() const;
     void SetPosition(Vector3 p);
@@ -61,6 +70,7 @@ private:
     };
     Affine LocalMatrix() const;
     Affine WorldMatrix() const;
+    void RefreshLinear() const;
     static Affine Compose(const Affine& parent, const Affine& local);
     static Affine Inverse(const Affine& m);
 
@@ -68,6 +78,10 @@ private:
     Vector3 m_localPosition{};
     Vector3 m_localEuler{};
     Vector3 m_localScale{1, 1, 1};
+    // The turn, mirror and scale part of LocalMatrix, made again only when the turn or the scale
+    // change: positions are read up the parent chain far more often than objects turn.
+    mutable Affine m_linear;
+    mutable bool m_linearStale = true;
 };
 
 class GameObject final : public Object {
@@ -76,15 +90,15 @@ public:
     static GameObject* Create(const std::string& name = "GameObject");
 
     const std::string& name() const { return m_name; }
-    void SetName(const std::string& n) { m_name = n; }
+    void SetName(const std::string& n);
     const std::string& tag() const { return m_tag; }
-    void SetTag(const std::string& t) { m_tag = t; }
+    void SetTag(const std::string& t);
     bool CompareTag(const std::string& t) const { return m_tag == t; }
     int layer() const { return m_layer; }
     void SetLayer(int l) { m_layer = l; }
 
     bool activeSelf() const { return m_activeSelf; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return m_activeInHierarchy; }
     // Runs OnDisable/OnEnable (and a first Awake) on the components whose state changes.
     void SetActive(bool value);
 
@@ -105,12 +119,20 @@ public:
         return raw;
     }
 
+    // Remembers its last few answers by type until a component is added or destroyed, so the
+    // lookups made every frame skip the casts.
     template <class T>
     T* GetComponent() const {
+        const std::type_info* type = &typeid(T);
+        for (const Lookup& l : m_lookups)
+            if (l.type == type) return static_cast<T*>(l.found);
+        T* found = nullptr;
         for (auto& c : m_components)
             if (!c->m_destroyCalled)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+                if ((found = dynamic_cast<T*>(c.get()))) break;
+        m_lookups[m_nextLookup] = {type, found};
+        m_nextLookup = static_cast<uint8_t>((m_nextLookup + 1) % m_lookups.size());
+        return found;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
@@ -162,6 +184,9 @@ private:
     friend class Component;
     friend void DontDestroyOnLoad(GameObject* obj);
     void AttachComponent(std::unique_ptr<Component> c);
+    void ForgetLookups() const { m_lookups = {}; }
+    // Sets activeInHierarchy from the own flag and the parent, down the subtree.
+    void RefreshActiveInHierarchy();
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
@@ -169,10 +194,19 @@ private:
         for (auto* child : m_children) child->CollectInChildren<T>(out, includeInactive);
     }
 
+    struct Lookup {
+        const std::type_info* type = nullptr;
+        void* found = nullptr;  // a T* for that type, or null for "none"
+    };
+
     std::string m_name;
     std::string m_tag = "Untagged";
     int m_layer = 0;
     bool m_activeSelf = true;
+    bool m_activeInHierarchy = true;
+    mutable uint8_t m_nextLookup = 0;
+    mutable std::array<Lookup, 4> m_lookups{};
+    size_t m_orderIndex = static_cast<size_t>(-1);  // place in the engine's creation-order lists
     bool m_pendingDestroy = false;
     int m_scene = 0;
     GameObject* m_parent = nullptr;

@@ -15,6 +15,9 @@ namespace cf {
 
 struct ObjectToken {
     bool alive = true;
+    // Tweens bound to the object that may still run (never fewer than there are), so that a kill
+    // by target can pass over the many objects that have none without looking at every tween.
+    int tweens = 0;
 };
 
 class Object {

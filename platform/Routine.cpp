@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "platform/Component.h"
@@ -52,6 +53,7 @@ RoutineHandle Scheduler::Start(Component* owner, Routine routine) {
     e->id = m_nextId++;
     e->owner = owner;
     e->ownerToken = owner ? owner->Token() : nullptr;
+    if (owner) ++owner->m_routineEntries;
     e->top = routine.Release();
     e->resumePoint = e->top;
     Entry* raw = e.get();
@@ -86,22 +88,30 @@ void Scheduler::Resume(Entry& e) {
     e.resumePoint.resume();
     e.running = false;
     m_current = prev;
-    if (e.top.done()) e.stopped = true;
+    if (e.top.done()) MarkStopped(e);
+}
+
+void Scheduler::MarkStopped(Entry& e) {
+    e.stopped = true;
+    m_needsSweep = true;
 }
 
 template <class Pred>
 void Scheduler::ResumeWhere(Pred pred) {
-    // Routines started while resuming wait for the next pass.
+    // Routines started while resuming wait for the next pass. The list is not compacted under
+    // this loop (a wait-until predicate may start or stop routines); the sweep follows it.
+    ++m_passes;
     size_t n = m_entries.size();
     for (size_t i = 0; i < n && i < m_entries.size(); ++i) {
         Entry& e = *m_entries[i];
         if (e.stopped || e.running) continue;
         if (e.ownerToken && !e.ownerToken->alive) {
-            e.stopped = true;
+            MarkStopped(e);
             continue;
         }
         if (pred(e)) Resume(e);
     }
+    --m_passes;
     Sweep();
 }
 
@@ -134,22 +144,28 @@ void Scheduler::ResumePhysicsStep() {
     ResumeWhere([](Entry& e) { return e.wait == WaitKind::PhysicsStep; });
 }
 
+Scheduler::Entry* Scheduler::FindEntry(uint64_t id) const {
+    auto before = [](const std::unique_ptr<Entry>& e, uint64_t v) { return e->id < v; };
+    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), id, before);
+    return it != m_entries.end() && (*it)->id == id ? it->get() : nullptr;
+}
+
 void Scheduler::Stop(RoutineHandle h) {
-    for (auto& e : m_entries)
-        if (e->id == h.id) e->stopped = true;
+    if (Entry* e = FindEntry(h.id)) MarkStopped(*e);
     Sweep();
 }
 
 void Scheduler::StopAll(Component* owner) {
+    // Every component being destroyed or deactivated comes here; most own no routine.
+    if (owner && owner->m_routineEntries == 0) return;
     for (auto& e : m_entries)
-        if (e->owner == owner) e->stopped = true;
+        if (e->owner == owner && !e->stopped) MarkStopped(*e);
     Sweep();
 }
 
 bool Scheduler::IsRunning(RoutineHandle h) const {
-    for (auto& e : m_entries)
-        if (e->id == h.id) return !e->stopped;
-    return false;
+    const Entry* e = FindEntry(h.id);
+    return e && !e->stopped;
 }
 
 size_t Scheduler::Count() const {
@@ -162,18 +178,26 @@ size_t Scheduler::Count() const {
 void Scheduler::Sweep() {
     // Frames are destroyed only when no routine is executing, so a routine that stops itself
     // (or its owner) finishes its current step safely.
-    if (m_current) return;
-    std::vector<std::unique_ptr<Entry>> keep;
-    keep.reserve(m_entries.size());
+    if (m_current || m_passes > 0 || !m_needsSweep) return;
+    m_needsSweep = false;
     std::vector<std::unique_ptr<Entry>> drop;
-    for (auto& e : m_entries) (e->stopped ? drop : keep).push_back(std::move(e));
-    m_entries = std::move(keep);
-    for (auto& e : drop)
+    size_t kept = 0;
+    for (auto& e : m_entries) {
+        if (e->stopped)
+            drop.push_back(std::move(e));
+        else
+            m_entries[kept++] = std::move(e);
+    }
+    m_entries.resize(kept);
+    for (auto& e : drop) {
+        if (e->owner && e->ownerToken && e->ownerToken->alive) --e->owner->m_routineEntries;
         if (e->top) {
+            // A frame's locals may stop or start routines as they are destroyed.
             auto h = e->top;
             e->top = {};
             h.destroy();
         }
+    }
 }
 
 }  // namespace cf

@@ -49,13 +49,18 @@ public:
 
 private:
     void Resume(Entry& e);
+    void MarkStopped(Entry& e);
     void Sweep();
+    Entry* FindEntry(uint64_t id) const;
     template <class Pred>
     void ResumeWhere(Pred pred);
 
+    // In start order, so by id: a handle is found by binary search.
     std::vector<std::unique_ptr<Entry>> m_entries;
     Entry* m_current = nullptr;
     uint64_t m_nextId = 1;
+    int m_passes = 0;           // resume passes under way
+    bool m_needsSweep = false;  // some entry is stopped and its frame not yet destroyed
 };
 
 }  // namespace cf

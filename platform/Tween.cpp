@@ -40,10 +40,21 @@ TweenPtr Tween::SetDelay(float seconds) {
     return shared_from_this();
 }
 TweenPtr Tween::SetTarget(const Object* target) {
+    Uncount();
     m_target = target;
     m_hasTarget = target != nullptr;
     m_targetToken = target ? target->Token() : nullptr;
+    if (m_targetToken && IsActive()) {
+        ++m_targetToken->tweens;
+        m_counted = true;
+    }
     return shared_from_this();
+}
+
+void Tween::Uncount() {
+    if (!m_counted) return;
+    m_counted = false;
+    --m_targetToken->tweens;
 }
 TweenPtr Tween::SetUpdate(bool unscaledTime) {
     m_unscaled = unscaledTime;
@@ -105,6 +116,7 @@ bool Tween::Step(float dt) {
     if (!IsActive() || m_paused) return false;
     if (TargetGone()) {
         m_killed = true;
+        Uncount();
         return false;
     }
     bool done = Evaluate(m_time + dt);
@@ -115,6 +127,7 @@ bool Tween::Step(float dt) {
 void Tween::Complete() {
     if (m_completed || m_killed) return;
     m_completed = true;
+    Uncount();
     if (m_onComplete) {
         auto fn = m_onComplete;
         fn();
@@ -128,6 +141,7 @@ void Tween::Kill(bool complete) {
         Complete();
     }
     m_killed = true;
+    Uncount();
 }
 
 // ---- Sequence ---------------------------------------------------------------------------------
@@ -203,8 +217,11 @@ void Sequence::Apply(float /*p*/, float raw) {
 void TweenManager::Add(const TweenPtr& t) { m_tweens.push_back(t); }
 
 void TweenManager::Update(float dt, float unscaledDt) {
-    auto snapshot = m_tweens;
-    for (auto& t : snapshot) {
+    // Tweens made by callbacks wait for the next frame. Nothing leaves the list before the
+    // sweep below, so each tween stays owned while it steps even if the list grows.
+    const size_t n = m_tweens.size();
+    for (size_t i = 0; i < n; ++i) {
+        Tween* t = m_tweens[i].get();
         if (t->nested()) continue;
         t->Step(t->unscaled() ? unscaledDt : dt);
     }
@@ -214,13 +231,19 @@ void TweenManager::Update(float dt, float unscaledDt) {
 }
 
 int TweenManager::KillTarget(const Object* target, bool complete) {
+    // Called for every object and component that is destroyed: most have no tween at all.
+    if (!target || target->Token()->tweens <= 0) return 0;
     int n = 0;
-    auto snapshot = m_tweens;
-    for (auto& t : snapshot)
+    // Completion callbacks may add tweens; those are not this target's to kill.
+    const size_t count = m_tweens.size();
+    for (size_t i = 0; i < count; ++i) {
+        Tween* t = m_tweens[i].get();
         if (t->IsActive() && t->HasTarget(target)) {
+            TweenPtr keep = m_tweens[i];  // a callback may drop every other owner
             t->Kill(complete);
             ++n;
         }
+    }
     return n;
 }
 

@@ -34,7 +34,7 @@ using TweenPtr = std::shared_ptr<Tween>;
 class Tween : public std::enable_shared_from_this<Tween> {
 public:
     explicit Tween(float duration) : m_duration(duration < 0 ? 0 : duration) {}
-    virtual ~Tween() = default;
+    virtual ~Tween() { Uncount(); }
 
     TweenPtr SetEase(Ease e);
     // loops: number of plays (1 = once); -1 repeats forever.
@@ -76,6 +76,8 @@ protected:
     // p: eased progress of the current loop (OutBack overshoots 1); raw: un-eased 0..1.
     virtual void Apply(float p, float raw) = 0;
     virtual void OnLoopRestart() {}
+    // Takes this tween off its target's count once it can no longer run.
+    void Uncount();
 
     float m_duration;
     Ease m_ease = Ease::OutQuad;  // the library's default, like the host's
@@ -93,6 +95,7 @@ protected:
     int m_lastLoop = 0;
     const Object* m_target = nullptr;
     std::shared_ptr<ObjectToken> m_targetToken;
+    bool m_counted = false;  // included in m_targetToken->tweens
     std::string m_id;
     std::function<void()> m_onUpdate;
     std::function<void()> m_onComplete;

@@ -1,0 +1,374 @@
+// The engine keeps indexes and caches so that a busy scene stays cheap: finds by name and tag, the
+// last answers of GetComponent, activeInHierarchy, each object's place in the lists, the list of
+// components not started yet, routine counts per component and tween counts per target. Every
+// one of them must answer exactly as a plain look through the scene would.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/Scheduler.h"
+#include "platform/Tween.h"
+#include "support/EngineFixture.h"
+
+using namespace cf;
+
+namespace {
+
+class Alpha : public Component {};
+class Beta : public Component {};
+class AlphaPlus : public Alpha {};
+
+// Counts its frame steps and notes the order they ran in.
+std::vector<uint64_t> g_updates;
+class Stepper : public Component {
+public:
+    int starts = 0;
+    int updates = 0;
+
+protected:
+    void Start() override { ++starts; }
+    void Update() override {
+        ++updates;
+        g_updates.push_back(GetInstanceID());
+    }
+};
+
+// ---- What a plain look through the scene answers ----------------------------------------
+
+bool ActiveUpTheChain(const GameObject* g) {
+    for (; g; g = g->parent())
+        if (!g->activeSelf()) return false;
+    return true;
+}
+
+bool Findable(const GameObject* g) {
+    return g && !g->IsPendingDestroy() && ActiveUpTheChain(g);
+}
+
+GameObject* ScanByName(const std::string& name) {
+    for (GameObject* g : Engine::Get().objects())
+        if (Findable(g) && g->name() == name) return g;
+    return nullptr;
+}
+
+std::vector<GameObject*> ScanByTag(const std::string& tag) {
+    std::vector<GameObject*> out;
+    for (GameObject* g : Engine::Get().objects())
+        if (Findable(g) && g->tag() == tag) out.push_back(g);
+    return out;
+}
+
+template <class T>
+T* ScanComponent(const GameObject* g) {
+    for (auto& c : g->components())
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+}  // namespace
+
+class EngineBookkeepingTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        g_updates.clear();
+    }
+};
+
+// Random scenes changed in every way the game changes them, checked against the plain answers
+// after each step and each frame.
+TEST_F(EngineBookkeepingTest, FindsComponentsAndActivityMatchAPlainLookAfterRandomChanges) {
+    const std::vector<std::string> names{"Unit", "Sprite", "Shadow", "HealthBar", "Pool"};
+    const std::vector<std::string> tags{"Untagged", "BlueUnit", "RedUnit", "GameManager"};
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        Engine::Reset();
+        std::mt19937 rng(seed);
+        auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+        std::vector<Ref<GameObject>> made;
+        auto anyLive = [&]() -> GameObject* {
+            for (int tries = 0; tries < 8 && !made.empty(); ++tries)
+                if (GameObject* g = made[pick(made.size())].get())
+                    if (!g->IsPendingDestroy()) return g;
+            return nullptr;
+        };
+        for (int step = 0; step < 400; ++step) {
+            GameObject* g = anyLive();
+            switch (pick(12)) {
+                case 0:
+                case 1:
+                    made.emplace_back(GameObject::Create(names[pick(names.size())]));
+                    break;
+                case 2:
+                    if (g) g->SetName(names[pick(names.size())]);
+                    break;
+                case 3:
+                    if (g) g->SetTag(tags[pick(tags.size())]);
+                    break;
+                case 4:
+                    if (g) g->SetActive(!g->activeSelf());
+                    break;
+                case 5:
+                    if (GameObject* p = anyLive(); g && p)
+                        g->transform().SetParent(&p->transform(), pick(2) == 0);
+                    else if (g)
+                        g->transform().SetParent(nullptr);
+                    break;
+                case 6:
+                    if (g) Destroy(g);
+                    break;
+                case 7:
+                    if (g) g->AddComponent<Alpha>();
+                    break;
+                case 8:
+                    if (g) g->AddComponent<AlphaPlus>();
+                    break;
+                case 9:
+                    if (g) g->AddComponent<Beta>();
+                    break;
+                case 10:
+                    if (g && !g->components().empty())
+                        Destroy(g->components()[pick(g->components().size())].get());
+                    break;
+                case 11:
+                    Frames(1);
+                    break;
+            }
+            for (const std::string& n : names)
+                ASSERT_EQ(GameObject::Find(n), ScanByName(n))
+                    << "seed " << seed << " step " << step;
+            for (const std::string& t : tags) {
+                auto all = ScanByTag(t);
+                ASSERT_EQ(GameObject::FindGameObjectsWithTag(t), all)
+                    << "seed " << seed << " step " << step << " tag " << t;
+                ASSERT_EQ(GameObject::FindWithTag(t), all.empty() ? nullptr : all.front());
+            }
+            const auto& objects = Engine::Get().objects();
+            uint64_t last = 0;
+            for (GameObject* o : objects) {
+                if (!o) continue;
+                ASSERT_GT(o->GetInstanceID(), last) << "objects out of creation order";
+                last = o->GetInstanceID();
+                ASSERT_EQ(o->activeInHierarchy(), ActiveUpTheChain(o)) << "seed " << seed;
+                // Components destroyed this frame still sit on the object until its end.
+                if (o->IsPendingDestroy()) continue;
+                ASSERT_EQ(o->GetComponent<Alpha>(), ScanComponent<Alpha>(o));
+                ASSERT_EQ(o->GetComponent<AlphaPlus>(), ScanComponent<AlphaPlus>(o));
+                ASSERT_EQ(o->GetComponent<Beta>(), ScanComponent<Beta>(o));
+            }
+        }
+    }
+}
+
+TEST_F(EngineBookkeepingTest, AnOlderObjectTaggedLaterIsFoundFirst) {
+    auto* older = GameObject::Create("a");
+    auto* newer = GameObject::Create("b");
+    newer->SetTag("GameManager");
+    EXPECT_EQ(GameObject::FindWithTag("GameManager"), newer);
+    older->SetTag("GameManager");
+    EXPECT_EQ(GameObject::FindWithTag("GameManager"), older);
+    older->SetName("b");
+    EXPECT_EQ(GameObject::Find("b"), older);
+    EXPECT_EQ(GameObject::Find("a"), nullptr);
+    // The tag every object starts with is found too.
+    newer->SetTag("Untagged");
+    EXPECT_EQ(GameObject::FindWithTag("Untagged"), newer);
+}
+
+TEST_F(EngineBookkeepingTest, GetComponentSeesComponentsAddedAndDestroyed) {
+    auto* g = GameObject::Create("g");
+    EXPECT_EQ(g->GetComponent<Alpha>(), nullptr);  // remembered as none...
+    auto* plus = g->AddComponent<AlphaPlus>();
+    EXPECT_EQ(g->GetComponent<Alpha>(), plus);  // ...until a component is added
+    auto* alpha = g->AddComponent<Alpha>();
+    EXPECT_EQ(g->GetComponent<Alpha>(), plus);  // the first in the object's order still wins
+    // Fill the remembered answers past their number with other types.
+    auto* beta = g->AddComponent<Beta>();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(g->GetComponent<Beta>(), beta);
+        EXPECT_EQ(g->GetComponent<Stepper>(), nullptr);
+        EXPECT_EQ(g->GetComponent<AlphaPlus>(), plus);
+        EXPECT_EQ(g->GetComponent<Component>(), plus);
+        EXPECT_EQ(g->GetComponent<Alpha>(), plus);
+    }
+    Destroy(plus);
+    EXPECT_EQ(g->GetComponent<Alpha>(), plus);  // destroyed at the end of the frame
+    Frames(1);
+    EXPECT_EQ(g->GetComponent<Alpha>(), alpha);
+    EXPECT_EQ(g->GetComponent<AlphaPlus>(), nullptr);
+}
+
+TEST_F(EngineBookkeepingTest, ActivityFollowsReparentingUnderInactiveParents) {
+    auto* off = GameObject::Create("off");
+    off->SetActive(false);
+    auto* on = GameObject::Create("on");
+    auto* child = GameObject::Create("child");
+    auto* grandchild = GameObject::Create("grandchild");
+    grandchild->transform().SetParent(&child->transform());
+    auto* step = grandchild->AddComponent<Stepper>();
+    Frames(1);
+    EXPECT_EQ(step->updates, 1);
+
+    child->transform().SetParent(&off->transform());
+    EXPECT_FALSE(grandchild->activeInHierarchy());
+    Frames(1);
+    EXPECT_EQ(step->updates, 1);
+
+    child->transform().SetParent(&on->transform());
+    EXPECT_TRUE(grandchild->activeInHierarchy());
+    grandchild->SetActive(false);
+    on->SetActive(false);
+    on->SetActive(true);
+    EXPECT_FALSE(grandchild->activeInHierarchy());  // its own flag still holds it
+    grandchild->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(step->updates, 2);
+}
+
+TEST_F(EngineBookkeepingTest, ComponentsStartOnceWhenFirstActiveAndNeverAfterDestroy) {
+    // Made on an inactive object (a pooled copy): starts the frame after it is activated.
+    auto* pooled = GameObject::Create("pooled");
+    pooled->SetActive(false);
+    auto* waiting = pooled->AddComponent<Stepper>();
+    // Destroyed before its first frame: never starts.
+    auto* doomed = GameObject::Create("doomed")->AddComponent<Stepper>();
+    Ref<Stepper> doomedRef(doomed);
+    Destroy(doomed->gameObject());
+    auto* plain = GameObject::Create("plain")->AddComponent<Stepper>();
+    Frames(3);
+    EXPECT_FALSE(doomedRef);
+    EXPECT_EQ(waiting->starts, 0);
+    EXPECT_EQ(plain->starts, 1);
+    EXPECT_EQ(plain->updates, 3);
+    pooled->SetActive(true);
+    Frames(2);
+    EXPECT_EQ(waiting->starts, 1);
+    EXPECT_EQ(waiting->updates, 2);
+    EXPECT_EQ(plain->starts, 1);
+}
+
+TEST_F(EngineBookkeepingTest, UpdatesKeepCreationOrderAcrossDestroys) {
+    std::vector<Stepper*> steppers;
+    for (int i = 0; i < 12; ++i)
+        steppers.push_back(GameObject::Create("s")->AddComponent<Stepper>());
+    Frames(1);
+    for (int i : {0, 5, 6, 11}) Destroy(steppers[static_cast<size_t>(i)]->gameObject());
+    Destroy(steppers[3]);
+    Frames(1);  // the destroys happen at the end of this frame
+    for (int i = 0; i < 4; ++i)
+        steppers.push_back(GameObject::Create("s")->AddComponent<Stepper>());
+    g_updates.clear();
+    Frames(1);
+    std::vector<uint64_t> expected;
+    for (size_t i = 0; i < steppers.size(); ++i)
+        if (i != 0 && i != 3 && i != 5 && i != 6 && i != 11)
+            expected.push_back(steppers[i]->GetInstanceID());
+    EXPECT_EQ(g_updates, expected);
+}
+
+TEST_F(EngineBookkeepingTest, ChildPositionFollowsTurnsAndScalesOfItsParent) {
+    auto* parent = GameObject::Create("p");
+    auto* child = GameObject::Create("c");
+    child->transform().SetParent(&parent->transform(), false);
+    child->transform().SetLocalPosition({1, 0, 0});
+    struct Case {
+        Vector3 euler, scale, expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {1, 1, 1}, {1, 0, 0}},    {{0, 0, 90}, {1, 1, 1}, {0, 1, 0}},
+        {{0, 0, 90}, {2, 1, 1}, {0, 2, 0}},   {{0, 180, 0}, {2, 1, 1}, {-2, 0, 0}},
+        {{0, 180, 90}, {1, 1, 1}, {0, 1, 0}}, {{0, 0, 0}, {1, 1, 1}, {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        parent->transform().SetLocalEulerAngles(c.euler);
+        parent->transform().SetLocalScale(c.scale);
+        Vector3 p = child->transform().position();
+        EXPECT_NEAR(p.x, c.expected.x, 1e-5f);
+        EXPECT_NEAR(p.y, c.expected.y, 1e-5f);
+    }
+    // A world turn set on the child lands in its own cached turn as well.
+    child->transform().SetEulerAngles({0, 0, 30});
+    EXPECT_NEAR(child->transform().eulerAngles().z, 30.f, 1e-3f);
+    EXPECT_NEAR(child->transform().TransformPoint({1, 0, 0}).y - child->transform().position().y,
+                0.5f, 1e-5f);
+}
+
+// ---- Routines and tweens ------------------------------------------------------------------
+
+namespace {
+int g_framesDestroyed = 0;
+struct CountsDestruction {
+    ~CountsDestruction() { ++g_framesDestroyed; }
+};
+class Runner : public Component {
+public:
+    Routine Wait() {
+        CountsDestruction guard;
+        for (;;) co_await NextFrame();
+    }
+};
+}  // namespace
+
+TEST_F(EngineBookkeepingTest, RoutinesStopByHandleOwnerAndDestroyAmongMany) {
+    g_framesDestroyed = 0;
+    std::vector<Runner*> runners;
+    std::vector<RoutineHandle> handles;
+    for (int i = 0; i < 20; ++i) {
+        auto* r = GameObject::Create("r")->AddComponent<Runner>();
+        runners.push_back(r);
+        handles.push_back(r->StartCoroutine(r->Wait()));
+        handles.push_back(r->StartCoroutine(r->Wait()));
+    }
+    auto* idle = GameObject::Create("idle")->AddComponent<Runner>();
+    Scheduler& s = Engine::Get().scheduler();
+    EXPECT_EQ(s.Count(), 40u);
+    idle->StopAllCoroutines();  // owns none
+    runners[3]->StopCoroutine(handles[7]);
+    EXPECT_FALSE(s.IsRunning(handles[7]));
+    EXPECT_TRUE(s.IsRunning(handles[6]));
+    EXPECT_EQ(g_framesDestroyed, 1);
+    runners[4]->StopAllCoroutines();
+    Destroy(runners[5]);
+    runners[6]->gameObject()->SetActive(false);
+    Frames(2);
+    EXPECT_EQ(s.Count(), 33u);
+    EXPECT_EQ(g_framesDestroyed, 7);
+    // Handles 2i and 2i + 1 are runner i's.
+    for (size_t i : {6u, 14u, 39u}) EXPECT_TRUE(s.IsRunning(handles[i])) << i;
+    for (size_t i : {7u, 8u, 9u, 10u, 11u, 12u, 13u}) EXPECT_FALSE(s.IsRunning(handles[i])) << i;
+    EXPECT_FALSE(s.IsRunning(RoutineHandle{9999}));
+}
+
+TEST_F(EngineBookkeepingTest, KillByTargetFollowsTheTargetATweenHasNow) {
+    auto* a = GameObject::Create("a");
+    auto* b = GameObject::Create("b");
+    auto tween = DOMove(a->transform(), {5, 0, 0}, 1.f);
+    tween->SetTarget(b);
+    EXPECT_EQ(DOTween::Kill(a), 0);
+    EXPECT_TRUE(tween->IsActive());
+    EXPECT_EQ(DOTween::Kill(b), 1);
+    EXPECT_FALSE(tween->IsActive());
+
+    // Kill with completion: the callback's new tween on the same target is not killed with it.
+    TweenPtr follow;
+    DOMove(a->transform(), {1, 0, 0}, 1.f)->OnComplete([&] {
+        follow = DOMove(a->transform(), {2, 0, 0}, 1.f);
+    });
+    EXPECT_EQ(DOTween::Kill(a, true), 1);
+    ASSERT_TRUE(follow);
+    EXPECT_TRUE(follow->IsActive());
+    EXPECT_NEAR(a->transform().position().x, 1.f, 1e-5f);
+
+    // Finished tweens no longer count for their target; running ones die with it.
+    auto done = DOMove(b->transform(), {1, 0, 0}, 0.01f);
+    Frames(2);
+    EXPECT_TRUE(done->IsComplete());
+    EXPECT_EQ(DOTween::Kill(b), 0);
+    Destroy(a);
+    Frames(1);
+    EXPECT_FALSE(follow->IsActive());
+    EXPECT_FALSE(follow->IsComplete());
+}
