@@ -79,6 +79,10 @@ private:
     // Places in the engine's lists (creation order, not yet started), kept up to date there.
     size_t m_orderIndex = static_cast<size_t>(-1);
     size_t m_startIndex = static_cast<size_t>(-1);
+    size_t m_updateIndex = static_cast<size_t>(-1);
+    size_t m_lateIndex = static_cast<size_t>(-1);
+    bool m_hasUpdate = true;  // overrides Update (else it is never called)
+    bool m_hasLateUpdate = true;
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_started = false;

@@ -104,14 +104,7 @@ void Engine::RunStarts() {
         removed = true;
         c->Start();
     }
-    if (!removed) return;
-    size_t kept = 0;
-    for (Component* c : m_startPending)
-        if (c) {
-            c->m_startIndex = kept;
-            m_startPending[kept++] = c;
-        }
-    m_startPending.resize(kept);
+    if (removed) CompactList(m_startPending, &Component::m_startIndex);
 }
 
 void Engine::Unlist(Component* c) {
@@ -119,14 +112,31 @@ void Engine::Unlist(Component* c) {
         m_componentOrder[c->m_orderIndex] = nullptr;
     if (c->m_startIndex < m_startPending.size() && m_startPending[c->m_startIndex] == c)
         m_startPending[c->m_startIndex] = nullptr;
+    if (c->m_updateIndex < m_updaters.size() && m_updaters[c->m_updateIndex] == c)
+        m_updaters[c->m_updateIndex] = nullptr;
+    if (c->m_lateIndex < m_lateUpdaters.size() && m_lateUpdaters[c->m_lateIndex] == c)
+        m_lateUpdaters[c->m_lateIndex] = nullptr;
     c->m_startIndex = static_cast<size_t>(-1);
 }
 
+void Engine::CompactList(std::vector<Component*>& list, size_t Component::*index) {
+    size_t kept = 0;
+    for (Component* c : list)
+        if (c) {
+            c->*index = kept;
+            list[kept++] = c;
+        }
+    list.resize(kept);
+}
+
 void Engine::RunUpdates(bool late) {
-    const size_t n = m_componentOrder.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = m_componentOrder[i];
-        if (!c || !c->m_started || c->m_destroyCalled || !c->isActiveAndEnabled()) continue;
+    // Components added during the pass wait for the next frame, as they are not started yet.
+    const std::vector<Component*>& list = late ? m_lateUpdaters : m_updaters;
+    const size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c || !c->m_started || c->m_destroyCalled || !c->m_enabled) continue;
+        if (!c->m_gameObject->m_activeInHierarchy) continue;
         if (late)
             c->LateUpdate();
         else
@@ -241,6 +251,14 @@ void Engine::OnComponentAttached(Component* c) {
     m_componentOrder.push_back(c);
     c->m_startIndex = m_startPending.size();
     m_startPending.push_back(c);
+    if (c->m_hasUpdate) {
+        c->m_updateIndex = m_updaters.size();
+        m_updaters.push_back(c);
+    }
+    if (c->m_hasLateUpdate) {
+        c->m_lateIndex = m_lateUpdaters.size();
+        m_lateUpdaters.push_back(c);
+    }
     if (m_constructDepth > 0) {
         m_constructPending.push_back(c);
         return;
@@ -433,15 +451,11 @@ void Engine::DestroyImmediateAll(int sceneHandle) {
 }
 
 void Engine::CompactLists() {
-    size_t kept = 0;
-    for (Component* c : m_componentOrder)
-        if (c) {
-            c->m_orderIndex = kept;
-            m_componentOrder[kept++] = c;
-        }
-    m_componentOrder.resize(kept);
+    CompactList(m_componentOrder, &Component::m_orderIndex);
+    CompactList(m_updaters, &Component::m_updateIndex);
+    CompactList(m_lateUpdaters, &Component::m_lateIndex);
     // The two object lists hold the same objects at the same places.
-    kept = 0;
+    size_t kept = 0;
     for (size_t i = 0; i < m_objectOrder.size(); ++i)
         if (GameObject* g = m_objectOrder[i]) {
             g->m_orderIndex = kept;

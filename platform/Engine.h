@@ -120,6 +120,7 @@ private:
     void CallDisable(Component* c);
     void CompactLists();
     void Unlist(Component* c);
+    static void CompactList(std::vector<Component*>& list, size_t Component::*index);
     bool Owns(const GameObject* obj) const;
 
     using ObjectIndex = std::unordered_map<std::string, std::vector<GameObject*>>;
@@ -143,6 +144,9 @@ private:
     std::vector<Component*> m_componentOrder;
     // Components not started yet, in creation order (null: started or destroyed).
     std::vector<Component*> m_startPending;
+    // The components with a frame step (and a late step) of their own, in creation order.
+    std::vector<Component*> m_updaters;
+    std::vector<Component*> m_lateUpdaters;
     ObjectIndex m_byName;
     ObjectIndex m_byTag;
     std::vector<Component*> m_constructPending;

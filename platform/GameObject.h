@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -115,6 +116,9 @@ public:
     T* AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
+        // A type that keeps Component's empty frame steps stays out of the frame loops.
+        c->m_hasUpdate = !KeepsEmptyUpdate<T>();
+        c->m_hasLateUpdate = !KeepsEmptyLateUpdate<T>();
         AttachComponent(std::move(c));
         return raw;
     }
@@ -184,6 +188,19 @@ private:
     friend class Component;
     friend void DontDestroyOnLoad(GameObject* obj);
     void AttachComponent(std::unique_ptr<Component> c);
+    // True when no class from Component down to T declares the step: then &T::Update names
+    // Component's own (reachable here as a friend of Component). An override, at any access,
+    // makes the answer false.
+    template <class T>
+    static constexpr bool KeepsEmptyUpdate() {
+        return requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; };
+    }
+    template <class T>
+    static constexpr bool KeepsEmptyLateUpdate() {
+        return requires {
+            requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+        };
+    }
     void ForgetLookups() const { m_lookups = {}; }
     // Sets activeInHierarchy from the own flag and the parent, down the subtree.
     void RefreshActiveInHierarchy();

@@ -269,6 +269,39 @@ TEST_F(EngineBookkeepingTest, UpdatesKeepCreationOrderAcrossDestroys) {
     EXPECT_EQ(g_updates, expected);
 }
 
+namespace {
+std::vector<std::string> g_steps;
+class LateOnly : public Component {
+protected:
+    void LateUpdate() override { g_steps.push_back("late"); }
+};
+// Inherits Stepper's frame step without declaring one.
+class StepperChild : public Stepper {};
+class PrivateStep : public Component {
+    void Update() override { g_steps.push_back("private"); }
+};
+class PublicStep : public Component {
+public:
+    void Update() override { g_steps.push_back("public"); }
+};
+}  // namespace
+
+// Only types with a step of their own sit in the frame loops; every one that has one, inherited
+// or declared at any access, still gets it.
+TEST_F(EngineBookkeepingTest, EveryStepDeclaredAnywhereInTheTreeRuns) {
+    g_steps.clear();
+    auto* g = GameObject::Create("g");
+    g->AddComponent<Alpha>();
+    g->AddComponent<LateOnly>();
+    auto* child = g->AddComponent<StepperChild>();
+    g->AddComponent<PrivateStep>();
+    g->AddComponent<PublicStep>();
+    Frames(2);
+    EXPECT_EQ(child->updates, 2);
+    EXPECT_EQ(g_steps,
+              (std::vector<std::string>{"private", "public", "late", "private", "public", "late"}));
+}
+
 TEST_F(EngineBookkeepingTest, ChildPositionFollowsTurnsAndScalesOfItsParent) {
     auto* parent = GameObject::Create("p");
     auto* child = GameObject::Create("c");
