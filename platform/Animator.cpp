@@ -14,13 +14,36 @@ void Animator::Awake() { AnimationSystem::Register(this); }
 
 void Animator::SetController(AnimatorControllerPtr controller) {
     m_controller = std::move(controller);
-    m_values.clear();
-    m_triggers.clear();
+    m_params.clear();
+    m_routes.clear();
+    m_conditionParams.clear();
     m_state.clear();
+    m_current = nullptr;
     if (!m_controller) return;
-    for (auto& [name, type] : m_controller->parameters)
-        if (type != AnimatorParameterType::Trigger) m_values[name] = 0;
+    for (auto& [name, type] : m_controller->parameters) m_params[name];
+    for (const AnimatorTransition& t : m_controller->transitions) {
+        Route r;
+        r.transition = &t;
+        r.any = t.from == "Any";
+        r.from = r.any ? nullptr : m_controller->FindState(t.from);
+        r.to = m_controller->FindState(t.to);
+        r.resolved = r.to && (r.any || r.from);
+        r.firstCondition = m_conditionParams.size();
+        for (const AnimatorCondition& c : t.conditions)
+            m_conditionParams.push_back(FindParam(c.parameter));
+        m_routes.push_back(r);
+    }
     EnterState(m_controller->defaultState);
+}
+
+Animator::Param* Animator::FindParam(const std::string& name) {
+    auto it = m_params.find(name);
+    return it == m_params.end() ? nullptr : &it->second;
+}
+
+const Animator::Param* Animator::FindParam(const std::string& name) const {
+    auto it = m_params.find(name);
+    return it == m_params.end() ? nullptr : &it->second;
 }
 
 bool Animator::KnownParameter(const std::string& name) const {
@@ -31,36 +54,53 @@ bool Animator::KnownParameter(const std::string& name) const {
     return false;
 }
 
+// Every parameter of the controller has its entry, so a miss is an unknown name.
 void Animator::SetBool(const std::string& n, bool v) {
-    if (KnownParameter(n)) m_values[n] = v ? 1.f : 0.f;
+    if (Param* p = FindParam(n))
+        p->value = v ? 1.f : 0.f;
+    else
+        KnownParameter(n);
 }
 bool Animator::GetBool(const std::string& n) const {
-    auto it = m_values.find(n);
-    return it != m_values.end() && it->second != 0;
+    const Param* p = FindParam(n);
+    return p && p->value != 0;
 }
 void Animator::SetInteger(const std::string& n, int v) {
-    if (KnownParameter(n)) m_values[n] = static_cast<float>(v);
+    if (Param* p = FindParam(n))
+        p->value = static_cast<float>(v);
+    else
+        KnownParameter(n);
 }
 int Animator::GetInteger(const std::string& n) const {
-    auto it = m_values.find(n);
-    return it == m_values.end() ? 0 : static_cast<int>(it->second);
+    const Param* p = FindParam(n);
+    return p ? static_cast<int>(p->value) : 0;
 }
 void Animator::SetFloat(const std::string& n, float v) {
-    if (KnownParameter(n)) m_values[n] = v;
+    if (Param* p = FindParam(n))
+        p->value = v;
+    else
+        KnownParameter(n);
 }
 float Animator::GetFloat(const std::string& n) const {
-    auto it = m_values.find(n);
-    return it == m_values.end() ? 0 : it->second;
+    const Param* p = FindParam(n);
+    return p ? p->value : 0;
 }
 void Animator::SetTrigger(const std::string& n) {
-    if (KnownParameter(n)) m_triggers.insert(n);
+    if (Param* p = FindParam(n))
+        p->triggered = true;
+    else
+        KnownParameter(n);
 }
-void Animator::ResetTrigger(const std::string& n) { m_triggers.erase(n); }
-bool Animator::GetTrigger(const std::string& n) const { return m_triggers.count(n) != 0; }
+void Animator::ResetTrigger(const std::string& n) {
+    if (Param* p = FindParam(n)) p->triggered = false;
+}
+bool Animator::GetTrigger(const std::string& n) const {
+    const Param* p = FindParam(n);
+    return p && p->triggered;
+}
 
 float Animator::normalizedTime() const {
-    if (!m_controller) return 0;
-    const AnimatorState* s = m_controller->FindState(m_state);
+    const AnimatorState* s = m_current;
     if (!s || !s->clip || s->clip->length() <= 0) return 0;
     return m_time / s->clip->length();
 }
@@ -69,14 +109,22 @@ void Animator::Play(const std::string& stateName) {
     if (m_controller && m_controller->FindState(stateName)) EnterState(stateName);
 }
 
-bool Animator::ConditionsHold(const AnimatorTransition& t) const {
-    for (auto& c : t.conditions) {
-        float v = 0;
-        auto it = m_values.find(c.parameter);
-        if (it != m_values.end()) v = it->second;
+bool Animator::Leaves(const Route& r) const {
+    // "Any" never re-enters the state it would go to.
+    if (r.resolved) return r.any ? r.to != m_current : r.from == m_current;
+    const AnimatorTransition& t = *r.transition;
+    return r.any ? t.to != m_state : t.from == m_state;
+}
+
+bool Animator::ConditionsHold(const Route& r) const {
+    const AnimatorTransition& t = *r.transition;
+    for (size_t i = 0; i < t.conditions.size(); ++i) {
+        const AnimatorCondition& c = t.conditions[i];
+        const Param* p = m_conditionParams[r.firstCondition + i];
+        float v = p ? p->value : 0.f;
         switch (c.mode) {
             case AnimatorCondition::Mode::Trigger:
-                if (!m_triggers.count(c.parameter)) return false;
+                if (!p || !p->triggered) return false;
                 break;
             case AnimatorCondition::Mode::If:
                 if (v == 0) return false;
@@ -104,15 +152,15 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
 
 void Animator::EnterState(const std::string& name) {
     m_state = name;
+    m_current = m_controller ? m_controller->FindState(m_state) : nullptr;
     m_time = 0;
-    m_lastFrame = -1;
     m_lastFrame = 0;
     ApplyFrame();
     RaiseFrameEvents(0);
 }
 
 void Animator::ApplyFrame() {
-    const AnimatorState* s = m_controller ? m_controller->FindState(m_state) : nullptr;
+    const AnimatorState* s = m_current;
     if (!s || !s->clip || s->clip->frames.empty()) return;
     const auto& clip = *s->clip;
     int n = static_cast<int>(clip.frames.size());
@@ -122,8 +170,12 @@ void Animator::ApplyFrame() {
 }
 
 bool Animator::RaiseFrameEvents(int frame) {
-    const AnimatorState* s = m_controller ? m_controller->FindState(m_state) : nullptr;
-    if (!s || !s->clip || s->clip->events.empty()) return true;
+    const AnimatorState* s = m_current;
+    if (!s || !s->clip) return true;
+    const auto& events = s->clip->events;
+    // Most frames have no event: look before copying anything.
+    auto atFrame = [frame](const auto& e) { return e.first == frame; };
+    if (std::none_of(events.begin(), events.end(), atFrame)) return true;
     // Copy: a handler may change the state or the controller.
     auto clip = s->clip;
     std::string state = m_state;
@@ -141,21 +193,23 @@ void Animator::Step(float dt) {
     Ref<Animator> self(this);
     // At most a few transitions per step, so a cycle of exit-time transitions cannot spin.
     for (int guard = 0; guard < 4; ++guard) {
-        const AnimatorTransition* taken = nullptr;
-        for (auto& t : m_controller->transitions) {
-            if (t.from == "Any" ? t.to == m_state : t.from != m_state) continue;
-            if (ConditionsHold(t)) {
-                taken = &t;
+        const Route* taken = nullptr;
+        for (const Route& r : m_routes) {
+            if (!Leaves(r)) continue;
+            if (ConditionsHold(r)) {
+                taken = &r;
                 break;
             }
         }
         if (!taken) break;
-        for (auto& c : taken->conditions)
-            if (c.mode == AnimatorCondition::Mode::Trigger) m_triggers.erase(c.parameter);
-        EnterState(taken->to);
+        const AnimatorTransition& t = *taken->transition;
+        for (size_t i = 0; i < t.conditions.size(); ++i)
+            if (t.conditions[i].mode == AnimatorCondition::Mode::Trigger)
+                if (Param* p = m_conditionParams[taken->firstCondition + i]) p->triggered = false;
+        EnterState(t.to);
         if (!self) return;
     }
-    const AnimatorState* s = m_controller->FindState(m_state);
+    const AnimatorState* s = m_current;
     if (!s || !s->clip || s->clip->frames.empty() || s->clip->fps <= 0) return;
     const AnimationClip& clip = *s->clip;
     const int n = static_cast<int>(clip.frames.size());

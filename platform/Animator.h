@@ -7,6 +7,9 @@
 // taken first (triggers are used up by the transition that reads them), then time advances and
 // the events of every frame passed are raised in frame order. Entering a state raises its frame-0
 // events. Setting an unknown parameter is ignored (logged once per name).
+//
+// A controller is shared and read-only once an animator plays it: SetController resolves its
+// states and parameters once, so a step compares pointers instead of names.
 #pragma once
 
 #include <map>
@@ -53,7 +56,24 @@ protected:
     void Awake() override;
 
 private:
-    bool ConditionsHold(const AnimatorTransition& t) const;
+    struct Param {
+        float value = 0;  // bools and ints and floats
+        bool triggered = false;
+    };
+    // A transition with its states and its conditions' parameters looked up.
+    struct Route {
+        const AnimatorTransition* transition = nullptr;
+        bool any = false;                     // from every state
+        const AnimatorState* from = nullptr;  // null with `any`
+        const AnimatorState* to = nullptr;
+        bool resolved = false;      // both states exist: compare by pointer
+        size_t firstCondition = 0;  // into m_conditionParams
+    };
+
+    bool ConditionsHold(const Route& r) const;
+    bool Leaves(const Route& r) const;
+    Param* FindParam(const std::string& name);
+    const Param* FindParam(const std::string& name) const;
     void EnterState(const std::string& name);
     void ApplyFrame();
     // False when a handler changed the state (or destroyed the animator): stop raising.
@@ -62,10 +82,12 @@ private:
 
     AnimatorControllerPtr m_controller;
     std::string m_state;
+    const AnimatorState* m_current = nullptr;  // the state named m_state, if it exists
     float m_time = 0;
     int m_lastFrame = -1;
-    std::map<std::string, float> m_values;  // bools and ints and floats
-    std::set<std::string> m_triggers;
+    std::map<std::string, Param> m_params;  // every parameter of the controller
+    std::vector<Route> m_routes;            // the controller's transitions, in order
+    std::vector<Param*> m_conditionParams;  // null for a parameter the controller lacks
     mutable std::set<std::string> m_warned;
 };
 
