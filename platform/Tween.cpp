@@ -187,8 +187,9 @@ void Sequence::OnLoopRestart() {
     for (auto& it : m_items) it.done = false;
 }
 
-void Sequence::Apply(float /*p*/, float raw) {
-    float t = raw * m_duration;
+void Sequence::Apply(float p, float /*raw*/) {
+    // The sequence's own ease bends its whole timeline (linear unless set).
+    float t = p * m_duration;
     for (size_t i = 0; i < m_items.size(); ++i) {
         // Children may be killed from callbacks; read by index.
         Item& it = m_items[i];

@@ -72,14 +72,17 @@ TEST_F(UnitOverlayTest, ANumberPopsUpRisesFadesAndGoesBackToThePool) {
     EXPECT_EQ(start.z, 0.f);
     EXPECT_EQ(number->transform().localScale().x, 0.f);
 
-    Frames(50);  // one second: grown, not yet risen
+    // The whole three-second sequence runs on an out-back curve: a third of the time in, the
+    // timeline is already at 3 * OutBack(1/3) = 2.87 s.
+    const float timeline = 3.f * EaseValue(Ease::OutBack, 1.f / 3.f);
+    ASSERT_GT(timeline, 2.f);
+    Frames(50);  // one second: grown, risen by one, the fade (1 s to 3 s) nearly done
     EXPECT_NEAR(number->transform().localScale().x, scale, 1e-3f);
-    EXPECT_NEAR(number->transform().position().y, start.y, 1e-3f);
-    EXPECT_NEAR(text->color.a, 1.f, 1e-3f);
-    Frames(50);  // two: risen by one, half faded
     EXPECT_NEAR(number->transform().position().y, start.y + 1.f, 1e-3f);
-    EXPECT_GT(text->color.a, 0.05f);
-    EXPECT_LT(text->color.a, 0.95f);
+    EXPECT_NEAR(text->color.a, 1.f - EaseValue(Ease::OutQuad, (timeline - 1.f) / 2.f), 1e-3f);
+    EXPECT_LT(text->color.a, 0.05f);
+    Frames(50);  // two: overshooting past the end, still out
+    EXPECT_NEAR(number->transform().position().y, start.y + 1.f, 1e-3f);
     EXPECT_TRUE(number->activeSelf());
     Frames(51);  // three: faded out and handed back under the template's name
     EXPECT_FALSE(number->activeSelf());

@@ -92,6 +92,17 @@ TEST_F(TweenTest, SequenceChainsWithoutDriftAndRunsCallbacks) {
     EXPECT_EQ(events, (std::vector<std::string>{"mid@4", "done@7"}));
 }
 
+TEST_F(TweenTest, ASequencesEaseBendsItsWholeTimeline) {
+    auto* g = GameObject::Create("g");
+    auto seq = DOTween::MakeSequence();
+    seq->Append(DOMove(g->transform(), {8, 0, 0}, 1.f)->SetEase(Ease::Linear));
+    seq->SetEase(Ease::InQuad);
+    Frames(25);  // half the time: a quarter of the way
+    EXPECT_NEAR(g->transform().position().x, 2.f, 1e-3f);
+    Frames(25);
+    EXPECT_NEAR(g->transform().position().x, 8.f, 1e-4f);
+}
+
 TEST_F(TweenTest, JumpPathAndValueTweens) {
     auto* g = GameObject::Create("g");
     float peak = 0;
