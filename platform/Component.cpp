@@ -7,7 +7,6 @@
 
 namespace cf {
 
-Transform& Component::transform() const { return m_gameObject->transform(); }
 const std::string& Component::tag() const { return m_gameObject->tag(); }
 
 void Component::SetEnabled(bool value) {

@@ -31,7 +31,7 @@ public:
     ~Component() override = default;
 
     GameObject* gameObject() const { return m_gameObject; }
-    Transform& transform() const;
+    Transform& transform() const { return *m_transform; }
     const std::string& tag() const;
     bool CompareTag(const std::string& t) const { return tag() == t; }
 
@@ -73,6 +73,7 @@ private:
     friend class Engine;
     friend class Scheduler;
     GameObject* m_gameObject = nullptr;
+    Transform* m_transform = nullptr;  // the object's, kept here so the call is inline
     // Routine entries the scheduler holds for this component, so stopping all of them is free
     // for the many components that never start one.
     int m_routineEntries = 0;

@@ -41,6 +41,7 @@ void GameObject::SetActive(bool value) {
 
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     c->m_gameObject = this;
+    c->m_transform = &m_transform;
     Component* raw = c.get();
     m_components.push_back(std::move(c));
     ForgetLookups();
