@@ -1,5 +1,7 @@
 #include "Scenes/CombatDemo/CombatDemoScene.h"
 
+#include "Scenes/DemoField.h"
+
 #include <algorithm>
 #include <string>
 
@@ -29,14 +31,6 @@ namespace {
 constexpr int kWidth = 26;
 constexpr int kHeight = 15;
 
-Tilemap* AddLayer(Transform& grid, const std::string& name, int order) {
-    auto* obj = GameObject::Create(name);
-    obj->transform().SetParent(&grid);
-    auto* map = obj->AddComponent<Tilemap>();
-    obj->AddComponent<TilemapRenderer>()->sortingOrder = order;
-    return map;
-}
-
 bool InPond(int x, int y) {
     // An oval in the upper middle, clear of both armies' paths.
     float dx = (static_cast<float>(x) + 0.5f - 13.f) / 2.6f;
@@ -45,27 +39,8 @@ bool InPond(int x, int y) {
 }
 
 void BuildField() {
-    auto* gridObj = GameObject::Create("Grid");
-    gridObj->AddComponent<Grid>();
-    Transform& grid = gridObj->transform();
-    Tilemap* water = AddLayer(grid, "Obstacle2", 0);
-    Tilemap* ground = AddLayer(grid, "Ground", 1);
-    Tilemap* cliffs = AddLayer(grid, "Obstacle0", 2);
-    Tilemap* rocks = AddLayer(grid, "Obstacle1", 3);
-    TilePtr grass[] = {MakeTile("tiles/grass"), MakeTile("tiles/grass_2"),
-                       MakeTile("tiles/grass_3")};
-    TilePtr pond = MakeTile("tiles/water");
-    for (int x = 0; x < kWidth; ++x)
-        for (int y = 0; y < kHeight; ++y) {
-            if (InPond(x, y))
-                water->SetTile({x, y}, pond);
-            else
-                ground->SetTile({x, y}, grass[(x * 7 + y * 3) % 3]);
-        }
-    TilemapManager* tilemap = TilemapManager::Get();
-    tilemap->WalkableTilemap = ground;
-    tilemap->UnreachableTilemap = {cliffs, rocks, water};
-    EffectCatalog::MakeWaterAreas(*water);
+    Scenes::DemoField field = Scenes::BuildDemoField(kWidth, kHeight, InPond);
+    EffectCatalog::MakeWaterAreas(*field.water);
 }
 
 // Plays the commander for the demo: turns on rectangle mode as the function bar would, drags

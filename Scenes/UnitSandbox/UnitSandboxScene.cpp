@@ -1,5 +1,7 @@
 #include "Scenes/UnitSandbox/UnitSandboxScene.h"
 
+#include "Scenes/DemoField.h"
+
 #include <string>
 
 #include "Manager/AudioManager.h"
@@ -21,39 +23,6 @@ namespace {
 constexpr int kWidth = 16;
 constexpr int kHeight = 11;
 
-Tilemap* AddLayer(Transform& grid, const std::string& name, int order) {
-    auto* obj = GameObject::Create(name);
-    obj->transform().SetParent(&grid);
-    auto* map = obj->AddComponent<Tilemap>();
-    obj->AddComponent<TilemapRenderer>()->sortingOrder = order;
-    return map;
-}
-
-void BuildField() {
-    auto* gridObj = GameObject::Create("Grid");
-    gridObj->AddComponent<Grid>();
-    Transform& grid = gridObj->transform();
-    Tilemap* water = AddLayer(grid, "Obstacle2", 0);
-    Tilemap* ground = AddLayer(grid, "Ground", 1);
-    Tilemap* cliffs = AddLayer(grid, "Obstacle0", 2);
-    Tilemap* rocks = AddLayer(grid, "Obstacle1", 3);
-    TilePtr grass[] = {MakeTile("tiles/grass"), MakeTile("tiles/grass_2"),
-                       MakeTile("tiles/grass_3")};
-    TilePtr stream = MakeTile("tiles/water");
-    for (int x = 0; x < kWidth; ++x)
-        for (int y = 0; y < kHeight; ++y) {
-            // A stream down the middle, fordable only along the bottom three rows.
-            if ((x == 7 || x == 8) && y >= 3) {
-                water->SetTile({x, y}, stream);
-                continue;
-            }
-            ground->SetTile({x, y}, grass[(x * 7 + y * 3) % 3]);
-        }
-    TilemapManager* tilemap = TilemapManager::Get();
-    tilemap->WalkableTilemap = ground;
-    tilemap->UnreachableTilemap = {cliffs, rocks, water};
-}
-
 void Place(const std::string& type, const std::string& side, Vector2 at, Color trail) {
     GameObject* g = Instantiate(UnitCatalog::Template(type, side), {at.x, at.y, 0});
     if (g) g->AddComponent<PathTrail>()->color = trail;
@@ -73,7 +42,8 @@ void BuildUnitSandboxScene() {
     gm->SetTag(GameManager::kClassName);
     gm->AddComponent<GameManager>()->damageFont = UnitCatalog::DamageFontTemplate();
 
-    BuildField();
+    // A stream down the middle, fordable only along the bottom three rows.
+    Scenes::BuildDemoField(kWidth, kHeight, [](int x, int y) { return (x == 7 || x == 8) && y >= 3; });
     // A tree's feet stand at the bottom of its cell, so the trunk fills the cell.
     Instantiate(UnitCatalog::Template("tree", ""), {3.5f, 8.f, 0});
     Instantiate(UnitCatalog::Template("tree", ""), {12.5f, 8.f, 0});

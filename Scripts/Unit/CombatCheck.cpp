@@ -102,3 +102,15 @@ GameObject* CombatCheck::TakeFromPool(const PrefabPtr& prefab) {
     if (!prefab) return nullptr;
     return GameObjectPool::Get()->GetFromPool(prefab->name());
 }
+
+void CombatCheck::SetStrikeHeight(HumanoidUnit& unit, float threshold) {
+    cf::Animator* a = unit.anim();
+    if (!a || !unit.Target) return;
+    float above = unit.transform().position().y - unit.Target->transform().position().y;
+    if (above > threshold)
+        a->SetBool("Attack_Down", true);
+    else if (above < -threshold)
+        a->SetBool("Attack_Up", true);
+    else
+        a->SetBool("Attack", true);
+}

@@ -34,6 +34,10 @@ public:
     // interval when they have.
     static bool AttackDue(HumanoidUnit& unit);
 
+    // The warrior's and torch's strike height: "Attack_Down" when the unit stands more than
+    // `threshold` above its target, "Attack_Up" when more than that below, else "Attack".
+    static void SetStrikeHeight(HumanoidUnit& unit, float threshold);
+
     static cf::Vector2 Position(const cf::Component& c);
     static float Distance(const cf::Component& a, const cf::Component& b);
     // The angle from `from` to `to` in degrees, mirrored into -90..90: the art only faces right,

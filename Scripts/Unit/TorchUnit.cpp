@@ -8,17 +8,7 @@ void TorchUnit::UpdateBehaviour() {
     AttackEnemyInRange();
 }
 
-void TorchUnit::AttackEnemyInRange() {
-    cf::Animator* a = anim();
-    if (!a || !Target) return;
-    float above = transform().position().y - Target->transform().position().y;
-    if (above > kVerticalThreshold)
-        a->SetBool("Attack_Down", true);
-    else if (above < -kVerticalThreshold)
-        a->SetBool("Attack_Up", true);
-    else
-        a->SetBool("Attack", true);
-}
+void TorchUnit::AttackEnemyInRange() { CombatCheck::SetStrikeHeight(*this, kVerticalThreshold); }
 
 void TorchUnit::PlayAttackSound() {
     CombatCheck::PlaySFX(5);

@@ -10,17 +10,7 @@ void WarriorUnit::UpdateBehaviour() {
     anim()->SetInteger("comboCounter", ComboCounter);
 }
 
-void WarriorUnit::AdjustAttackAngle() {
-    cf::Animator* a = anim();
-    if (!a || !Target) return;
-    float above = transform().position().y - Target->transform().position().y;
-    if (above > kVerticalThreshold)
-        a->SetBool("Attack_Down", true);
-    else if (above < -kVerticalThreshold)
-        a->SetBool("Attack_Up", true);
-    else
-        a->SetBool("Attack", true);
-}
+void WarriorUnit::AdjustAttackAngle() { CombatCheck::SetStrikeHeight(*this, kVerticalThreshold); }
 
 void WarriorUnit::PlayAttackSound() {
     CombatCheck::PlaySFX(0);
