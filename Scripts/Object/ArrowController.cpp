@@ -30,9 +30,7 @@ void ArrowController::Arrive() {
         return;
     }
     Unit* target = Target.get();
-    bool hit = CombatCheck::IsLive(target) &&
-               Vector2::Distance(CombatCheck::Position(*this), CombatCheck::Position(*target)) <=
-                   kHitDistance;
+    bool hit = CombatCheck::LandsOn(*this, target, kHitDistance);
     if (!hit) {
         StartCoroutine(FlyOn());
         return;
@@ -42,7 +40,7 @@ void ArrowController::Arrive() {
             if (UnitStats* theirs = target->stats()) mine->TakeDamage(theirs);
         CombatCheck::PlaySFX(10);
     }
-    StartCoroutine(Return());
+    StartCoroutine(CombatCheck::ReturnAfterTrail(*this));
 }
 
 Routine ArrowController::FlyOn() {
@@ -54,14 +52,6 @@ Routine ArrowController::FlyOn() {
         transform().Translate(direction * (FlySpeed * Time::deltaTime()));
         timer += Time::deltaTime();
     }
-    co_await Return();
+    co_await CombatCheck::ReturnAfterTrail(*this);
 }
 
-Routine ArrowController::Return() {
-    auto* sprite = GetComponent<SpriteRenderer>();
-    auto* trail = GetComponent<TrailRenderer>();
-    if (sprite) sprite->SetEnabled(false);
-    co_await WaitForSeconds(trail ? trail->time : 0.f);
-    if (sprite) sprite->SetEnabled(true);
-    GameObjectPool::Get()->ReturnToPool(GameObjectPool::KeyOf(gameObject()), gameObject());
-}

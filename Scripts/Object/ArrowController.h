@@ -29,7 +29,6 @@ public:
 private:
     void Arrive();
     cf::Routine FlyOn();
-    cf::Routine Return();
 
     // Where the owner stood at launch: the fly-on direction when the owner is gone.
     cf::Vector2 m_LaunchPoint;

@@ -54,9 +54,7 @@ void BigArrowController::OnHitTarget() {
         return;
     }
     Unit* target = Target.get();
-    bool hit = CombatCheck::IsLive(target) &&
-               Vector2::Distance(CombatCheck::Position(*this), CombatCheck::Position(*target)) <=
-                   kHitDistance;
+    bool hit = CombatCheck::LandsOn(*this, target, kHitDistance);
     SpriteRenderer* r = sr();
     if (!hit) {
         if (r) r->sprite = brokenArrow;

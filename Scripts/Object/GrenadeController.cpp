@@ -82,14 +82,6 @@ void GrenadeController::DoDamage() {
 }
 
 void GrenadeController::ReturnToPool() {
-    if (isActiveAndEnabled()) StartCoroutine(Return());
+    if (isActiveAndEnabled()) StartCoroutine(CombatCheck::ReturnAfterTrail(*this));
 }
 
-Routine GrenadeController::Return() {
-    auto* sprite = GetComponent<SpriteRenderer>();
-    auto* trail = GetComponent<TrailRenderer>();
-    if (sprite) sprite->SetEnabled(false);
-    co_await WaitForSeconds(trail ? trail->time : 0.f);
-    if (sprite) sprite->SetEnabled(true);
-    GameObjectPool::Get()->ReturnToPool(GameObjectPool::KeyOf(gameObject()), gameObject());
-}

@@ -48,5 +48,4 @@ private:
     void ResetTween();
     void OnHitTarget();
     void DoDamage();
-    cf::Routine Return();
 };

@@ -10,6 +10,8 @@
 #include "platform/Animator.h"
 #include "platform/Collider2D.h"
 #include "platform/GameObject.h"
+#include "platform/TrailRenderer.h"
+#include "platform/SpriteRenderer.h"
 #include "platform/Physics2D.h"
 #include "platform/Time.h"
 
@@ -113,4 +115,19 @@ void CombatCheck::SetStrikeHeight(HumanoidUnit& unit, float threshold) {
         a->SetBool("Attack_Up", true);
     else
         a->SetBool("Attack", true);
+}
+
+bool CombatCheck::LandsOn(const cf::Component& projectile, Unit* target, float hitDistance) {
+    return IsLive(target) &&
+           cf::Vector2::Distance(Position(projectile), Position(*target)) <= hitDistance;
+}
+
+cf::Routine CombatCheck::ReturnAfterTrail(cf::Component& projectile) {
+    auto* sprite = projectile.GetComponent<cf::SpriteRenderer>();
+    auto* trail = projectile.GetComponent<cf::TrailRenderer>();
+    if (sprite) sprite->SetEnabled(false);
+    co_await cf::WaitForSeconds(trail ? trail->time : 0.f);
+    if (sprite) sprite->SetEnabled(true);
+    cf::GameObject* obj = projectile.gameObject();
+    GameObjectPool::Get()->ReturnToPool(GameObjectPool::KeyOf(obj), obj);
 }

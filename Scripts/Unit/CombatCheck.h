@@ -13,6 +13,7 @@
 
 #include "platform/Math.h"
 #include "platform/Prefab.h"
+#include "platform/Routine.h"
 
 class HumanoidUnit;
 class Unit;
@@ -37,6 +38,12 @@ public:
     // The warrior's and torch's strike height: "Attack_Down" when the unit stands more than
     // `threshold` above its target, "Attack_Up" when more than that below, else "Attack".
     static void SetStrikeHeight(HumanoidUnit& unit, float threshold);
+
+    // Whether a projectile at its landing point is on a live target: within `hitDistance` of it.
+    static bool LandsOn(const cf::Component& projectile, Unit* target, float hitDistance);
+    // A pooled projectile's last step: hidden while its trail fades, then handed back to its
+    // pool. Run it as a routine of the projectile.
+    static cf::Routine ReturnAfterTrail(cf::Component& projectile);
 
     static cf::Vector2 Position(const cf::Component& c);
     static float Distance(const cf::Component& a, const cf::Component& b);
