@@ -342,16 +342,19 @@ void Engine::RequestDestroy(Component* c) {
 }
 
 void Engine::ProcessDestroys() {
-    for (size_t i = 0; i < m_delayed.size();) {
-        if (!m_delayed[i].obj) {
-            m_delayed.erase(m_delayed.begin() + static_cast<long>(i));
-        } else if (m_delayed[i].due <= m_time.time + 1e-6) {
-            RequestDestroy(m_delayed[i].obj.get(), 0);
-            m_delayed.erase(m_delayed.begin() + static_cast<long>(i));
-        } else {
-            ++i;
+    // One pass that keeps the waiting ones in order (RequestDestroy with no delay never adds here).
+    size_t kept = 0;
+    for (size_t i = 0; i < m_delayed.size(); ++i) {
+        DelayedDestroy& d = m_delayed[i];
+        if (!d.obj) continue;
+        if (d.due <= m_time.time + 1e-6) {
+            RequestDestroy(d.obj.get(), 0);
+            continue;
         }
+        if (kept != i) m_delayed[kept] = std::move(d);
+        ++kept;
     }
+    m_delayed.resize(kept);
     // OnDestroy hooks may request more destroys; keep going until none are left.
     while (!m_pendingObjects.empty() || !m_pendingComponents.empty()) {
         auto comps = std::move(m_pendingComponents);

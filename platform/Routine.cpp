@@ -56,6 +56,7 @@ RoutineHandle Scheduler::Start(Component* owner, Routine routine) {
     if (owner) ++owner->m_routineEntries;
     e->top = routine.Release();
     e->resumePoint = e->top;
+    ++m_waiting[static_cast<int>(e->wait)];
     Entry* raw = e.get();
     m_entries.push_back(std::move(e));
     Resume(*raw);
@@ -69,7 +70,7 @@ void Scheduler::Suspend(std::coroutine_handle<> h, WaitKind kind, float seconds,
     Entry* e = m_current;
     if (!e) return;
     e->resumePoint = h;
-    e->wait = kind;
+    SetWait(*e, kind);
     e->suspendFrame = Time::frameCount();
     e->until = std::move(until);
     if (kind == WaitKind::Seconds) {
@@ -84,11 +85,17 @@ void Scheduler::Resume(Entry& e) {
     Entry* prev = m_current;
     m_current = &e;
     e.running = true;
-    e.wait = WaitKind::None;
+    SetWait(e, WaitKind::None);
     e.resumePoint.resume();
     e.running = false;
     m_current = prev;
     if (e.top.done()) MarkStopped(e);
+}
+
+void Scheduler::SetWait(Entry& e, WaitKind kind) {
+    --m_waiting[static_cast<int>(e.wait)];
+    e.wait = kind;
+    ++m_waiting[static_cast<int>(kind)];
 }
 
 void Scheduler::MarkStopped(Entry& e) {
@@ -116,6 +123,8 @@ void Scheduler::ResumeWhere(Pred pred) {
 }
 
 void Scheduler::ResumeFrameWaits() {
+    if (Waiting(WaitKind::NextFrame) + Waiting(WaitKind::Seconds) + Waiting(WaitKind::Until) == 0)
+        return;
     const int64_t frame = Time::frameCount();
     const double now = Engine::Get().time().time;
     ResumeWhere([&](Entry& e) {
@@ -137,10 +146,12 @@ void Scheduler::ResumeFrameWaits() {
 }
 
 void Scheduler::ResumeEndOfFrame() {
+    if (Waiting(WaitKind::EndOfFrame) == 0) return;
     ResumeWhere([](Entry& e) { return e.wait == WaitKind::EndOfFrame; });
 }
 
 void Scheduler::ResumePhysicsStep() {
+    if (Waiting(WaitKind::PhysicsStep) == 0) return;
     ResumeWhere([](Entry& e) { return e.wait == WaitKind::PhysicsStep; });
 }
 
@@ -190,6 +201,7 @@ void Scheduler::Sweep() {
     }
     m_entries.resize(kept);
     for (auto& e : drop) {
+        --m_waiting[static_cast<int>(e->wait)];
         if (e->owner && e->ownerToken && e->ownerToken->alive) --e->owner->m_routineEntries;
         if (e->top) {
             // A frame's locals may stop or start routines as they are destroyed.

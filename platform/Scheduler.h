@@ -49,6 +49,8 @@ public:
 
 private:
     void Resume(Entry& e);
+    void SetWait(Entry& e, WaitKind kind);
+    int Waiting(WaitKind kind) const { return m_waiting[static_cast<int>(kind)]; }
     void MarkStopped(Entry& e);
     void Sweep();
     Entry* FindEntry(uint64_t id) const;
@@ -59,6 +61,9 @@ private:
     std::vector<std::unique_ptr<Entry>> m_entries;
     Entry* m_current = nullptr;
     uint64_t m_nextId = 1;
+    // Entries per wait kind, stopped ones included until swept: a pass with nobody waiting
+    // for it is skipped.
+    int m_waiting[static_cast<int>(WaitKind::Until) + 1] = {};
     int m_passes = 0;           // resume passes under way
     bool m_needsSweep = false;  // some entry is stopped and its frame not yet destroyed
 };

@@ -11,6 +11,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Scheduler.h"
+#include "platform/Time.h"
 #include "platform/Tween.h"
 #include "support/EngineFixture.h"
 
@@ -373,6 +374,62 @@ TEST_F(EngineBookkeepingTest, RoutinesStopByHandleOwnerAndDestroyAmongMany) {
     for (size_t i : {6u, 14u, 39u}) EXPECT_TRUE(s.IsRunning(handles[i])) << i;
     for (size_t i : {7u, 8u, 9u, 10u, 11u, 12u, 13u}) EXPECT_FALSE(s.IsRunning(handles[i])) << i;
     EXPECT_FALSE(s.IsRunning(RoutineHandle{9999}));
+}
+
+namespace {
+// Loops on one kind of wait and counts its resumptions; the kind changes when told to.
+class Looper : public Component {
+public:
+    int resumed = 0;
+    int kind = 0;
+    Routine Loop() {
+        for (;;) {
+            switch (kind) {
+                case 0:
+                    co_await NextFrame();
+                    break;
+                case 1:
+                    co_await EndOfFrame();
+                    break;
+                case 2:
+                    co_await NextPhysicsStep();
+                    break;
+                case 3:
+                    co_await WaitForSeconds(0.04f);
+                    break;
+                default: {
+                    const int64_t from = Time::frameCount();
+                    co_await WaitUntil([from] { return Time::frameCount() > from; });
+                    break;
+                }
+            }
+            ++resumed;
+        }
+    }
+};
+}  // namespace
+
+// The scheduler skips a pass nobody waits for; every routine still resumes once per frame (or
+// per physics step, or per due time) whatever the others wait for and however they change.
+TEST_F(EngineBookkeepingTest, EachWaitKindResumesWhileOthersComeAndGo) {
+    std::vector<Looper*> loopers;
+    for (int kind = 0; kind < 5; ++kind) {
+        auto* l = GameObject::Create("l")->AddComponent<Looper>();
+        l->kind = kind;
+        l->StartCoroutine(l->Loop());
+        loopers.push_back(l);
+    }
+    Frames(10);  // frames of one physics step each
+    for (int kind = 0; kind < 5; ++kind)
+        EXPECT_EQ(loopers[static_cast<size_t>(kind)]->resumed, kind == 3 ? 5 : 10) << kind;
+    // The only one waiting for the end of the frame stops; a timed one switches to it.
+    loopers[1]->StopAllCoroutines();
+    loopers[3]->kind = 1;
+    for (Looper* l : loopers) l->resumed = 0;
+    Frames(10);
+    EXPECT_EQ(loopers[1]->resumed, 0);
+    EXPECT_GE(loopers[3]->resumed, 9);
+    for (int kind : {0, 2, 4}) EXPECT_EQ(loopers[static_cast<size_t>(kind)]->resumed, 10) << kind;
 }
 
 TEST_F(EngineBookkeepingTest, KillByTargetFollowsTheTargetATweenHasNow) {
