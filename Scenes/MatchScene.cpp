@@ -126,7 +126,8 @@ void PlaceMapObjects(const MapData& data) {
     PrefabPtr mine = BuildingTemplate("gold_mine", "");
     for (Vector2 p : data.goldMines) mine->Instantiate({p.x, p.y - 1.f, 0});
     for (const auto& b : data.buildings)
-        BuildingTemplate(Lower(b.type), b.side)->Instantiate({b.position.x, b.position.y - 1.5f, 0});
+        BuildingTemplate(Lower(b.type), b.side)
+            ->Instantiate({b.position.x, b.position.y - 1.5f, 0});
     for (const auto& u : data.units)
         if (PrefabPtr p = UnitCatalog::Template(UnitType(u.type), u.side)) {
             GameObject* obj = p->Instantiate({u.position.x, u.position.y, 0});
@@ -145,7 +146,8 @@ bool LoadMatchContent(std::string* error) {
     g_pointer = Pointer::LoadTemplate(error);
     if (!g_pointer) return false;
     const std::string listFile = "Content/maps/maps.json";
-    auto text = FileSystem::ReadAllText(FileSystem::Combine(Application::contentPath(), "maps/maps.json"));
+    auto text =
+        FileSystem::ReadAllText(FileSystem::Combine(Application::contentPath(), "maps/maps.json"));
     if (!text) {
         if (error) *error = listFile + ": missing or unreadable";
         return false;
@@ -177,7 +179,9 @@ bool LoadMatchContent(std::string* error) {
     return true;
 }
 
-const std::vector<MatchEntry>& MatchEntries() { return g_entries; }
+const std::vector<MatchEntry>& MatchEntries() {
+    return g_entries;
+}
 
 void BuildMatchScene(const MatchEntry& entry, int buildIndex) {
     std::shared_ptr<const MapData> data;

@@ -13,7 +13,9 @@ bool RegisterAllScenes(std::string* error) {
     using cf::SceneManager;
     if (!LoadMatchContent(error)) return false;
     // The menus are stand-ins until the main menu and the set-up screen exist.
-    SceneManager::RegisterScene({0, "MainMenu", [] {
+    SceneManager::RegisterScene({0,
+                                 "MainMenu",
+                                 [] {
                                      BuildPlaceholderMenuScene();
                                      if (AudioManager* audio = AudioManager::CreateFromContent())
                                          audio->PlayBGM(0);
@@ -24,8 +26,10 @@ bool RegisterAllScenes(std::string* error) {
     for (size_t i = 0; i < entries.size(); ++i) {
         int buildIndex = 2 + static_cast<int>(i);
         MatchEntry entry = entries[i];
-        SceneManager::RegisterScene(
-            {buildIndex, entry.map->MapName, [entry, buildIndex] { BuildMatchScene(entry, buildIndex); }, {}});
+        SceneManager::RegisterScene({buildIndex,
+                                     entry.map->MapName,
+                                     [entry, buildIndex] { BuildMatchScene(entry, buildIndex); },
+                                     {}});
     }
     // Sandboxes for tests and screenshots, past every real scene.
     SceneManager::RegisterScene({100, "UnitSandbox", [] { BuildUnitSandboxScene(); }, {}});

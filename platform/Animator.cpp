@@ -10,7 +10,9 @@
 
 namespace cf {
 
-void Animator::Awake() { AnimationSystem::Register(this); }
+void Animator::Awake() {
+    AnimationSystem::Register(this);
+}
 
 void Animator::SetController(AnimatorControllerPtr controller) {
     m_controller = std::move(controller);
@@ -166,7 +168,8 @@ void Animator::ApplyFrame() {
     int n = static_cast<int>(clip.frames.size());
     int frame = static_cast<int>(std::floor(m_time * clip.fps));
     frame = clip.loop ? ((frame % n) + n) % n : std::min(frame, n - 1);
-    if (auto* sr = gameObject()->GetComponent<SpriteRenderer>()) sr->sprite = clip.frames[static_cast<size_t>(frame)];
+    if (auto* sr = gameObject()->GetComponent<SpriteRenderer>())
+        sr->sprite = clip.frames[static_cast<size_t>(frame)];
 }
 
 bool Animator::RaiseFrameEvents(int frame) {

@@ -35,11 +35,15 @@ AnimatorCondition ParseCondition(const json& c, const std::string& file, const s
     auto p = params.find(cond.parameter);
     if (p == params.end()) Fail(file, key, "unknown parameter \"" + cond.parameter + "\"");
     switch (p->second) {
-        case AnimatorParameterType::Trigger: cond.mode = AnimatorCondition::Mode::Trigger; break;
+        case AnimatorParameterType::Trigger:
+            cond.mode = AnimatorCondition::Mode::Trigger;
+            break;
         case AnimatorParameterType::Bool: {
-            if (c.size() < 2 || !c[1].is_string()) Fail(file, key, "bool condition needs \"true\"/\"false\"");
+            if (c.size() < 2 || !c[1].is_string())
+                Fail(file, key, "bool condition needs \"true\"/\"false\"");
             std::string v = c[1].get<std::string>();
-            if (v != "true" && v != "false") Fail(file, key, "bool condition needs \"true\"/\"false\"");
+            if (v != "true" && v != "false")
+                Fail(file, key, "bool condition needs \"true\"/\"false\"");
             cond.mode = v == "true" ? AnimatorCondition::Mode::If : AnimatorCondition::Mode::IfNot;
             break;
         }
@@ -48,11 +52,16 @@ AnimatorCondition ParseCondition(const json& c, const std::string& file, const s
             if (c.size() < 3 || !c[1].is_string() || !c[2].is_number())
                 Fail(file, key, "number condition is [name, op, value]");
             std::string op = c[1].get<std::string>();
-            if (op == "==") cond.mode = AnimatorCondition::Mode::Equals;
-            else if (op == "!=") cond.mode = AnimatorCondition::Mode::NotEqual;
-            else if (op == ">") cond.mode = AnimatorCondition::Mode::Greater;
-            else if (op == "<") cond.mode = AnimatorCondition::Mode::Less;
-            else Fail(file, key, "unknown operator \"" + op + "\"");
+            if (op == "==")
+                cond.mode = AnimatorCondition::Mode::Equals;
+            else if (op == "!=")
+                cond.mode = AnimatorCondition::Mode::NotEqual;
+            else if (op == ">")
+                cond.mode = AnimatorCondition::Mode::Greater;
+            else if (op == "<")
+                cond.mode = AnimatorCondition::Mode::Less;
+            else
+                Fail(file, key, "unknown operator \"" + op + "\"");
             cond.threshold = c[2].get<float>();
             break;
         }
@@ -72,7 +81,8 @@ const AnimatorState* AnimatorController::FindState(const std::string& stateName)
 AnimatorControllerPtr AnimatorController::Load(const std::string& name, const std::string& variant,
                                                std::string* error) {
     const std::string file = "Content/animations/" + name + ".json";
-    const std::string path = FileSystem::Combine(Application::contentPath(), "animations/" + name + ".json");
+    const std::string path =
+        FileSystem::Combine(Application::contentPath(), "animations/" + name + ".json");
     try {
         auto text = FileSystem::ReadAllText(path);
         if (!text) Fail(file, "(file)", "missing or unreadable");
@@ -82,17 +92,23 @@ AnimatorControllerPtr AnimatorController::Load(const std::string& name, const st
         ctrl->name = name;
         if (!j.contains("atlas") || !j["atlas"].is_string()) Fail(file, "atlas", "missing");
         AtlasPtr atlas = Resources::LoadAtlas(j["atlas"].get<std::string>());
-        if (!atlas) Fail(file, "atlas", "atlas \"" + j["atlas"].get<std::string>() + "\" not loadable");
+        if (!atlas)
+            Fail(file, "atlas", "atlas \"" + j["atlas"].get<std::string>() + "\" not loadable");
 
         if (j.contains("parameters")) {
             if (!j["parameters"].is_object()) Fail(file, "parameters", "must be an object");
             for (auto& [k, v] : j["parameters"].items()) {
                 std::string t = v.is_string() ? v.get<std::string>() : "";
-                if (t == "bool") ctrl->parameters[k] = AnimatorParameterType::Bool;
-                else if (t == "int") ctrl->parameters[k] = AnimatorParameterType::Int;
-                else if (t == "float") ctrl->parameters[k] = AnimatorParameterType::Float;
-                else if (t == "trigger") ctrl->parameters[k] = AnimatorParameterType::Trigger;
-                else Fail(file, "parameters." + k, "type must be bool, int, float or trigger");
+                if (t == "bool")
+                    ctrl->parameters[k] = AnimatorParameterType::Bool;
+                else if (t == "int")
+                    ctrl->parameters[k] = AnimatorParameterType::Int;
+                else if (t == "float")
+                    ctrl->parameters[k] = AnimatorParameterType::Float;
+                else if (t == "trigger")
+                    ctrl->parameters[k] = AnimatorParameterType::Trigger;
+                else
+                    Fail(file, "parameters." + k, "type must be bool, int, float or trigger");
             }
         }
 
@@ -102,7 +118,8 @@ AnimatorControllerPtr AnimatorController::Load(const std::string& name, const st
             for (auto& [clipName, list] : j["events"].items()) {
                 if (!list.is_array()) Fail(file, "events." + clipName, "must be a list");
                 for (auto& e : list) {
-                    if (!e.is_array() || e.size() != 2 || !e[0].is_number_integer() || !e[1].is_string())
+                    if (!e.is_array() || e.size() != 2 || !e[0].is_number_integer() ||
+                        !e[1].is_string())
                         Fail(file, "events." + clipName, "an event is [frame, \"Name\"]");
                     events[Substitute(clipName, variant)].emplace_back(e[0].get<int>(),
                                                                        e[1].get<std::string>());
@@ -135,7 +152,8 @@ AnimatorControllerPtr AnimatorController::Load(const std::string& name, const st
                 if (s.contains("loop")) c->loop = s["loop"].get<bool>();
                 for (auto& [frame, ev] : events[clipName]) {
                     if (frame < 0 || frame >= static_cast<int>(c->frames.size()))
-                        Fail(file, "events." + clipName, "frame " + std::to_string(frame) + " out of range");
+                        Fail(file, "events." + clipName,
+                             "frame " + std::to_string(frame) + " out of range");
                     c->events.emplace_back(frame, ev);
                 }
                 std::stable_sort(c->events.begin(), c->events.end(),
@@ -157,15 +175,19 @@ AnimatorControllerPtr AnimatorController::Load(const std::string& name, const st
                 AnimatorTransition tr;
                 tr.from = t.value("from", std::string());
                 tr.to = t.value("to", std::string());
-                if (tr.from != "Any" && !ctrl->FindState(tr.from)) Fail(file, key + ".from", "no state \"" + tr.from + "\"");
+                if (tr.from != "Any" && !ctrl->FindState(tr.from))
+                    Fail(file, key + ".from", "no state \"" + tr.from + "\"");
                 if (!ctrl->FindState(tr.to)) Fail(file, key + ".to", "no state \"" + tr.to + "\"");
                 if (t.contains("conditions")) {
-                    if (!t["conditions"].is_array()) Fail(file, key + ".conditions", "must be a list");
+                    if (!t["conditions"].is_array())
+                        Fail(file, key + ".conditions", "must be a list");
                     for (auto& c : t["conditions"])
-                        tr.conditions.push_back(ParseCondition(c, file, key + ".conditions", ctrl->parameters));
+                        tr.conditions.push_back(
+                            ParseCondition(c, file, key + ".conditions", ctrl->parameters));
                 }
                 if (t.contains("exitTime")) {
-                    if (!t["exitTime"].is_number()) Fail(file, key + ".exitTime", "must be a number");
+                    if (!t["exitTime"].is_number())
+                        Fail(file, key + ".exitTime", "must be a number");
                     tr.exitTime = t["exitTime"].get<float>();
                 }
                 if (tr.conditions.empty() && !tr.exitTime)
@@ -194,6 +216,8 @@ AnimatorControllerPtr AnimatorController::Get(const std::string& name, const std
     return ctrl;
 }
 
-void AnimatorController::ClearCache() { g_cache.clear(); }
+void AnimatorController::ClearCache() {
+    g_cache.clear();
+}
 
 }  // namespace cf

@@ -36,9 +36,7 @@ struct AnimationClip {
     float fps = 10.f;
     bool loop = true;
     std::vector<std::pair<int, std::string>> events;  // frame index, event name; by frame
-    float length() const {
-        return fps > 0 ? static_cast<float>(frames.size()) / fps : 0.f;
-    }
+    float length() const { return fps > 0 ? static_cast<float>(frames.size()) / fps : 0.f; }
 };
 
 using AnimationClipPtr = std::shared_ptr<const AnimationClip>;

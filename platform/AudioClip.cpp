@@ -40,9 +40,8 @@ std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::string& path, std
     const int outChannels = wav.channels == 1 ? 1 : 2;
     // The rate stays: the mixer's interpolation converts it while playing, and SDL's stream
     // resampler drops the last few milliseconds of a clip.
-    SDL_AudioStream* stream =
-        SDL_NewAudioStream(wav.format, wav.channels, wav.freq, AUDIO_F32SYS,
-                           static_cast<Uint8>(outChannels), wav.freq);
+    SDL_AudioStream* stream = SDL_NewAudioStream(wav.format, wav.channels, wav.freq, AUDIO_F32SYS,
+                                                 static_cast<Uint8>(outChannels), wav.freq);
     if (!stream) {
         SDL_FreeWAV(raw);
         return fail(std::string("unsupported WAV layout: ") + SDL_GetError());

@@ -7,7 +7,9 @@
 
 namespace cf {
 
-const std::string& Component::tag() const { return m_gameObject->tag(); }
+const std::string& Component::tag() const {
+    return m_gameObject->tag();
+}
 
 void Component::SetEnabled(bool value) {
     if (m_enabled == value) return;
@@ -33,7 +35,9 @@ void Component::StopCoroutine(RoutineHandle handle) {
     if (handle) Engine::Get().scheduler().Stop(handle);
 }
 
-void Component::StopAllCoroutines() { Engine::Get().scheduler().StopAll(this); }
+void Component::StopAllCoroutines() {
+    Engine::Get().scheduler().StopAll(this);
+}
 
 void Component::BindEvent(const std::string& name, std::function<void()> handler) {
     m_events[name] = std::move(handler);

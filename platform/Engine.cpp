@@ -186,8 +186,7 @@ void Engine::RemoveFromIndex(ObjectIndex& index, const std::string& key, GameObj
     if (list.empty()) index.erase(it);
 }
 
-void Engine::Reindex(GameObject* obj, const std::string& from, const std::string& to,
-                     bool byTag) {
+void Engine::Reindex(GameObject* obj, const std::string& from, const std::string& to, bool byTag) {
     // An object of another engine (one being torn down) is not in this one's index.
     if (!Owns(obj)) return;
     ObjectIndex& index = byTag ? m_byTag : m_byName;
@@ -230,9 +229,13 @@ std::vector<GameObject*> Engine::FindAll(const std::string& key, bool byTag) con
     return out;
 }
 
-int Engine::activeSceneHandle() const { return m_scenes->active.handle; }
+int Engine::activeSceneHandle() const {
+    return m_scenes->active.handle;
+}
 
-void Engine::BeginConstruct() { ++m_constructDepth; }
+void Engine::BeginConstruct() {
+    ++m_constructDepth;
+}
 
 void Engine::EndConstruct() {
     if (m_constructDepth == 0) return;

@@ -81,7 +81,8 @@ public:
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (auto* c : m_componentOrder)
-            if (c && !c->m_destroyCalled && (includeInactive || c->gameObject()->activeInHierarchy()))
+            if (c && !c->m_destroyCalled &&
+                (includeInactive || c->gameObject()->activeInHierarchy()))
                 if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
         return out;
     }

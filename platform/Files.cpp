@@ -41,9 +41,15 @@ std::string Application::contentPath() {
     return "Content";
 }
 
-void Application::SetContentPath(const std::string& path) { g_contentOverride = path; }
-void Application::Quit() { g_quit = true; }
-bool Application::quitRequested() { return g_quit; }
+void Application::SetContentPath(const std::string& path) {
+    g_contentOverride = path;
+}
+void Application::Quit() {
+    g_quit = true;
+}
+bool Application::quitRequested() {
+    return g_quit;
+}
 
 bool FileSystem::Exists(const std::string& path) {
     std::error_code ec;
@@ -107,9 +113,9 @@ std::string Guid::NewGuid() {
     hi = (hi & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
     lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
     char buf[37];
-    std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%04x-%012llx",
-                  static_cast<unsigned>(hi >> 32), static_cast<unsigned>((hi >> 16) & 0xFFFF),
-                  static_cast<unsigned>(hi & 0xFFFF), static_cast<unsigned>(lo >> 48),
+    std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(hi >> 32),
+                  static_cast<unsigned>((hi >> 16) & 0xFFFF), static_cast<unsigned>(hi & 0xFFFF),
+                  static_cast<unsigned>(lo >> 48),
                   static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFull));
     return buf;
 }

@@ -10,7 +10,9 @@ namespace cf {
 GameObject::GameObject(std::string name) : m_name(std::move(name)) {}
 GameObject::~GameObject() = default;
 
-GameObject* GameObject::Create(const std::string& name) { return Engine::Get().CreateObject(name); }
+GameObject* GameObject::Create(const std::string& name) {
+    return Engine::Get().CreateObject(name);
+}
 
 void GameObject::SetName(const std::string& n) {
     if (n == m_name) return;
@@ -68,8 +70,12 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& t
     return Engine::Get().FindAll(tag, true);
 }
 
-void Destroy(GameObject* obj, float delay) { Engine::Get().RequestDestroy(obj, delay); }
-void Destroy(Component* c) { Engine::Get().RequestDestroy(c); }
+void Destroy(GameObject* obj, float delay) {
+    Engine::Get().RequestDestroy(obj, delay);
+}
+void Destroy(Component* c) {
+    Engine::Get().RequestDestroy(c);
+}
 
 void DontDestroyOnLoad(GameObject* obj) {
     if (!obj) return;
@@ -156,7 +162,9 @@ void Transform::SetPosition(Vector3 p) {
     m_localPosition = Inverse(m_owner->m_parent->m_transform.WorldMatrix()).Apply(p);
 }
 
-bool Transform::IsMirrored() const { return WorldMatrix().zsign < 0; }
+bool Transform::IsMirrored() const {
+    return WorldMatrix().zsign < 0;
+}
 
 Vector3 Transform::eulerAngles() const {
     Affine m = WorldMatrix();
@@ -195,7 +203,9 @@ Vector3 Transform::lossyScale() const {
     return s;
 }
 
-Vector3 Transform::TransformPoint(Vector3 local) const { return WorldMatrix().Apply(local); }
+Vector3 Transform::TransformPoint(Vector3 local) const {
+    return WorldMatrix().Apply(local);
+}
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     return Inverse(WorldMatrix()).Apply(world);
 }
@@ -240,7 +250,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Engine::Get().ActivationChanged(self, wasActive);
 }
 
-int Transform::childCount() const { return static_cast<int>(m_owner->m_children.size()); }
+int Transform::childCount() const {
+    return static_cast<int>(m_owner->m_children.size());
+}
 
 Transform* Transform::GetChild(int index) const {
     auto& ch = m_owner->m_children;

@@ -193,7 +193,9 @@ private:
     // makes the answer false.
     template <class T>
     static constexpr bool KeepsEmptyUpdate() {
-        return requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; };
+        return requires {
+            requires std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+        };
     }
     template <class T>
     static constexpr bool KeepsEmptyLateUpdate() {

@@ -75,8 +75,8 @@ void InputState::BeginFrame() {
                 Touch* t = FindTouch(touches, e.fingerId);
                 if (!t) break;
                 t->position = e.position;
-                t->phase = e.kind == InputEvent::Kind::TouchUp ? TouchPhase::Ended
-                                                                : TouchPhase::Canceled;
+                t->phase =
+                    e.kind == InputEvent::Kind::TouchUp ? TouchPhase::Ended : TouchPhase::Canceled;
                 break;
             }
         }
@@ -84,21 +84,33 @@ void InputState::BeginFrame() {
     queue.clear();
 }
 
-Vector3 Input::mousePosition() { return Engine::Get().input().mousePosition; }
+Vector3 Input::mousePosition() {
+    return Engine::Get().input().mousePosition;
+}
 bool Input::GetMouseButtonDown(int b) {
     return b >= 0 && b < 3 && Engine::Get().input().down[b];
 }
-bool Input::GetMouseButton(int b) { return b >= 0 && b < 3 && Engine::Get().input().held[b]; }
-bool Input::GetMouseButtonUp(int b) { return b >= 0 && b < 3 && Engine::Get().input().up[b]; }
-int Input::touchCount() { return static_cast<int>(Engine::Get().input().touches.size()); }
+bool Input::GetMouseButton(int b) {
+    return b >= 0 && b < 3 && Engine::Get().input().held[b];
+}
+bool Input::GetMouseButtonUp(int b) {
+    return b >= 0 && b < 3 && Engine::Get().input().up[b];
+}
+int Input::touchCount() {
+    return static_cast<int>(Engine::Get().input().touches.size());
+}
 Touch Input::GetTouch(int index) {
     auto& t = Engine::Get().input().touches;
     if (index < 0 || index >= static_cast<int>(t.size())) return {};
     return t[static_cast<size_t>(index)];
 }
 
-Vector2 Input::mouseScrollDelta() { return Engine::Get().input().scrollDelta; }
-void Input::InjectMouseWheel(Vector2 steps) { Engine::Get().input().pendingScroll += steps; }
+Vector2 Input::mouseScrollDelta() {
+    return Engine::Get().input().scrollDelta;
+}
+void Input::InjectMouseWheel(Vector2 steps) {
+    Engine::Get().input().pendingScroll += steps;
+}
 
 void Input::InjectMouseMove(Vector2 screen) {
     Engine::Get().input().queue.push_back({InputEvent::Kind::MouseMove, 0, 0, screen});
@@ -110,17 +122,29 @@ void Input::InjectMouseButton(int button, bool pressed, Vector2 screen) {
 void Input::InjectTouch(int fingerId, TouchPhase phase, Vector2 screen) {
     InputEvent::Kind k = InputEvent::Kind::TouchMove;
     switch (phase) {
-        case TouchPhase::Began: k = InputEvent::Kind::TouchDown; break;
+        case TouchPhase::Began:
+            k = InputEvent::Kind::TouchDown;
+            break;
         case TouchPhase::Moved:
-        case TouchPhase::Stationary: k = InputEvent::Kind::TouchMove; break;
-        case TouchPhase::Ended: k = InputEvent::Kind::TouchUp; break;
-        case TouchPhase::Canceled: k = InputEvent::Kind::TouchCancel; break;
+        case TouchPhase::Stationary:
+            k = InputEvent::Kind::TouchMove;
+            break;
+        case TouchPhase::Ended:
+            k = InputEvent::Kind::TouchUp;
+            break;
+        case TouchPhase::Canceled:
+            k = InputEvent::Kind::TouchCancel;
+            break;
     }
     Engine::Get().input().queue.push_back({k, 0, fingerId, screen});
 }
 
-int Screen::width() { return g_screenW; }
-int Screen::height() { return g_screenH; }
+int Screen::width() {
+    return g_screenW;
+}
+int Screen::height() {
+    return g_screenH;
+}
 void Screen::SetSize(int w, int h) {
     g_screenW = w > 0 ? w : 1;
     g_screenH = h > 0 ? h : 1;

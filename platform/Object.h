@@ -51,8 +51,8 @@ public:
     Ref(std::nullptr_t) {}  // NOLINT: implicit like a null pointer
     Ref(T* p) : m_ptr(p), m_token(p ? p->Token() : nullptr) {}  // NOLINT
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) : m_ptr(o.raw()), m_token(o.token()) {}  // NOLINT
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o)
+        : m_ptr(o.raw()), m_token(o.token()) {}  // NOLINT
 
     T* get() const { return (m_token && m_token->alive) ? m_ptr : nullptr; }
     T* operator->() const { return get(); }

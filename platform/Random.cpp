@@ -8,9 +8,13 @@ namespace {
 std::mt19937 g_rng(0);
 }
 
-std::mt19937& Random::Generator() { return g_rng; }
+std::mt19937& Random::Generator() {
+    return g_rng;
+}
 
-void Random::InitState(uint32_t seed) { g_rng.seed(seed); }
+void Random::InitState(uint32_t seed) {
+    g_rng.seed(seed);
+}
 
 int Random::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;

@@ -130,7 +130,8 @@ void Scheduler::ResumeFrameWaits() {
     ResumeWhere([&](Entry& e) {
         if (e.suspendFrame >= frame) return false;  // never in the frame it waited
         switch (e.wait) {
-            case WaitKind::NextFrame: return true;
+            case WaitKind::NextFrame:
+                return true;
             case WaitKind::Seconds:
                 if (now + kTimeEpsilon >= e.deadline) {
                     e.lastDeadline = e.deadline;
@@ -139,8 +140,10 @@ void Scheduler::ResumeFrameWaits() {
                     return true;
                 }
                 return false;
-            case WaitKind::Until: return !e.until || e.until();
-            default: return false;
+            case WaitKind::Until:
+                return !e.until || e.until();
+            default:
+                return false;
         }
     });
 }

@@ -6,7 +6,9 @@
 namespace cf {
 
 namespace {
-SceneState& S() { return Engine::Get().scenes(); }
+SceneState& S() {
+    return Engine::Get().scenes();
+}
 const SceneDefinition* FindDef(int index) {
     for (auto& d : S().definitions)
         if (d.buildIndex == index) return &d;
@@ -23,8 +25,12 @@ void SceneManager::RegisterScene(SceneDefinition def) {
     S().definitions.push_back(std::move(def));
 }
 
-int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(S().definitions.size()); }
-Scene SceneManager::GetActiveScene() { return S().active; }
+int SceneManager::sceneCountInBuildSettings() {
+    return static_cast<int>(S().definitions.size());
+}
+Scene SceneManager::GetActiveScene() {
+    return S().active;
+}
 
 int SceneManager::IndexOf(const std::string& name) {
     for (auto& d : S().definitions)
@@ -109,9 +115,9 @@ void SceneState::EndOfFrame() {
         if (def && async->m_stepsDone < total) {
             def->preload[async->m_stepsDone++]();
         }
-        async->m_progress = total == 0 ? 0.9f
-                                       : 0.9f * static_cast<float>(async->m_stepsDone) /
-                                             static_cast<float>(total);
+        async->m_progress =
+            total == 0 ? 0.9f
+                       : 0.9f * static_cast<float>(async->m_stepsDone) / static_cast<float>(total);
         if (async->m_stepsDone >= total && async->allowSceneActivation) {
             auto op = async;
             async.reset();

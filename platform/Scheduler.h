@@ -39,7 +39,7 @@ public:
     size_t Count() const;
 
     // Frame-loop steps.
-    void ResumeFrameWaits();    // next-frame, seconds, until
+    void ResumeFrameWaits();  // next-frame, seconds, until
     void ResumeEndOfFrame();
     void ResumePhysicsStep();
 

@@ -14,7 +14,7 @@ public:
     static float unscaledTime();
     static float timeScale();
     static void SetTimeScale(float scale);  // negative values are taken as 0
-    static float fixedDeltaTime();  // 0.02
+    static float fixedDeltaTime();          // 0.02
     static int64_t frameCount();
 };
 

@@ -10,9 +10,12 @@ namespace cf {
 
 float EaseValue(Ease ease, float t) {
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return -t * (t - 2.f);
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return -t * (t - 2.f);
         case Ease::InOutQuad:
             return t < 0.5f ? 2.f * t * t : -1.f + (4.f - 2.f * t) * t;
         case Ease::OutBack: {
@@ -78,7 +81,9 @@ float Tween::FullDuration() const {
     return m_delay + m_duration * static_cast<float>(m_loops);
 }
 
-bool Tween::HasTarget(const Object* o) const { return m_hasTarget && m_target == o; }
+bool Tween::HasTarget(const Object* o) const {
+    return m_hasTarget && m_target == o;
+}
 
 bool Tween::Evaluate(float time) {
     m_time = time;
@@ -215,7 +220,9 @@ void Sequence::Apply(float p, float /*raw*/) {
 
 // ---- Manager ----------------------------------------------------------------------------------
 
-void TweenManager::Add(const TweenPtr& t) { m_tweens.push_back(t); }
+void TweenManager::Add(const TweenPtr& t) {
+    m_tweens.push_back(t);
+}
 
 void TweenManager::Update(float dt, float unscaledDt) {
     // Tweens made by callbacks wait for the next frame. Nothing leaves the list before the
@@ -416,15 +423,17 @@ std::shared_ptr<Sequence> MakeSequence() {
 int Kill(const Object* target, bool complete) {
     return Engine::Get().tweens().KillTarget(target, complete);
 }
-int Kill(const std::string& id) { return Engine::Get().tweens().KillId(id); }
+int Kill(const std::string& id) {
+    return Engine::Get().tweens().KillId(id);
+}
 }  // namespace DOTween
 
 TweenPtr DOMove(Transform& t, Vector3 end, float d) {
     Transform* tp = &t;
-    return Register(std::make_shared<ValueTween<Vector3>>([tp] { return tp->position(); },
-                                                          [tp](Vector3 v) { tp->SetPosition(v); },
-                                                          end, d),
-                    t.gameObject());
+    return Register(
+        std::make_shared<ValueTween<Vector3>>([tp] { return tp->position(); },
+                                              [tp](Vector3 v) { tp->SetPosition(v); }, end, d),
+        t.gameObject());
 }
 
 TweenPtr DOLocalMove(Transform& t, Vector3 end, float d) {
@@ -447,7 +456,9 @@ TweenPtr DOScale(Transform& t, Vector3 end, float d) {
         t.gameObject());
 }
 
-TweenPtr DOScale(Transform& t, float end, float d) { return DOScale(t, Vector3(end, end, end), d); }
+TweenPtr DOScale(Transform& t, float end, float d) {
+    return DOScale(t, Vector3(end, end, end), d);
+}
 
 namespace {
 TweenPtr RotateImpl(Transform& t, Vector3 endEuler, float d, RotateMode mode, bool local) {
@@ -499,21 +510,20 @@ TweenPtr DOPath(Transform& t, std::vector<Vector3> waypoints, float d, PathType 
 }
 
 TweenPtr DOFade(IColorTarget* target, float endAlpha, float d) {
-    auto tw = std::make_shared<ValueTween<float>>(
-        [target] { return target->GetColor().a; },
-        [target](float a) {
-            Color c = target->GetColor();
-            c.a = a;
-            target->SetColor(c);
-        },
-        endAlpha, d);
+    auto tw = std::make_shared<ValueTween<float>>([target] { return target->GetColor().a; },
+                                                  [target](float a) {
+                                                      Color c = target->GetColor();
+                                                      c.a = a;
+                                                      target->SetColor(c);
+                                                  },
+                                                  endAlpha, d);
     return Register(tw, dynamic_cast<const Object*>(target));
 }
 
 TweenPtr DOColor(IColorTarget* target, Color end, float d) {
-    auto tw = std::make_shared<ValueTween<Color>>([target] { return target->GetColor(); },
-                                                  [target](Color c) { target->SetColor(c); }, end,
-                                                  d);
+    auto tw =
+        std::make_shared<ValueTween<Color>>([target] { return target->GetColor(); },
+                                            [target](Color c) { target->SetColor(c); }, end, d);
     return Register(tw, dynamic_cast<const Object*>(target));
 }
 

@@ -1,7 +1,5 @@
 #include "Scenes/CombatDemo/CombatDemoScene.h"
 
-#include "Scenes/DemoField.h"
-
 #include <algorithm>
 #include <string>
 
@@ -10,6 +8,7 @@
 #include "Manager/TilemapManager.h"
 #include "Object/EffectCatalog.h"
 #include "Object/Pointer.h"
+#include "Scenes/DemoField.h"
 #include "Unit/HumanoidUnit.h"
 #include "Unit/Unit.h"
 #include "Unit/UnitCatalog.h"
@@ -18,12 +17,12 @@
 #include "platform/GameObject.h"
 #include "platform/Grid.h"
 #include "platform/Input.h"
-#include "platform/Routine.h"
 #include "platform/Math.h"
-#include "platform/Time.h"
+#include "platform/Routine.h"
 #include "platform/Tile.h"
 #include "platform/Tilemap.h"
 #include "platform/TilemapRenderer.h"
+#include "platform/Time.h"
 
 using namespace cf;
 
@@ -44,8 +43,8 @@ void BuildField() {
 }
 
 // Plays the commander for the demo: turns on rectangle mode as the function bar would, drags
-// a rectangle over the blue side and taps the nearest red unit every 2.1 s, through the same pointer
-// events a player makes, so order rays and click markers show beside the fight.
+// a rectangle over the blue side and taps the nearest red unit every 2.1 s, through the same
+// pointer events a player makes, so order rays and click markers show beside the fight.
 class DemoCommander : public Component {
 protected:
     void Start() override { StartCoroutine(Play()); }

@@ -1,12 +1,11 @@
 #include "Scenes/UnitSandbox/UnitSandboxScene.h"
 
-#include "Scenes/DemoField.h"
-
 #include <string>
 
 #include "Manager/AudioManager.h"
 #include "Manager/GameManager.h"
 #include "Manager/TilemapManager.h"
+#include "Scenes/DemoField.h"
 #include "Scenes/UnitSandbox/PathTrail.h"
 #include "Unit/UnitCatalog.h"
 #include "platform/Camera.h"
@@ -43,7 +42,8 @@ void BuildUnitSandboxScene() {
     gm->AddComponent<GameManager>()->damageFont = UnitCatalog::DamageFontTemplate();
 
     // A stream down the middle, fordable only along the bottom three rows.
-    Scenes::BuildDemoField(kWidth, kHeight, [](int x, int y) { return (x == 7 || x == 8) && y >= 3; });
+    Scenes::BuildDemoField(kWidth, kHeight,
+                           [](int x, int y) { return (x == 7 || x == 8) && y >= 3; });
     // A tree's feet stand at the bottom of its cell, so the trunk fills the cell.
     Instantiate(UnitCatalog::Template("tree", ""), {3.5f, 8.f, 0});
     Instantiate(UnitCatalog::Template("tree", ""), {12.5f, 8.f, 0});

@@ -55,7 +55,9 @@ class EventCenter {
 public:
     static EventCenter& Instance();
 
-    void AddEventListener(const std::string& name, Action<> action) { Add<>(name, std::move(action)); }
+    void AddEventListener(const std::string& name, Action<> action) {
+        Add<>(name, std::move(action));
+    }
     template <class T>
     void AddEventListener(const std::string& name, Action<T> action) {
         Add<T>(name, std::move(action));

@@ -168,7 +168,9 @@ void GameManager::Update() {
 
 // ---- Registry and queries ---------------------------------------------------------------------
 
-void GameManager::RegisterUnit(Unit* unit) { RegisteredUnits.emplace_back(unit); }
+void GameManager::RegisterUnit(Unit* unit) {
+    RegisteredUnits.emplace_back(unit);
+}
 
 void GameManager::RemoveUnit(Unit* unit) {
     Ref<Unit> r(unit);
@@ -640,7 +642,8 @@ void GameManager::CollectResource(int type, int amount, Vector3 start) {
             popupTemplate = CrystalCollection;
             CrystalAmount += amount;
             break;
-        default: return;
+        default:
+            return;
     }
     GameObject* popup =
         popupTemplate ? GameObjectPool::Get()->GetFromPool(popupTemplate->name()) : nullptr;
@@ -706,4 +709,6 @@ Routine GameManager::GameOver() {
     SceneManager::LoadScene("选择关卡");
 }
 
-void GameManager::ClearGameData() { EventCenter::Instance().Clear(); }
+void GameManager::ClearGameData() {
+    EventCenter::Instance().Clear();
+}

@@ -18,7 +18,9 @@ void SettingsManager::Awake() {
     });
 }
 
-void SettingsManager::OnDestroy() { SceneManager::RemoveSceneLoaded(m_sceneLoadedId); }
+void SettingsManager::OnDestroy() {
+    SceneManager::RemoveSceneLoaded(m_sceneLoadedId);
+}
 
 void SettingsManager::SetAmounts(int wood, int meat, int gold, int units) {
     m_woodAmount = wood;

@@ -54,4 +54,3 @@ Routine ArrowController::FlyOn() {
     }
     co_await CombatCheck::ReturnAfterTrail(*this);
 }
-

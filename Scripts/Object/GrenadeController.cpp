@@ -84,4 +84,3 @@ void GrenadeController::DoDamage() {
 void GrenadeController::ReturnToPool() {
     if (isActiveAndEnabled()) StartCoroutine(CombatCheck::ReturnAfterTrail(*this));
 }
-

@@ -10,10 +10,10 @@
 #include "platform/Animator.h"
 #include "platform/Collider2D.h"
 #include "platform/GameObject.h"
-#include "platform/TrailRenderer.h"
-#include "platform/SpriteRenderer.h"
 #include "platform/Physics2D.h"
+#include "platform/SpriteRenderer.h"
 #include "platform/Time.h"
+#include "platform/TrailRenderer.h"
 
 // Buildings and trees arrive with the economy; until then nothing can be one.
 #if __has_include("Unit/StructureUnit.h")

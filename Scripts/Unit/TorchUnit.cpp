@@ -8,7 +8,9 @@ void TorchUnit::UpdateBehaviour() {
     AttackEnemyInRange();
 }
 
-void TorchUnit::AttackEnemyInRange() { CombatCheck::SetStrikeHeight(*this, kVerticalThreshold); }
+void TorchUnit::AttackEnemyInRange() {
+    CombatCheck::SetStrikeHeight(*this, kVerticalThreshold);
+}
 
 void TorchUnit::PlayAttackSound() {
     CombatCheck::PlaySFX(5);

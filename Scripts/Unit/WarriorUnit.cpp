@@ -10,7 +10,9 @@ void WarriorUnit::UpdateBehaviour() {
     anim()->SetInteger("comboCounter", ComboCounter);
 }
 
-void WarriorUnit::AdjustAttackAngle() { CombatCheck::SetStrikeHeight(*this, kVerticalThreshold); }
+void WarriorUnit::AdjustAttackAngle() {
+    CombatCheck::SetStrikeHeight(*this, kVerticalThreshold);
+}
 
 void WarriorUnit::PlayAttackSound() {
     CombatCheck::PlaySFX(0);

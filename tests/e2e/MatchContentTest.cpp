@@ -48,7 +48,8 @@ ProgramResult Castlefront(const std::string& args, const fs::path& contentDir = 
 }
 
 // A private copy of the game's content with one fault put in.
-fs::path BrokenContent(const std::string& name, const std::function<void(const fs::path&)>& breakIt) {
+fs::path BrokenContent(const std::string& name,
+                       const std::function<void(const fs::path&)>& breakIt) {
     fs::path dir = WorkDir() / name;
     fs::remove_all(dir);
     fs::copy(fs::path(CF_SOURCE_DIR) / "Content", dir, fs::copy_options::recursive);
@@ -120,7 +121,7 @@ TEST(MatchContentTest, EveryMapSceneDrawsItsMap) {
         int scene = 2 + static_cast<int>(i);
         fs::path shot = WorkDir() / ("map" + std::to_string(scene) + ".png");
         ProgramResult r = Castlefront("--headless --frames 30 --scene " + std::to_string(scene) +
-                            " --screenshot '" + shot.string() + "'");
+                                      " --screenshot '" + shot.string() + "'");
         ASSERT_EQ(r.code, 0) << "scene " << scene << ": " << r.err;
         SDL_Surface* raw = IMG_Load(shot.string().c_str());
         ASSERT_NE(raw, nullptr) << "scene " << scene;
@@ -132,12 +133,13 @@ TEST(MatchContentTest, EveryMapSceneDrawsItsMap) {
         size_t background = 0, total = 0;
         for (int y = 0; y < s->h; y += 3)
             for (int x = 0; x < s->w; x += 3) {
-                uint32_t px = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
-                                                                y * s->pitch)[x];
+                uint32_t px = reinterpret_cast<const uint32_t*>(
+                    static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x];
                 colours.insert(px);
                 uint8_t rgba[4];
                 std::memcpy(rgba, &px, 4);
-                if (std::abs(rgba[0] - 41) <= 2 && std::abs(rgba[1] - 107) <= 2 && std::abs(rgba[2] - 140) <= 2)
+                if (std::abs(rgba[0] - 41) <= 2 && std::abs(rgba[1] - 107) <= 2 &&
+                    std::abs(rgba[2] - 140) <= 2)
                     ++background;
                 ++total;
             }

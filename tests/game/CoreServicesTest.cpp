@@ -94,7 +94,9 @@ TEST_F(SingletonTest, GetMakesOneOnDemandAndFindsItAgain) {
 
 TEST_F(SingletonTest, ASceneBringingItsOwnPoolKeepsTheSurvivor) {
     SceneManager::RegisterScene({0, "Menu", [] {}, {}});
-    SceneManager::RegisterScene({2, "Map", [] {
+    SceneManager::RegisterScene({2,
+                                 "Map",
+                                 [] {
                                      auto* g = GameObject::Create("GameObjectPool");
                                      g->SetTag("GameObjectPool");
                                      g->AddComponent<GameObjectPool>();
@@ -180,8 +182,9 @@ TEST_F(PoolTest, CloneSuffixIsStrippedForTheKey) {
         const char* name;
         const char* key;
     };
-    for (auto r : {Row{"Arrow(Clone)", "Arrow"}, Row{"Arrow", "Arrow"},
-                   Row{"DamageFont(Clone)(Clone)", "DamageFont"}, Row{"ActoinRay(Clone)", "ActoinRay"}}) {
+    for (auto r :
+         {Row{"Arrow(Clone)", "Arrow"}, Row{"Arrow", "Arrow"},
+          Row{"DamageFont(Clone)(Clone)", "DamageFont"}, Row{"ActoinRay(Clone)", "ActoinRay"}}) {
         auto* g = GameObject::Create(r.name);
         EXPECT_EQ(GameObjectPool::KeyOf(g), r.key) << r.name;
     }

@@ -20,7 +20,9 @@ PrefabPtr Named(const std::string& name) {
 
 // A match scene at `buildIndex` with every pooled template set, as the scene data would.
 void RegisterMatchScene(int buildIndex, int crystal = 0) {
-    SceneManager::RegisterScene({buildIndex, "Map" + std::to_string(buildIndex), [crystal] {
+    SceneManager::RegisterScene({buildIndex,
+                                 "Map" + std::to_string(buildIndex),
+                                 [crystal] {
                                      auto* cam = GameObject::Create("Main Camera");
                                      cam->SetTag("MainCamera");
                                      cam->AddComponent<Camera>();
@@ -172,9 +174,9 @@ TEST_F(GameManagerTest, IsEnemyTellsOnlyOpponentsOfTheCommander) {
         const char* tag;
         bool enemy;
     };
-    for (auto r : {Row{"RedUnit", true}, Row{"YellowUnit", true}, Row{"PurpleUnit", true},
-                   Row{"BlueUnit", false}, Row{"Tree", false}, Row{"Sheep", false},
-                   Row{"Untagged", false}})
+    for (auto r :
+         {Row{"RedUnit", true}, Row{"YellowUnit", true}, Row{"PurpleUnit", true},
+          Row{"BlueUnit", false}, Row{"Tree", false}, Row{"Sheep", false}, Row{"Untagged", false}})
         EXPECT_EQ(gm->IsEnemy(MakeUnit(r.tag)), r.enemy) << r.tag;
     EXPECT_FALSE(gm->IsEnemy(nullptr));
 }

@@ -18,7 +18,9 @@ class EventSink : public Component {
 protected:
     void Awake() override {
         for (const char* n : {"AttackEvent", "AnimationFinishTrigger", "Step"})
-            BindEvent(n, [n] { g_events.push_back(std::string(n) + "@" + std::to_string(Time::frameCount())); });
+            BindEvent(n, [n] {
+                g_events.push_back(std::string(n) + "@" + std::to_string(Time::frameCount()));
+            });
     }
 };
 
@@ -44,10 +46,12 @@ AnimatorControllerPtr MakeController() {
     c->parameters = {{"Move", AnimatorParameterType::Bool},
                      {"Attack", AnimatorParameterType::Trigger},
                      {"combo", AnimatorParameterType::Int}};
-    c->states = {{"Idle", MakeClip("idle", 4, 10, true), 1},
-                 {"Run", MakeClip("run", 4, 10, true, {{0, "Step"}, {2, "Step"}}), 1},
-                 {"Top.Attack", MakeClip("attack", 5, 10, false, {{3, "AttackEvent"}, {4, "AnimationFinishTrigger"}}), 1},
-                 {"Top.Attack_2", MakeClip("attack2", 5, 10, false), 1}};
+    c->states = {
+        {"Idle", MakeClip("idle", 4, 10, true), 1},
+        {"Run", MakeClip("run", 4, 10, true, {{0, "Step"}, {2, "Step"}}), 1},
+        {"Top.Attack",
+         MakeClip("attack", 5, 10, false, {{3, "AttackEvent"}, {4, "AnimationFinishTrigger"}}), 1},
+        {"Top.Attack_2", MakeClip("attack2", 5, 10, false), 1}};
     c->defaultState = "Idle";
     using M = AnimatorCondition::Mode;
     c->transitions = {

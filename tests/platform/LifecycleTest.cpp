@@ -65,8 +65,8 @@ TEST_F(LifecycleTest, HooksRunInHostOrder) {
     EXPECT_NE(a->gameObject(), nullptr);  // still there until the frame ends
     Ref<Recorder> ra(a);
     Frames(1);
-    EXPECT_EQ(g_calls, (Calls{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate",
-                              "a.OnDisable", "a.OnDestroy"}));
+    EXPECT_EQ(g_calls, (Calls{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate", "a.OnDisable",
+                              "a.OnDestroy"}));
     EXPECT_FALSE(ra);
     EXPECT_TRUE(Ref<Recorder>(b));
 }
@@ -189,7 +189,8 @@ TEST_F(LifecycleTest, PrefabInstancesAreClonesWokenAfterTheRecipe) {
 
 TEST_F(LifecycleTest, ChildrenKeepTheirOrder) {
     auto* p = GameObject::Create("p");
-    for (const char* n : {"a", "b", "c"}) GameObject::Create(n)->transform().SetParent(&p->transform());
+    for (const char* n : {"a", "b", "c"})
+        GameObject::Create(n)->transform().SetParent(&p->transform());
     auto* b = p->transform().GetChild(1)->gameObject();
     b->transform().SetParent(nullptr);
     b->transform().SetParent(&p->transform());
@@ -224,7 +225,9 @@ TEST_F(LifecycleTest, BackgroundLoadReportsProgressAndWaitsForPermission) {
     int preloaded = 0;
     SceneManager::RegisterScene({0, "A", [] {}, {}});
     SceneManager::RegisterScene(
-        {2, "Map", [] { GameObject::Create("mapRoot"); },
+        {2,
+         "Map",
+         [] { GameObject::Create("mapRoot"); },
          {[&] { ++preloaded; }, [&] { ++preloaded; }, [&] { ++preloaded; }}});
     SceneManager::LoadSceneImmediate(0);
     auto op = SceneManager::LoadSceneAsync(2);

@@ -138,7 +138,8 @@ TEST_F(TweenTest, RotateFastTakesTheShortWayAndBeyond360Spins) {
     float z = a->transform().eulerAngles().z;
     EXPECT_TRUE(z < 1.f || z > 359.f) << z;
     auto* b = GameObject::Create("b");
-    DOLocalRotate(b->transform(), {0, 0, 720}, 1.f, RotateMode::FastBeyond360)->SetEase(Ease::Linear);
+    DOLocalRotate(b->transform(), {0, 0, 720}, 1.f, RotateMode::FastBeyond360)
+        ->SetEase(Ease::Linear);
     Frames(25);
     EXPECT_NEAR(b->transform().localEulerAngles().z, 360.f, 1e-2f);
 }

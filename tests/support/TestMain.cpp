@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 // Every test program keeps saved files in a private temporary folder, never the player's.
 int main(int argc, char** argv) {
