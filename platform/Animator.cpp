@@ -18,6 +18,8 @@ void Animator::SetController(AnimatorControllerPtr controller) {
     m_controller = std::move(controller);
     m_params.clear();
     m_routes.clear();
+    m_leaving.clear();
+    m_leavingStart.clear();
     m_conditionParams.clear();
     m_state.clear();
     m_current = nullptr;
@@ -35,6 +37,16 @@ void Animator::SetController(AnimatorControllerPtr controller) {
             m_conditionParams.push_back(FindParam(c.parameter));
         m_routes.push_back(r);
     }
+    const auto& states = m_controller->states;
+    for (const AnimatorState& s : states) {
+        m_leavingStart.push_back(static_cast<uint32_t>(m_leaving.size()));
+        for (size_t i = 0; i < m_routes.size(); ++i) {
+            const Route& r = m_routes[i];
+            if (!r.resolved || (r.any ? r.to != &s : r.from == &s))
+                m_leaving.push_back(static_cast<uint16_t>(i));
+        }
+    }
+    m_leavingStart.push_back(static_cast<uint32_t>(m_leaving.size()));
     EnterState(m_controller->defaultState);
 }
 
@@ -197,12 +209,18 @@ void Animator::Step(float dt) {
     // At most a few transitions per step, so a cycle of exit-time transitions cannot spin.
     for (int guard = 0; guard < 4; ++guard) {
         const Route* taken = nullptr;
-        for (const Route& r : m_routes) {
-            if (!Leaves(r)) continue;
-            if (ConditionsHold(r)) {
-                taken = &r;
-                break;
-            }
+        auto consider = [&](const Route& r) {
+            if (!Leaves(r) || !ConditionsHold(r)) return false;
+            taken = &r;
+            return true;
+        };
+        if (m_current && m_routes.size() <= UINT16_MAX) {
+            const size_t state = static_cast<size_t>(m_current - m_controller->states.data());
+            for (uint32_t k = m_leavingStart[state]; k < m_leavingStart[state + 1]; ++k)
+                if (consider(m_routes[m_leaving[k]])) break;
+        } else {
+            for (const Route& r : m_routes)
+                if (consider(r)) break;
         }
         if (!taken) break;
         const AnimatorTransition& t = *taken->transition;

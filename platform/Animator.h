@@ -12,6 +12,7 @@
 // states and parameters once, so a step compares pointers instead of names.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -87,6 +88,10 @@ private:
     int m_lastFrame = -1;
     std::map<std::string, Param> m_params;  // every parameter of the controller
     std::vector<Route> m_routes;            // the controller's transitions, in order
+    // For each state of the controller, in state order: the routes that may leave it, in
+    // transition order (m_leaving[m_leavingStart[i]] up to m_leavingStart[i + 1]).
+    std::vector<uint16_t> m_leaving;
+    std::vector<uint32_t> m_leavingStart;
     std::vector<Param*> m_conditionParams;  // null for a parameter the controller lacks
     mutable std::set<std::string> m_warned;
 };

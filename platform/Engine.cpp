@@ -108,8 +108,10 @@ void Engine::RunStarts() {
 }
 
 void Engine::Unlist(Component* c) {
-    if (c->m_orderIndex < m_componentOrder.size() && m_componentOrder[c->m_orderIndex] == c)
+    if (c->m_orderIndex < m_componentOrder.size() && m_componentOrder[c->m_orderIndex] == c) {
         m_componentOrder[c->m_orderIndex] = nullptr;
+        ++m_componentHoles;
+    }
     if (c->m_startIndex < m_startPending.size() && m_startPending[c->m_startIndex] == c)
         m_startPending[c->m_startIndex] = nullptr;
     if (c->m_updateIndex < m_updaters.size() && m_updaters[c->m_updateIndex] == c)
@@ -457,9 +459,12 @@ void Engine::DestroyImmediateAll(int sceneHandle) {
 }
 
 void Engine::CompactLists() {
-    CompactList(m_componentOrder, &Component::m_orderIndex);
-    CompactList(m_updaters, &Component::m_updateIndex);
-    CompactList(m_lateUpdaters, &Component::m_lateIndex);
+    if (m_componentHoles * 8 > m_componentOrder.size()) {
+        CompactList(m_componentOrder, &Component::m_orderIndex);
+        CompactList(m_updaters, &Component::m_updateIndex);
+        CompactList(m_lateUpdaters, &Component::m_lateIndex);
+        m_componentHoles = 0;
+    }
     // The two object lists hold the same objects at the same places.
     size_t kept = 0;
     for (size_t i = 0; i < m_objectOrder.size(); ++i)

@@ -148,6 +148,9 @@ private:
     // The components with a frame step (and a late step) of their own, in creation order.
     std::vector<Component*> m_updaters;
     std::vector<Component*> m_lateUpdaters;
+    // Holes left in m_componentOrder by destroys; the component lists are closed up once the
+    // holes are a fair share of them, not after every frame with a destroy.
+    size_t m_componentHoles = 0;
     ObjectIndex m_byName;
     ObjectIndex m_byTag;
     std::vector<Component*> m_constructPending;

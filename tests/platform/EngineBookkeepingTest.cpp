@@ -251,23 +251,40 @@ TEST_F(EngineBookkeepingTest, ComponentsStartOnceWhenFirstActiveAndNeverAfterDes
     EXPECT_EQ(plain->starts, 1);
 }
 
+// Whether the lists are closed up at once (many destroyed) or keep their holes for a while (a
+// few among many), later steps run in creation order and only for the living.
 TEST_F(EngineBookkeepingTest, UpdatesKeepCreationOrderAcrossDestroys) {
-    std::vector<Stepper*> steppers;
-    for (int i = 0; i < 12; ++i)
-        steppers.push_back(GameObject::Create("s")->AddComponent<Stepper>());
-    Frames(1);
-    for (int i : {0, 5, 6, 11}) Destroy(steppers[static_cast<size_t>(i)]->gameObject());
-    Destroy(steppers[3]);
-    Frames(1);  // the destroys happen at the end of this frame
-    for (int i = 0; i < 4; ++i)
-        steppers.push_back(GameObject::Create("s")->AddComponent<Stepper>());
-    g_updates.clear();
-    Frames(1);
-    std::vector<uint64_t> expected;
-    for (size_t i = 0; i < steppers.size(); ++i)
-        if (i != 0 && i != 3 && i != 5 && i != 6 && i != 11)
-            expected.push_back(steppers[i]->GetInstanceID());
-    EXPECT_EQ(g_updates, expected);
+    struct Case {
+        int count;
+        std::vector<size_t> objectsDestroyed;
+        size_t componentDestroyed;
+    };
+    const Case cases[] = {{12, {0, 5, 6, 11}, 3}, {200, {7, 150}, 42}, {200, {199}, 0}};
+    for (const Case& c : cases) {
+        Engine::Reset();
+        std::vector<Stepper*> steppers;
+        for (int i = 0; i < c.count; ++i)
+            steppers.push_back(GameObject::Create("s")->AddComponent<Stepper>());
+        Frames(1);
+        for (size_t i : c.objectsDestroyed) Destroy(steppers[i]->gameObject());
+        Destroy(steppers[c.componentDestroyed]);
+        Frames(1);  // the destroys happen at the end of this frame
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 4; ++i)
+                steppers.push_back(GameObject::Create("s")->AddComponent<Stepper>());
+            Frames(1);  // the new ones start and step
+        }
+        g_updates.clear();
+        Frames(1);
+        std::vector<uint64_t> expected;
+        for (size_t i = 0; i < steppers.size(); ++i) {
+            auto gone = c.objectsDestroyed;
+            gone.push_back(c.componentDestroyed);
+            if (std::find(gone.begin(), gone.end(), i) == gone.end())
+                expected.push_back(steppers[i]->GetInstanceID());
+        }
+        EXPECT_EQ(g_updates, expected) << c.count;
+    }
 }
 
 namespace {
