@@ -239,13 +239,27 @@ void Engine::BeginConstruct() {
     ++m_constructDepth;
 }
 
+Engine::BorrowedBuffers::BorrowedBuffers(Engine& e) : m_engine(e) {
+    auto& pool = e.m_walkBuffers;
+    if (e.m_walkDepth == pool.size()) pool.push_back(std::make_unique<WalkBuffers>());
+    m_buffers = pool[e.m_walkDepth++].get();
+}
+
+Engine::BorrowedBuffers::~BorrowedBuffers() {
+    m_buffers->objects.clear();
+    m_buffers->components.clear();
+    m_buffers->subtree.clear();
+    --m_engine.m_walkDepth;
+}
+
 void Engine::EndConstruct() {
     if (m_constructDepth == 0) return;
     if (--m_constructDepth > 0) return;
     // Awake and enable in creation order once everything of the block is wired.
-    auto pending = std::move(m_constructPending);
+    BorrowedBuffers buffers(*this);
+    auto& refs = buffers->components;
+    refs.assign(m_constructPending.begin(), m_constructPending.end());
     m_constructPending.clear();
-    std::vector<Ref<Component>> refs(pending.begin(), pending.end());
     for (auto& r : refs)
         if (Component* c = r.get())
             if (!c->m_destroyCalled && c->gameObject()->activeInHierarchy()) CallAwakeAndEnable(c);
@@ -304,14 +318,15 @@ void Engine::ActivationChanged(GameObject* obj, bool wasActive) {
     bool now = obj->activeInHierarchy();
     if (now == wasActive) return;
     if (m_constructDepth > 0 && now) return;  // EndConstruct wakes whatever is active then
-    std::vector<Ref<GameObject>> chain;
+    BorrowedBuffers buffers(*this);
+    auto& chain = buffers->objects;
     auto collect = [&chain](auto& self, GameObject* g) -> void {
         chain.emplace_back(g);
         for (auto* ch : g->m_children)
             if (ch->m_activeSelf) self(self, ch);
     };
     collect(collect, obj);
-    std::vector<Ref<Component>> comps;
+    auto& comps = buffers->components;
     for (auto& gref : chain) {
         GameObject* g = gref.get();
         if (!g) continue;
@@ -396,7 +411,8 @@ void Engine::DestroyComponentNow(Component* c) {
 
 void Engine::DestroyNow(GameObject* root) {
     // Whole subtree: disable hooks first, then destroy hooks, then release memory.
-    std::vector<GameObject*> subtree;
+    BorrowedBuffers buffers(*this);
+    auto& subtree = buffers->subtree;
     auto collect = [&subtree](auto& self, GameObject* g) -> void {
         subtree.push_back(g);
         for (auto* ch : g->m_children) self(self, ch);

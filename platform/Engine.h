@@ -105,6 +105,27 @@ public:
     void ComponentEnabledChanged(Component* c);
     void DestroyImmediateAll(int sceneHandle);  // used by scene changes
     int activeSceneHandle() const;
+    // Buffers for walks that call hooks, which may start walks of their own: each nesting
+    // level borrows its own set, kept for reuse, so the walks allocate nothing once warm.
+    // Borrowed sets come back empty of references.
+    struct WalkBuffers {
+        std::vector<Ref<GameObject>> objects;
+        std::vector<Ref<Component>> components;
+        std::vector<GameObject*> subtree;
+    };
+    class BorrowedBuffers {
+    public:
+        explicit BorrowedBuffers(Engine& e);
+        ~BorrowedBuffers();
+        BorrowedBuffers(const BorrowedBuffers&) = delete;
+        BorrowedBuffers& operator=(const BorrowedBuffers&) = delete;
+        WalkBuffers* operator->() const { return m_buffers; }
+
+    private:
+        Engine& m_engine;
+        WalkBuffers* m_buffers;
+    };
+
     // Before an object's name (byTag false) or tag changes from `from` to `to`.
     void Reindex(GameObject* obj, const std::string& from, const std::string& to, bool byTag);
     // Active objects not pending destroy with this name or tag, in creation order.
@@ -151,6 +172,8 @@ private:
     // Holes left in m_componentOrder by destroys; the component lists are closed up once the
     // holes are a fair share of them, not after every frame with a destroy.
     size_t m_componentHoles = 0;
+    std::vector<std::unique_ptr<WalkBuffers>> m_walkBuffers;
+    size_t m_walkDepth = 0;
     ObjectIndex m_byName;
     ObjectIndex m_byTag;
     std::vector<Component*> m_constructPending;

@@ -45,13 +45,28 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     c->m_gameObject = this;
     c->m_transform = &m_transform;
     Component* raw = c.get();
+    if (m_components.empty()) m_components.reserve(4);  // most objects get a few at once
     m_components.push_back(std::move(c));
     ForgetLookups();
     Engine::Get().OnComponentAttached(raw);
 }
 
 void GameObject::SendEvent(const std::string& eventName) {
-    std::vector<Ref<Component>> comps;
+    // Usually one component binds a given event: then nothing needs watching across the call.
+    Component* only = nullptr;
+    size_t handlers = 0;
+    for (auto& c : m_components)
+        if (c->HandlesEvent(eventName)) {
+            only = c.get();
+            ++handlers;
+        }
+    if (handlers == 0) return;
+    if (handlers == 1) {
+        only->InvokeEvent(eventName);
+        return;
+    }
+    Engine::BorrowedBuffers buffers(Engine::Get());
+    auto& comps = buffers->components;
     for (auto& c : m_components)
         if (c->HandlesEvent(eventName)) comps.emplace_back(c.get());
     for (auto& r : comps)

@@ -104,7 +104,10 @@ protected:
 // Children on one timeline. Append adds after the current end, Join alongside the last appended.
 class Sequence : public Tween {
 public:
-    Sequence() : Tween(0) { m_ease = Ease::Linear; }
+    Sequence() : Tween(0) {
+        m_ease = Ease::Linear;
+        m_items.reserve(4);  // the usual few steps in one allocation
+    }
     std::shared_ptr<Sequence> Append(TweenPtr t);
     std::shared_ptr<Sequence> Join(TweenPtr t);
     std::shared_ptr<Sequence> Insert(float at, TweenPtr t);
