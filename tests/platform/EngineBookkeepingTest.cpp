@@ -479,3 +479,53 @@ TEST_F(EngineBookkeepingTest, KillByTargetFollowsTheTargetATweenHasNow) {
     EXPECT_FALSE(follow->IsActive());
     EXPECT_FALSE(follow->IsComplete());
 }
+
+namespace {
+std::vector<std::string> g_hooks;
+// Notes its hooks; when enabled, activates `wake` (a walk inside a walk), and on "ping" sends
+// "pong" to its own object (an event inside an event).
+class Chatty : public Component {
+public:
+    std::string label;
+    GameObject* wake = nullptr;
+    Chatty() {
+        BindEvent("ping", [this] {
+            g_hooks.push_back(label + ".ping");
+            gameObject()->SendEvent("pong");
+        });
+        BindEvent("pong", [this] { g_hooks.push_back(label + ".pong"); });
+    }
+
+protected:
+    void OnEnable() override {
+        g_hooks.push_back(label + ".OnEnable");
+        if (wake) wake->SetActive(true);
+    }
+    void OnDisable() override { g_hooks.push_back(label + ".OnDisable"); }
+};
+}  // namespace
+
+TEST_F(EngineBookkeepingTest, HooksThatStartWalksOfTheirOwnSeeEveryoneOnce) {
+    g_hooks.clear();
+    auto* sleeper = GameObject::Create("sleeper");
+    sleeper->SetActive(false);
+    for (const char* l : {"s1", "s2"}) sleeper->AddComponent<Chatty>()->label = l;
+    auto* parent = GameObject::Create("parent");
+    parent->SetActive(false);
+    auto* child = GameObject::Create("child");
+    child->transform().SetParent(&parent->transform());
+    auto* a = parent->AddComponent<Chatty>();
+    a->label = "a";
+    a->wake = sleeper;
+    child->AddComponent<Chatty>()->label = "b";
+    parent->SetActive(true);
+    EXPECT_EQ(g_hooks,
+              (std::vector<std::string>{"a.OnEnable", "s1.OnEnable", "s2.OnEnable", "b.OnEnable"}));
+    g_hooks.clear();
+    sleeper->SendEvent("ping");
+    EXPECT_EQ(g_hooks, (std::vector<std::string>{"s1.ping", "s1.pong", "s2.pong", "s2.ping",
+                                                 "s1.pong", "s2.pong"}));
+    g_hooks.clear();
+    child->SendEvent("pong");  // one handler
+    EXPECT_EQ(g_hooks, (std::vector<std::string>{"b.pong"}));
+}
