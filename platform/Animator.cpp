@@ -205,7 +205,6 @@ bool Animator::RaiseFrameEvents(int frame) {
 
 void Animator::Step(float dt) {
     if (!m_controller) return;
-    Ref<Animator> self(this);
     // At most a few transitions per step, so a cycle of exit-time transitions cannot spin.
     for (int guard = 0; guard < 4; ++guard) {
         const Route* taken = nullptr;
@@ -223,6 +222,7 @@ void Animator::Step(float dt) {
                 if (consider(r)) break;
         }
         if (!taken) break;
+        Ref<Animator> self(this);  // entering a state raises events; a handler may end us
         const AnimatorTransition& t = *taken->transition;
         for (size_t i = 0; i < t.conditions.size(); ++i)
             if (t.conditions[i].mode == AnimatorCondition::Mode::Trigger)
