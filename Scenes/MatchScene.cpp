@@ -209,7 +209,8 @@ void BuildMatchScene(const MatchEntry& entry, int buildIndex) {
 
     auto* boundsObj = GameObject::Create("CameraBounds");
     auto* box = boundsObj->AddComponent<BoxCollider2D>();
-    box->SetTrigger(true);
+    // Not a trigger: a trigger this size would be a contact candidate of every collider on the
+    // map at every physics step. Nothing collides here, so a plain box costs nothing.
     boundsObj->transform().SetPosition(data->cameraBounds.center);
     box->SetSize({data->cameraBounds.extents.x * 2.f, data->cameraBounds.extents.y * 2.f});
     auto* bounds = boundsObj->AddComponent<CameraBounds>();
