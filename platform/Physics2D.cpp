@@ -230,7 +230,10 @@ void Physics2D::Unregister(Collider2D* c) {
     std::erase_if(w.contacts,
                   [order](const World::ContactKey& k) { return k.lo == order || k.hi == order; });
     w.freeSlots.push_back(c->m_slot);
-    b = World::Body{};
+    // A free slot is marked by its null collider; Register sets every other field again.
+    b.collider = nullptr;
+    b.order = 0;
+    b.proxy = -1;
     c->m_slot = -1;
     c->m_world = nullptr;
     --w.count;
