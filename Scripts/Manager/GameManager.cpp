@@ -13,10 +13,9 @@
 #include "Object/CameraBounds.h"
 #include "Object/CameraController.h"
 #include "Unit/HumanoidUnit.h"
-#include "Unit/MonkUnit.h"
 #include "Unit/ResourceType.h"
-#include "Unit/TowerUnit.h"
 #include "Unit/Unit.h"
+#include "Unit/UnitKind.h"
 #include "ZarnUtils/ZarnUtils.h"
 #include "platform/Camera.h"
 #include "platform/Collider2D.h"
@@ -221,32 +220,6 @@ T* As(Unit* unit) {
     return dynamic_cast<T*>(unit);
 }
 
-bool IsTower(const Unit* unit) {
-    return unit && unit->GetComponent<TowerUnit>();
-}
-
-bool IsWorker(Unit* unit) {
-#ifdef CF_HAS_WORKER_UNIT
-    return As<WorkerUnit>(unit) != nullptr;
-#else
-    (void)unit;
-    return false;
-#endif
-}
-
-bool IsMonk(Unit* unit) {
-    return As<MonkUnit>(unit) != nullptr;
-}
-
-bool IsStructure(Unit* unit) {
-#ifdef CF_HAS_STRUCTURE_UNIT
-    return As<StructureUnit>(unit) != nullptr;
-#else
-    (void)unit;
-    return false;
-#endif
-}
-
 bool IsUnfinishedStructure(Unit* unit) {
 #ifdef CF_HAS_STRUCTURE_UNIT
     auto* s = As<StructureUnit>(unit);
@@ -303,7 +276,7 @@ void GameManager::SelectNewUnit(Unit* unit, Vector2 p) {
     if (!tapped || IsUnfinishedStructure(unit) || unit->IsDead || IsDrawing || ActiveUnit == unit)
         return;
     if (HasSelectUnits()) ResetSelectedUnits();
-    if (unit->CompareTag("BlueUnit") && !IsTower(unit))
+    if (unit->CompareTag("BlueUnit") && !UnitKind::IsOnTower(unit))
         ActiveUnit = unit;
     else
         ActiveUnit.reset();
@@ -423,7 +396,8 @@ bool GameManager::HandleUnitsAttack(Unit* unit, Vector2 p) {
         std::vector<Ref<Unit>> group = SelectedUnits;
         for (const Ref<Unit>& r : group) {
             Unit* u = r.get();
-            if (!u || IsWorker(u) || IsMonk(u) || u->IsDead || !target) continue;
+            if (!u || UnitKind::IsWorker(u) || UnitKind::IsMonk(u) || u->IsDead || !target)
+                continue;
             if (auto* walker = As<HumanoidUnit>(u)) {
                 walker->AssignTarget(target.get());
                 walker->MoveToDestination(Vector2(target->transform().position()));
@@ -432,7 +406,8 @@ bool GameManager::HandleUnitsAttack(Unit* unit, Vector2 p) {
         return false;
     }
     Unit* single = ActiveUnit.get();
-    if (IsWorker(single) || IsStructure(single) || IsMonk(single)) return true;
+    if (UnitKind::IsWorker(single) || UnitKind::IsStructure(single) || UnitKind::IsMonk(single))
+        return true;
     auto* walker = As<HumanoidUnit>(single);
     if (!walker) return true;
     walker->AssignTarget(unit);
@@ -491,7 +466,8 @@ void GameManager::SelectUnitsInRectangle(Vector3 start, Vector3 end) {
     std::vector<Ref<Unit>> candidates;
     for (const Ref<Unit>& r : RegisteredUnits) {
         Unit* u = r.get();
-        if (u && u->CompareTag("BlueUnit") && !u->IsDead && As<HumanoidUnit>(u) && !IsTower(u))
+        if (u && u->CompareTag("BlueUnit") && !u->IsDead && As<HumanoidUnit>(u) &&
+            !UnitKind::IsOnTower(u))
             candidates.push_back(r);
     }
     for (const Ref<Unit>& r : candidates) {

@@ -52,13 +52,3 @@ void PowerWarriorUnit::KeepDefenseState() {
 void PowerWarriorUnit::FindClosestEnemyInRange() {
     if (!isSelected) HumanoidUnit::FindClosestEnemyInRange();
 }
-
-void PowerWarriorUnit::PlayAttackSound() {
-    CombatCheck::PlaySFX(0);
-}
-void PowerWarriorUnit::PlaySelectedSound() {
-    CombatCheck::PlaySFX(46);
-}
-void PowerWarriorUnit::PlayDeathSound() {
-    CombatCheck::PlaySFX(23);
-}

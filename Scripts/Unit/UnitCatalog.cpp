@@ -3,19 +3,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <utility>
 
+#include "Manager/AudioManager.h"
 #include "UI/DamageFontUI.h"
 #include "UI/HealthBarUI.h"
 #include "UI/WorldSlider.h"
 #include "Unit/AI.h"
-#include "Unit/CombatUnitRegistry.h"
 #include "Unit/HumanoidUnit.h"
 #include "Unit/Unit.h"
 #include "Unit/UnitAnimationTrigger.h"
+#include "Unit/UnitClassRegistry.h"
 #include "Unit/UnitStats.h"
 #include "Unit/VFX.h"
 #include "platform/Animator.h"
@@ -33,33 +35,11 @@ using nlohmann::json;
 
 namespace {
 
-// The classes of the unit tree a content file may name, and whether they walk.
-const std::map<std::string, bool>& KnownComponents() {
-    static const std::map<std::string, bool> known = {
-        {"Unit", false},           {"TreeUnit", false},        {"HumanoidUnit", true},
-        {"WarriorUnit", true},     {"LancerUnit", true},       {"TorchUnit", true},
-        {"GoblinUnit", true},      {"PowerWarriorUnit", true}, {"ArcherUnit", true},
-        {"PowerArcherUnit", true}, {"DemolisherUnit", true},   {"BarrelUnit", true},
-        {"MonkUnit", true},        {"ShamanUnit", true},       {"WorkerUnit", true},
-        {"SheepUnit", true},
-    };
-    return known;
-}
-
-// The classes this build has. A subclass adds its line here when it lands.
-std::map<std::string, UnitCatalog::UnitFactory> BuiltInFactories() {
-    std::map<std::string, UnitCatalog::UnitFactory> factories = {
-        {"Unit", &UnitCatalog::Add<Unit>},
-        {"HumanoidUnit", &UnitCatalog::Add<HumanoidUnit>},
-    };
-    for (auto& [name, factory] : CombatUnitRegistry::Factories()) factories[name] = factory;
-    return factories;
-}
-
 struct CatalogState {
     std::map<std::string, UnitDefinitionPtr> types;
     std::map<std::pair<std::string, std::string>, PrefabPtr> templates;
-    std::map<std::string, UnitCatalog::UnitFactory> factories = BuiltInFactories();
+    // Factories registered over the class table's (tests, stand-ins of a class).
+    std::map<std::string, UnitCatalog::UnitFactory> factories;
     PrefabPtr blood, levelUp, damageFont;
 };
 
@@ -215,19 +195,41 @@ void ReadExtra(const json& j, UnitDefinition& def) {
     }
 }
 
+// Indexes into the game's sound list; only an index the list must have is taken.
+void ReadSounds(const json& j, UnitDefinition& def) {
+    auto it = j.find("sounds");
+    if (it == j.end()) return;
+    if (!it->is_object()) Fail("sounds", "must be an object");
+    std::set<std::string> allowed = {"selected", "death"};
+    if (def.walks) allowed.insert("attack");
+    RejectUnknownKeys(*it, allowed, "sounds.");
+    const std::vector<int> effects = AudioManager::RequiredSFX();
+    auto read = [&](const std::string& key, int& into) {
+        auto sound = it->find(key);
+        if (sound == it->end()) return;
+        into = ReadInt(*sound, "sounds." + key, 0, 1000000);
+        if (std::find(effects.begin(), effects.end(), into) == effects.end())
+            Fail("sounds." + key, "no sound effect " + std::to_string(into));
+    };
+    read("selected", def.SelectedSound);
+    read("death", def.DeathSound);
+    read("attack", def.AttackSound);
+}
+
 UnitDefinitionPtr ReadDefinition(const std::string& type, const json& j) {
     if (!j.is_object()) Fail("(file)", "not a JSON object");
     auto def = std::make_shared<UnitDefinition>();
     def->type = type;
     def->name = ReadName(Require(j, "name", "name"), "name");
     def->component = ReadName(Require(j, "component", "component"), "component");
-    auto known = KnownComponents().find(def->component);
-    if (known == KnownComponents().end()) Fail("component", "no unit class " + def->component);
-    def->walks = known->second;
+    const UnitClass* unitClass = UnitClassRegistry::Find(def->component);
+    if (!unitClass) Fail("component", "no unit class " + def->component);
+    def->walks = unitClass->walks;
 
-    std::set<std::string> allowed = {
-        "name",    "component",      "sides", "tag",      "layer",    "stats",   "damageType",
-        "ExpList", "CheckFrequency", "atlas", "animator", "collider", "overlay", "extra"};
+    std::set<std::string> allowed = {"name",           "component", "sides",      "tag",
+                                     "layer",          "stats",     "damageType", "ExpList",
+                                     "CheckFrequency", "atlas",     "animator",   "collider",
+                                     "overlay",        "extra",     "sounds"};
     if (def->walks)
         allowed.insert(
             {"ObjectCheckRadius", "AttackCheckRadius", "AttackFrequency", "hasAI", "moveSpeed"});
@@ -248,6 +250,7 @@ UnitDefinitionPtr ReadDefinition(const std::string& type, const json& j) {
     def->animator = ReadName(Require(j, "animator", "animator"), "animator");
     ReadShape(j, *def);
     ReadExtra(j, *def);
+    ReadSounds(j, *def);
     return def;
 }
 
@@ -305,10 +308,13 @@ GameObject* AddLevelBadge(GameObject& root, const UnitDefinition& def) {
 
 void Configure(Unit& unit, UnitStats& stats, const UnitDefinition& def) {
     unit.CheckFrequency = def.CheckFrequency;
+    unit.SelectedSound = def.SelectedSound;
+    unit.DeathSound = def.DeathSound;
     if (auto* walker = dynamic_cast<HumanoidUnit*>(&unit)) {
         walker->ObjectCheckRadius = def.ObjectCheckRadius;
         walker->AttackCheckRadius = def.AttackCheckRadius;
         walker->AttackFrequency = def.AttackFrequency;
+        walker->AttackSound = def.AttackSound;
     }
     stats.Damage = Stats(def.Damage);
     stats.Armor = Stats(def.Armor);
@@ -341,10 +347,13 @@ PrefabPtr MakeEffect(const std::string& name, const std::string& controller,
 
 // ---- Catalog ------------------------------------------------------------------------------
 
-const std::vector<std::string>& UnitCatalog::Types() {
-    static const std::vector<std::string> types = {
-        "warrior",    "lancer", "torch", "goblin", "power_warrior", "archer", "power_archer",
-        "demolisher", "barrel", "monk",  "shaman", "worker",        "sheep",  "tree"};
+std::vector<std::string> UnitCatalog::Types() {
+    std::vector<std::string> types;
+    std::error_code ec;
+    const std::filesystem::path folder = FileSystem::Combine(Application::contentPath(), "units");
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".json") types.push_back(entry.path().stem().string());
+    std::sort(types.begin(), types.end());
     return types;
 }
 
@@ -379,7 +388,12 @@ UnitDefinitionPtr UnitCatalog::LoadFile(const std::string& type, std::string* er
 
 bool UnitCatalog::LoadAll(std::string* error) {
     std::map<std::string, UnitDefinitionPtr> loaded;
-    for (const std::string& type : Types()) {
+    const std::vector<std::string> types = Types();
+    if (types.empty()) {
+        if (error) *error = "Content/units: (folder): no unit type files";
+        return false;
+    }
+    for (const std::string& type : types) {
         UnitDefinitionPtr def = LoadFile(type, error);
         if (!def) return false;
         std::vector<std::string> variants;
@@ -425,6 +439,8 @@ void UnitCatalog::RegisterComponent(const std::string& className, UnitFactory fa
 UnitCatalog::UnitFactory UnitCatalog::FactoryFor(const UnitDefinition& def) {
     auto it = State().factories.find(def.component);
     if (it != State().factories.end()) return it->second;
+    if (const UnitClass* unitClass = UnitClassRegistry::Find(def.component))
+        return unitClass->factory;
     return def.walks ? UnitFactory(&Add<HumanoidUnit>) : UnitFactory(&Add<Unit>);
 }
 

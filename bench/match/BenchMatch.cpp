@@ -16,11 +16,10 @@
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
 
-// The combat classes and their effects, in a build that has them; without them every walker is
-// a plain HumanoidUnit and the armies only march.
-#if __has_include("Unit/CombatUnitRegistry.h") && __has_include("Object/EffectCatalog.h")
+// The effects of the combat classes, in a build that has them; without them the projectiles and
+// blasts have no templates.
+#if __has_include("Object/EffectCatalog.h")
 #include "Object/EffectCatalog.h"
-#include "Unit/CombatUnitRegistry.h"
 #define CF_BENCH_COMBAT 1
 #endif
 
@@ -123,11 +122,8 @@ void Order(const std::vector<Unit*>& army, const std::vector<Unit*>& enemies) {
 }  // namespace
 
 void LoadContent() {
-#ifdef CF_BENCH_COMBAT
+    // The combat classes come from the class table: nothing registered over it.
     UnitCatalog::Clear();
-    for (auto& [name, factory] : CombatUnitRegistry::Factories())
-        UnitCatalog::RegisterComponent(name, factory);
-#endif
     std::string error;
     if (!Scenes::RegisterAllScenes(&error)) {
         std::fprintf(stderr, "bench_match: %s\n", error.c_str());
