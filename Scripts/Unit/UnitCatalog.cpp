@@ -38,7 +38,7 @@ namespace {
 struct CatalogState {
     std::map<std::string, UnitDefinitionPtr> types;
     std::map<std::pair<std::string, std::string>, PrefabPtr> templates;
-    // Factories registered over the class table's (tests, stand-ins of a class).
+    // Factories registered over the class table's (tests).
     std::map<std::string, UnitCatalog::UnitFactory> factories;
     PrefabPtr blood, levelUp, damageFont;
 };
@@ -226,10 +226,10 @@ UnitDefinitionPtr ReadDefinition(const std::string& type, const json& j) {
     if (!unitClass) Fail("component", "no unit class " + def->component);
     def->walks = unitClass->walks;
 
-    std::set<std::string> allowed = {"name",           "component", "sides",      "tag",
-                                     "layer",          "stats",     "damageType", "ExpList",
-                                     "CheckFrequency", "atlas",     "animator",   "collider",
-                                     "overlay",        "extra",     "sounds"};
+    std::set<std::string> allowed = {
+        "name",    "component",      "sides", "tag",      "layer",    "stats",   "damageType",
+        "ExpList", "CheckFrequency", "atlas", "animator", "collider", "overlay", "extra"};
+    allowed.insert("sounds");
     if (def->walks)
         allowed.insert(
             {"ObjectCheckRadius", "AttackCheckRadius", "AttackFrequency", "hasAI", "moveSpeed"});
