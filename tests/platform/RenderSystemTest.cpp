@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Debug.h"
@@ -316,6 +318,56 @@ TEST_F(RenderTest, HeadlessDrawsOnlyWhenAScreenshotIsAsked) {
     render->RequestScreenshot("/nonexistent-dir/x/shot.png");
     Frames(1);
     EXPECT_FALSE(render->lastScreenshotOk());
+}
+
+TEST_F(RenderTest, ScreenshotsGoThroughTheWriterAndAFailedWriteIsReportedWithItsReason) {
+    namespace fs = std::filesystem;
+    Place(Solid(kRed), {0, 0, 0});
+    Screen::SetSize(200, 100);
+
+    // What reaches the writer is the whole picture, encoded before anything touches the disk.
+    std::string written, writtenTo;
+    render->SetScreenshotWriter([&](const std::string& path, std::string_view png, std::string*) {
+        writtenTo = path;
+        written.assign(png);
+        return true;
+    });
+    render->RequestScreenshot("memory.png");
+    Frames(1);
+    ASSERT_TRUE(render->lastScreenshotOk());
+    EXPECT_EQ(writtenTo, "memory.png");
+    SDL_Surface* decoded =
+        IMG_Load_RW(SDL_RWFromConstMem(written.data(), static_cast<int>(written.size())), 1);
+    ASSERT_NE(decoded, nullptr) << IMG_GetError();
+    Frame png(SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0));
+    SDL_FreeSurface(decoded);
+    EXPECT_EQ(png.At(100, 50), kRed);
+
+    // A disk that fills up half way: the failure and its reason reach the caller.
+    render->SetScreenshotWriter([](const std::string& path, std::string_view, std::string* error) {
+        *error = "cannot write " + path + ": No space left on device";
+        return false;
+    });
+    render->RequestScreenshot("full.png");
+    Frames(1);
+    EXPECT_FALSE(render->lastScreenshotOk());
+    EXPECT_EQ(render->lastScreenshotError(), "cannot write full.png: No space left on device");
+
+    // The real writer: a file where the folder should be fails, and leaves nothing behind.
+    render->SetScreenshotWriter(nullptr);
+    fs::path dir = fs::temp_directory_path() / ("cf-shots-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "plain") << "not a folder";
+    render->RequestScreenshot((dir / "plain" / "shot.png").string());
+    Frames(1);
+    EXPECT_FALSE(render->lastScreenshotOk());
+    EXPECT_NE(render->lastScreenshotError().find("Not a directory"), std::string::npos)
+        << render->lastScreenshotError();
+    render->RequestScreenshot((dir / "shot.png").string());
+    Frames(1);
+    EXPECT_TRUE(render->lastScreenshotOk()) << render->lastScreenshotError();
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 2);
+    fs::remove_all(dir);
 }
 
 TEST_F(RenderTest, TransparentPixelsShowWhatIsBehindAndOpaqueOnesHideIt) {
