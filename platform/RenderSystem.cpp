@@ -81,14 +81,13 @@ RenderSystem::RenderSystem(const Options& options) {
         return;
     }
     m_videoInit = true;
-    if (DummyVideo()) {
+    if (DummyVideo() && !options.windowOnDummyDriver) {
         const char* driver = SDL_GetCurrentVideoDriver();
         m_windowError =
             std::string("the video driver \"") + (driver ? driver : "?") + "\" has no screen";
         return;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                 SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
     if (!m_window) {
@@ -107,6 +106,7 @@ RenderSystem::RenderSystem(const Options& options) {
     }
     Texture::RendererCreated(m_renderer);
     UpdateScreenSize();
+    if (options.fullscreen) ToggleFullscreen();
 }
 
 RenderSystem::~RenderSystem() {
@@ -145,10 +145,27 @@ void RenderSystem::UpdateScreenSize() {
         Screen::SetSize(w, h);
 }
 
+// Not SDL's desktop fullscreen: with no window manager (X without one, as under Xvfb) it centres
+// the unchanged window on a black cover yet reports the display's size, so the picture is drawn
+// for a size it does not have, and leaving it keeps the wrong size. Moving and sizing the window
+// ourselves gives it the size SDL reports, with or without a window manager.
 void RenderSystem::ToggleFullscreen() {
     if (!m_window) return;
-    bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!m_fullscreen) {
+        SDL_Rect display;
+        int index = SDL_GetWindowDisplayIndex(m_window);
+        if (index < 0 || SDL_GetDisplayBounds(index, &display) != 0) return;
+        SDL_GetWindowPosition(m_window, &m_windowedX, &m_windowedY);
+        SDL_GetWindowSize(m_window, &m_windowedW, &m_windowedH);
+        SDL_SetWindowBordered(m_window, SDL_FALSE);
+        SDL_SetWindowPosition(m_window, display.x, display.y);
+        SDL_SetWindowSize(m_window, display.w, display.h);
+    } else {
+        SDL_SetWindowBordered(m_window, SDL_TRUE);
+        SDL_SetWindowSize(m_window, m_windowedW, m_windowedH);
+        SDL_SetWindowPosition(m_window, m_windowedX, m_windowedY);
+    }
+    m_fullscreen = !m_fullscreen;
     UpdateScreenSize();
 }
 

@@ -1,12 +1,13 @@
 // The drawing side of the host: a window with an SDL renderer, or a headless target.
 //
-// Windowed: a resizable window (F11 or Alt+Enter toggles desktop fullscreen); every frame is drawn
-// and presented; SDL events feed Input (SdlInput), window size feeds Screen, closing the window
-// asks Application::Quit. Headless (no window, e.g. SDL_VIDEODRIVER=dummy): nothing is drawn
-// unless a screenshot is requested; then that frame is drawn by SDL's software renderer into an
-// offscreen surface of Screen's size and saved as PNG. A screenshot is encoded in memory and
-// written like every other file (FileSystem::WriteAllBytes), so a run killed while writing never
-// leaves half a picture.
+// Windowed: a resizable window (F11 or Alt+Enter toggles fullscreen: a borderless window over the
+// whole display, and back to the window's last place and size); every frame is drawn and presented;
+// SDL events feed Input (SdlInput), window size feeds Screen, closing the window asks
+// Application::Quit. Headless (no window, e.g. SDL_VIDEODRIVER=dummy): nothing is drawn unless a
+// screenshot is requested; then that frame is drawn by SDL's software renderer into an offscreen
+// surface of Screen's size and saved as PNG. A screenshot is encoded in memory and written like
+// every other file (FileSystem::WriteAllBytes), so a run killed while writing never leaves half a
+// picture.
 //
 // A frame's draw: clear to the main camera's background colour, world renderers, screen-space
 // renderers (order in Renderer.h). With no main camera only screen-space renderers draw.
@@ -44,6 +45,9 @@ public:
         std::string title = "城堡前线";
         int width = 1280, height = 720;
         bool fullscreen = false;
+        // Tests: a window even on SDL's dummy video driver, which shows nothing but keeps sizes,
+        // modes and events like a real one.
+        bool windowOnDummyDriver = false;
     };
     // Writes an encoded picture to a path; false, with `error` saying why, when it could not.
     using FileWriter =
@@ -74,7 +78,10 @@ public:
     void SetScreenshotWriter(FileWriter writer);
     const RenderStats& stats() const { return m_stats; }
 
+    // Switches between the window and the whole display. The screen size (Screen) follows at
+    // once, so the camera's aspect and every canvas are laid out for the new size next frame.
     void ToggleFullscreen();
+    bool fullscreen() const { return m_fullscreen; }
     SDL_Window* window() const { return m_window; }
 
     void PollInput() override;
@@ -113,6 +120,8 @@ private:
     std::string m_windowError;
     FileWriter m_writer;
     bool m_videoInit = false;
+    bool m_fullscreen = false;
+    int m_windowedX = 0, m_windowedY = 0, m_windowedW = 0, m_windowedH = 0;
     RenderStats m_stats;
     std::vector<DrawItem> m_world, m_screen;
     std::vector<Ref<Renderer>> m_lastOrder;
