@@ -1,12 +1,14 @@
 // castlefront: the game. Parses the command line, picks the window or the headless backend,
 // builds the scenes and runs the frame loop.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -91,6 +93,19 @@ Options Parse(int argc, char** argv) {
     return o;
 }
 
+// A screenshot that cannot be written is known before the run, not after it.
+void CheckScreenshotPath(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path target(path);
+    fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) BadArgument("--screenshot: there is no folder " + dir.string());
+    if (fs::is_directory(target, ec))
+        BadArgument("--screenshot: " + path + " is a folder, not a file name");
+    if (::access(dir.c_str(), W_OK | X_OK) != 0)
+        BadArgument("--screenshot: the folder " + dir.string() + " cannot be written to");
+}
+
 bool SceneExists(int buildIndex) {
     for (const auto& d : cf::Engine::Get().scenes().definitions)
         if (d.buildIndex == buildIndex) return true;
@@ -105,6 +120,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (!opt.screenshot.empty()) CheckScreenshotPath(opt.screenshot);
     if (opt.headless) {
         // A headless run is silent and never opens a display, even if one is around.
         ::setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -124,6 +140,16 @@ int main(int argc, char** argv) {
     cf::RenderSystem::Options ro;
     ro.headless = opt.headless;
     cf::RenderSystem* render = cf::RenderSystem::Install(ro);
+    if (!opt.headless && render->headless()) {
+        // Without this the game would run unseen until killed.
+        std::fprintf(stderr,
+                     "castlefront: no display could be opened (%s); use --headless to run "
+                     "without a window\n",
+                     render->windowError().c_str());
+        cf::Engine::Reset();
+        SDL_Quit();
+        return 1;
+    }
     uint32_t seed = opt.seed.value_or(
         opt.headless
             ? 0u
@@ -171,8 +197,8 @@ int main(int argc, char** argv) {
     }
     int rc = 0;
     if (!opt.screenshot.empty() && !render->lastScreenshotOk()) {
-        std::fprintf(stderr, "castlefront: could not write the screenshot %s\n",
-                     opt.screenshot.c_str());
+        std::fprintf(stderr, "castlefront: could not write the screenshot %s: %s\n",
+                     opt.screenshot.c_str(), render->lastScreenshotError().c_str());
         rc = 1;
     }
     cf::Engine::Reset();

@@ -126,6 +126,50 @@ TEST(AppSmokeTest, BadArgumentsGetOneClearLineAndExitCodeTwo) {
         EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
 }
 
+TEST(AppSmokeTest, AScreenshotThatCannotBeWrittenIsRefusedBeforeTheRun) {
+    fs::path dir = TempFile("shots");
+    fs::create_directories(dir / "taken.png");
+    std::ofstream(dir / "plain") << "a file, not a folder";
+    struct Case {
+        fs::path target;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {dir / "missing" / "shot.png", "missing"},
+        {dir / "plain" / "shot.png", "plain"},
+        {dir / "taken.png", "taken.png"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun r =
+            Castlefront("--headless --frames 30 --screenshot '" + c.target.string() + "'");
+        EXPECT_EQ(r.code, 2) << c.target;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.target << ": " << r.err;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.target << ": " << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+    fs::remove_all(dir);
+}
+
+TEST(AppSmokeTest, AWindowWithNoDisplayIsOneLineAndAFailureNotAnEndlessInvisibleRun) {
+    fs::path runtime = TempFile("runtime");
+    fs::create_directories(runtime);
+    // No X, no Wayland: SDL falls back to its offscreen driver. Asking for the dummy driver by
+    // name is the same to a player: nothing to look at.
+    const std::string noDisplay =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+        "XDG_RUNTIME_DIR='" +
+        runtime.string() + "' timeout 120";
+    for (const std::string& prefix : {noDisplay, std::string("env SDL_VIDEODRIVER=dummy")}) {
+        // The frame limit only keeps a regression from hanging the suite.
+        ProgramRun r = Castlefront("--frames 30", prefix);
+        EXPECT_EQ(r.code, 1) << prefix << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << prefix << ": " << r.err;
+        EXPECT_NE(r.err.find("no display"), std::string::npos) << prefix << ": " << r.err;
+        EXPECT_NE(r.err.find("--headless"), std::string::npos) << prefix << ": " << r.err;
+    }
+    fs::remove_all(runtime);
+}
+
 TEST(AppSmokeTest, WindowedRunUnderXvfbDrawsAndQuits) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
     fs::path shot = TempFile("window.png");

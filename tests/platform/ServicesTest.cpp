@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -80,6 +82,45 @@ TEST_F(ServicesTest, FilesAndJsonRoundTrip) {
     EXPECT_EQ(nlohmann::json::parse(*text)["name"], "一号位");
     EXPECT_FALSE(FileSystem::ReadAllText(file + ".missing"));
     EXPECT_FALSE(FileSystem::Exists(file + ".tmp"));
+}
+
+TEST_F(ServicesTest, WholeFileWritesReplaceTheFileAndLeaveNoTemporaryBehind) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(Application::persistentDataPath()) / "writes";
+    ASSERT_TRUE(FileSystem::CreateDirectory(dir.string()));
+    auto listing = [&] {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename());
+        return names;
+    };
+    const std::string file = (dir / "shot.png").string();
+    std::string binary("\x89PNG\0\r\n", 7);
+    ASSERT_TRUE(FileSystem::WriteAllBytes(file, binary));
+    ASSERT_TRUE(FileSystem::WriteAllBytes(file, binary + "more"));
+    EXPECT_EQ(FileSystem::ReadAllText(file), binary + "more");
+    fs::create_directories(dir / "taken");
+    std::ofstream(dir / "plain") << "a file, not a folder";
+    EXPECT_EQ(listing(), (std::set<std::string>{"shot.png", "taken", "plain"}));
+
+    struct Case {
+        const char* what;
+        fs::path target;
+        const char* errorMentions;
+    };
+    const Case cases[] = {
+        {"folder missing", dir / "none" / "x.png", "cannot create"},
+        {"a file where the folder should be", dir / "plain" / "x.png", "cannot create"},
+        {"a folder where the file should be", dir / "taken", "cannot replace"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(FileSystem::WriteAllBytes(c.target.string(), "data", &error)) << c.what;
+        EXPECT_NE(error.find(c.errorMentions), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.target.string()), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(listing(), (std::set<std::string>{"shot.png", "taken", "plain"})) << c.what;
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "taken"));
+    EXPECT_EQ(FileSystem::ReadAllText(file), binary + "more");
 }
 
 TEST_F(ServicesTest, GuidsAreWellFormedAndDistinct) {
