@@ -13,8 +13,11 @@
 #include "Unit/HumanoidUnit.h"
 #include "Unit/Unit.h"
 #include "Unit/UnitCatalog.h"
+#include "platform/AnimatorController.h"
 #include "platform/BoxCollider2D.h"
 #include "platform/Camera.h"
+#include "platform/ContentCheck.h"
+#include "platform/ContentReader.h"
 #include "platform/Debug.h"
 #include "platform/Files.h"
 #include "platform/GameObject.h"
@@ -138,33 +141,61 @@ void PlaceMapObjects(const MapData& data) {
 }
 }  // namespace
 
+namespace {
+// The map list: [{"file": "<map>.json"}, ...], or the same under "maps".
+std::vector<std::string> ReadMapList(std::string* error) {
+    std::vector<std::string> files;
+    auto read = [&](const nlohmann::json& doc) {
+        const nlohmann::json& list = doc.is_object() && doc.contains("maps") ? doc["maps"] : doc;
+        if (!list.is_array() || list.empty())
+            content::Fail("", "expected a non-empty list of maps");
+        for (size_t i = 0; i < list.size(); ++i) {
+            const auto& e = list[i];
+            if (!e.is_object() || !e.contains("file") || !e["file"].is_string())
+                content::Fail("[" + std::to_string(i) + "].file", "missing");
+            files.push_back(e["file"].get<std::string>());
+        }
+    };
+    if (!ContentReader::InContent("maps/maps.json", {"", "missing or unreadable",
+                                                     "missing or unreadable", "not valid JSON"})
+             .Read(read, error))
+        files.clear();
+    return files;
+}
+
+// A map's preview picture, checked here so that a missing one stops the program at start.
+SpritePtr Preview(const MapData& data, std::string* error) {
+    const std::string relative = "maps/" + data.Preview;
+    if (!FileSystem::Exists(FileSystem::Combine(Application::contentPath(), relative))) {
+        if (error) *error = data.file + ": map property 'Preview': no picture Content/" + relative;
+        return nullptr;
+    }
+    SpritePtr sprite = Resources::LoadSprite(relative);
+    if (!sprite && error)
+        *error = data.file + ": map property 'Preview': Content/" + relative + " is not a picture";
+    return sprite;
+}
+}  // namespace
+
 bool LoadMatchContent(std::string* error) {
     g_entries.clear();
     g_maps.clear();
+    // Files first, so that a cut picture or sound is named as itself before a reader trips on it.
+    if (!ContentCheck::CheckFiles(error)) return false;
+    if (!Resources::CheckContent(error)) return false;
+    if (!AnimatorController::CheckContent(error)) return false;
     if (!UnitCatalog::LoadAll(error)) return false;
     if (!EffectCatalog::Load(error)) return false;
     g_pointer = Pointer::LoadTemplate(error);
     if (!g_pointer) return false;
-    const std::string listFile = "Content/maps/maps.json";
-    auto text =
-        FileSystem::ReadAllText(FileSystem::Combine(Application::contentPath(), "maps/maps.json"));
-    if (!text) {
-        if (error) *error = listFile + ": missing or unreadable";
+    std::string soundError;
+    if (!AudioManager::ReadSoundList(AudioManager::DefaultSoundListPath(), soundError)) {
+        if (error) *error = soundError;
         return false;
     }
-    auto list = nlohmann::json::parse(*text, nullptr, false);
-    if (list.is_object() && list.contains("maps")) list = list["maps"];
-    if (list.is_discarded() || !list.is_array() || list.empty()) {
-        if (error) *error = listFile + ": expected a non-empty list of maps";
-        return false;
-    }
-    for (size_t i = 0; i < list.size(); ++i) {
-        const auto& e = list[i];
-        if (!e.is_object() || !e.contains("file") || !e["file"].is_string()) {
-            if (error) *error = listFile + ": [" + std::to_string(i) + "].file: missing";
-            return false;
-        }
-        std::string file = e["file"].get<std::string>();
+    const std::vector<std::string> files = ReadMapList(error);
+    if (files.empty()) return false;
+    for (const std::string& file : files) {
         auto data = MapLoader::Load(file, error);
         if (!data) return false;
         auto map = std::make_shared<MapSO>();
@@ -172,7 +203,8 @@ bool LoadMatchContent(std::string* error) {
         map->MapID = std::to_string(data->MapID);
         map->Description = data->Description;
         map->PlayerPositions = data->startPositions;
-        map->MapImage = Resources::LoadSprite("maps/" + data->Preview);
+        map->MapImage = Preview(*data, error);
+        if (!map->MapImage) return false;
         g_entries.push_back({file, map});
         g_maps.push_back(data);
     }

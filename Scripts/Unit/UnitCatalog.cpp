@@ -23,6 +23,7 @@
 #include "platform/Animator.h"
 #include "platform/AnimatorController.h"
 #include "platform/CapsuleCollider2D.h"
+#include "platform/ContentReader.h"
 #include "platform/Files.h"
 #include "platform/GameObject.h"
 #include "platform/LayerMask.h"
@@ -50,35 +51,12 @@ CatalogState& State() {
 
 // ---- Reading one file ---------------------------------------------------------------------
 
-struct ContentError {
-    std::string key;
-    std::string what;
-};
-
-[[noreturn]] void Fail(const std::string& key, const std::string& what) {
-    throw ContentError{key, what};
-}
-
-const json& Require(const json& obj, const std::string& key, const std::string& path) {
-    auto it = obj.find(key);
-    if (it == obj.end()) Fail(path, "missing");
-    return *it;
-}
-
-int ReadInt(const json& v, const std::string& path, int min, int max) {
-    if (!v.is_number_integer()) Fail(path, "must be a whole number");
-    long long n = v.get<long long>();
-    if (n < min || n > max)
-        Fail(path, "must be from " + std::to_string(min) + " to " + std::to_string(max));
-    return static_cast<int>(n);
-}
-
-float ReadPositive(const json& v, const std::string& path) {
-    if (!v.is_number()) Fail(path, "must be a number");
-    float f = v.get<float>();
-    if (!(f > 0.f)) Fail(path, "must be above 0");
-    return f;
-}
+using content::Fail;
+using content::ReadInt;
+using content::ReadNumber;
+using content::ReadPositive;
+using content::RejectUnknownKeys;
+using content::Require;
 
 std::string ReadName(const json& v, const std::string& path) {
     if (!v.is_string() || v.get<std::string>().empty()) Fail(path, "must be a non-empty text");
@@ -89,12 +67,6 @@ Vector2 ReadPoint(const json& v, const std::string& path) {
     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
         Fail(path, "must be [x, y]");
     return {v[0].get<float>(), v[1].get<float>()};
-}
-
-void RejectUnknownKeys(const json& obj, const std::set<std::string>& allowed,
-                       const std::string& prefix) {
-    for (auto& [key, value] : obj.items())
-        if (!allowed.count(key)) Fail(prefix + key, "unknown key");
 }
 
 DamageType ReadDamageType(const json& v) {
@@ -190,8 +162,7 @@ void ReadExtra(const json& j, UnitDefinition& def) {
     if (it == j.end()) return;
     if (!it->is_object()) Fail("extra", "must be an object of numbers");
     for (auto& [key, value] : it->items()) {
-        if (!value.is_number()) Fail("extra." + key, "must be a number");
-        def.extra[key] = value.get<float>();
+        def.extra[key] = ReadNumber(value, "extra." + key);
     }
 }
 
@@ -369,21 +340,10 @@ std::string UnitCatalog::Variant(const std::string& side) {
 }
 
 UnitDefinitionPtr UnitCatalog::LoadFile(const std::string& type, std::string* error) {
-    const std::string file = "Content/units/" + type + ".json";
-    const std::string path =
-        FileSystem::Combine(Application::contentPath(), "units/" + type + ".json");
-    try {
-        auto text = FileSystem::ReadAllText(path);
-        if (!text) Fail("(file)", "missing or unreadable");
-        json j = json::parse(*text, nullptr, false);
-        if (j.is_discarded()) Fail("(file)", "not valid JSON");
-        return ReadDefinition(type, j);
-    } catch (const ContentError& e) {
-        if (error) *error = file + ": " + e.key + ": " + e.what;
-    } catch (const std::exception& e) {
-        if (error) *error = file + ": (file): " + e.what();
-    }
-    return nullptr;
+    UnitDefinitionPtr def;
+    ContentReader::InContent("units/" + type + ".json")
+        .Read([&](const json& j) { def = ReadDefinition(type, j); }, error);
+    return def;
 }
 
 bool UnitCatalog::LoadAll(std::string* error) {
