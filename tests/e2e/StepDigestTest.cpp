@@ -3,7 +3,6 @@
 // advance in the same fixed steps and take the script's input per step, however fast the window
 // happens to draw.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,24 +10,15 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
+
+#include "support/ProgramRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ProgramRun {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using cftest::ProgramRun;
 
 fs::path TempFile(const std::string& name) {
     return fs::temp_directory_path() / ("cf-step-" + std::to_string(::getpid()) + "-" + name);
@@ -36,19 +26,7 @@ fs::path TempFile(const std::string& name) {
 
 // `args` are already shell-quoted; `prefix` runs before the program (env, xvfb-run).
 ProgramRun Castlefront(const std::string& args, const std::string& prefix = "") {
-    static int n = 0;
-    const fs::path out = TempFile("out" + std::to_string(n) + ".txt");
-    const fs::path err = TempFile("err" + std::to_string(n++) + ".txt");
-    const std::string cmd = prefix + " '" CF_CASTLEFRONT "' " + args + " >'" + out.string() +
-                            "' 2>'" + err.string() + "'";
-    const int status = std::system(cmd.c_str());
-    ProgramRun r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Slurp(out);
-    r.err = Slurp(err);
-    fs::remove(out);
-    fs::remove(err);
-    return r;
+    return cftest::RunProgram(CF_CASTLEFRONT, args, prefix);
 }
 
 struct Digest {
