@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -11,12 +10,18 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 
+#include "Scenes/BehaviourDigest.h"
 #include "Scenes/CameraReport.h"
 #include "Scenes/SceneRegistry.h"
 #include "platform/Debug.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
+#include "platform/Input.h"
+#include "platform/InputScript.h"
+#include "platform/InputScriptPlayer.h"
 #include "platform/Random.h"
 #include "platform/RenderSystem.h"
 #include "platform/SceneManager.h"
@@ -25,12 +30,20 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: castlefront [options]\n"
-    "  --headless         no window: fixed 1/60 s frames; draws only for --screenshot\n"
-    "  --frames N         run N frames, then quit (headless default: 600)\n"
+    "  --headless         no window; draws only for --screenshot\n"
+    "  --frames N         run N steps of 1/60 s, then quit (headless default: 600)\n"
     "  --seed S           seed of the game's random numbers (default: 0 headless, else the clock)\n"
     "  --scene K          start at build position K (default: 2, the first map)\n"
     "  --screenshot FILE  write the last frame as a PNG\n"
     "  --report-camera    print a line on stdout whenever the main camera moves\n"
+    "  --size WxH         window size in pixels, and the screen of a headless run\n"
+    "                     (default: 1280x720 window, 1920x1080 headless)\n"
+    "  --input FILE       take the pointer input from FILE instead of the player; one event\n"
+    "                     a line: STEP move X Y | STEP press|release left|right|middle X Y |\n"
+    "                     STEP wheel DX DY | STEP touch began|moved|ended|canceled FINGER X Y\n"
+    "                     (STEP from 1; pixels from the bottom-left; # starts a comment)\n"
+    "  --digest           at the end, print the digest of every unit's position and health,\n"
+    "                     the steps run and the pictures drawn\n"
     "  --help             this text\n";
 
 struct Options {
@@ -40,6 +53,9 @@ struct Options {
     int scene = 2;
     std::string screenshot;
     bool reportCamera = false;
+    std::optional<std::pair<int, int>> size;
+    std::string input;
+    bool digest = false;
     bool help = false;
 };
 
@@ -63,6 +79,14 @@ int64_t ParseInt(const std::string& flag, const std::string& text, int64_t lo, i
     return v;
 }
 
+std::pair<int, int> ParseSize(const std::string& flag, const std::string& text) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos)
+        BadArgument(flag + " wants WxH, e.g. 1280x720, not \"" + text + "\"");
+    return {static_cast<int>(ParseInt(flag + " width", text.substr(0, x), 320, 8192)),
+            static_cast<int>(ParseInt(flag + " height", text.substr(x + 1), 240, 8192))};
+}
+
 Options Parse(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -84,6 +108,13 @@ Options Parse(int argc, char** argv) {
             if (o.screenshot.empty()) BadArgument("--screenshot needs a file name");
         } else if (a == "--report-camera") {
             o.reportCamera = true;
+        } else if (a == "--size") {
+            o.size = ParseSize(a, value());
+        } else if (a == "--input") {
+            o.input = value();
+            if (o.input.empty()) BadArgument("--input needs a file name");
+        } else if (a == "--digest") {
+            o.digest = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else {
@@ -137,8 +168,16 @@ int main(int argc, char** argv) {
     if (!SceneExists(opt.scene))
         BadArgument("no scene at build position " + std::to_string(opt.scene));
 
+    std::optional<cf::InputScript> script;
+    if (!opt.input.empty()) {
+        std::string why;
+        script = cf::InputScript::Load(opt.input, &why);
+        if (!script) BadArgument("input script " + why);
+    }
+
     cf::RenderSystem::Options ro;
     ro.headless = opt.headless;
+    if (opt.size) std::tie(ro.width, ro.height) = *opt.size;
     cf::RenderSystem* render = cf::RenderSystem::Install(ro);
     if (!opt.headless && render->headless()) {
         // Without this the game would run unseen until killed.
@@ -150,50 +189,68 @@ int main(int argc, char** argv) {
         SDL_Quit();
         return 1;
     }
+    if (opt.size && render->headless()) cf::Screen::SetSize(opt.size->first, opt.size->second);
     uint32_t seed = opt.seed.value_or(
         opt.headless
             ? 0u
             : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     cf::Random::InitState(seed);
+    if (script) cf::InputScriptPlayer::Install(std::move(*script));
     cf::SceneManager::LoadSceneImmediate(opt.scene);
 
-    // Real time in a window, capped so a stall (a dragged window, a debugger) does not
-    // teleport the game; a fixed step headless, so a seed replays exactly.
-    constexpr float kHeadlessStep = 1.f / 60.f;
-    constexpr float kMaxStep = 1.f / 20.f;
-    uint64_t last = SDL_GetPerformanceCounter();
-    const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+    cf::Engine& engine = cf::Engine::Get();
     bool shotTaken = false;
     std::string lastReport;
-    for (int64_t i = 0; frames < 0 || i < frames; ++i) {
-        bool lastFrame = frames >= 0 && i == frames - 1;
-        if (lastFrame && !opt.screenshot.empty()) {
-            render->RequestScreenshot(opt.screenshot);
-            shotTaken = true;
+    auto reportCamera = [&] {
+        if (!opt.reportCamera) return;
+        std::string line = Scenes::CameraReportLine();
+        if (line != lastReport) {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+            lastReport = std::move(line);
         }
-        float dt = kHeadlessStep;
-        if (!opt.headless) {
-            uint64_t now = SDL_GetPerformanceCounter();
-            dt = i == 0 ? kHeadlessStep
-                        : std::min(static_cast<float>((now - last) * tick), kMaxStep);
+    };
+    // Steps of 1/60 s in both modes, so a seed and an input script replay the same match.
+    // Headless: one step a pass, drawn only for the screenshot. A window: as many steps as the
+    // clock has made due for each picture (Engine::DrawnFrame), and no more than --frames.
+    int64_t steps = 0;
+    if (opt.headless) {
+        while (frames < 0 || steps < frames) {
+            if (steps == frames - 1 && !opt.screenshot.empty()) {
+                render->RequestScreenshot(opt.screenshot);
+                shotTaken = true;
+            }
+            engine.Frame(cf::Engine::kStepTime);
+            ++steps;
+            reportCamera();
+            if (cf::Application::quitRequested()) break;
+        }
+    } else {
+        const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+        uint64_t last = SDL_GetPerformanceCounter();
+        double elapsed = cf::Engine::kStepTime;  // the first picture shows a first step
+        while (frames < 0 || steps < frames) {
+            const int ran = engine.DrawnFrame(elapsed, frames < 0 ? -1 : frames - steps);
+            steps += ran;
+            reportCamera();
+            if (cf::Application::quitRequested()) break;
+            if (ran == 0) SDL_Delay(1);  // nothing new to show yet: do not spin
+            const uint64_t now = SDL_GetPerformanceCounter();
+            elapsed = static_cast<double>(now - last) * tick;
             last = now;
         }
-        cf::Engine::Get().Frame(dt);
-        if (opt.reportCamera) {
-            std::string line = Scenes::CameraReportLine();
-            if (line != lastReport) {
-                std::printf("%s\n", line.c_str());
-                std::fflush(stdout);
-                lastReport = std::move(line);
-            }
-        }
-        if (cf::Application::quitRequested()) break;
     }
     if (!opt.screenshot.empty() && !shotTaken) {
-        // Quit before the last planned frame: the frame that shows the game as it was left.
+        // The window's last picture, or a quit before the last planned step: the game as it was
+        // left, drawn again without another step.
         render->RequestScreenshot(opt.screenshot);
-        cf::Engine::Get().Frame(0);
+        engine.DrawnFrame(0, 0);
         shotTaken = true;
+    }
+    if (opt.digest) {
+        std::printf("%s drawn %lld\n", Scenes::BehaviourDigestLine().c_str(),
+                    static_cast<long long>(render->stats().framesDrawn));
+        std::fflush(stdout);
     }
     int rc = 0;
     if (!opt.screenshot.empty() && !render->lastScreenshotOk()) {

@@ -54,6 +54,26 @@ void Engine::RunFrames(int frames, float frameTime) {
 }
 
 void Engine::Frame(float frameTime) {
+    Step(frameTime, true);
+}
+
+int Engine::DrawnFrame(double realSeconds, int64_t stepLimit) {
+    if (realSeconds > 0) m_stepDebt += realSeconds;
+    // A hair of tolerance: a display at exactly 60 Hz must not skip a step to rounding.
+    int64_t due = static_cast<int64_t>((m_stepDebt + 1e-7) / kStepTime);
+    if (due > kMaxStepsPerDrawnFrame) {
+        due = kMaxStepsPerDrawnFrame;
+        m_stepDebt = due * static_cast<double>(kStepTime);
+    }
+    if (stepLimit >= 0) due = std::min(due, stepLimit);
+    m_stepDebt = std::max(0.0, m_stepDebt - due * static_cast<double>(kStepTime));
+    for (int64_t i = 0; i < due; ++i) Step(kStepTime, i == due - 1);
+    if (due == 0)
+        for (auto& s : m_systems) s->Draw();
+    return static_cast<int>(due);
+}
+
+void Engine::Step(float frameTime, bool draw) {
     if (frameTime < 0) frameTime = 0;
     m_time.frameCount++;
     m_time.unscaledDeltaTime = frameTime;
@@ -85,7 +105,9 @@ void Engine::Frame(float frameTime) {
     m_tweens->Update(m_time.deltaTime, m_time.unscaledDeltaTime);
     for (auto& s : m_systems) s->Animate(m_time.deltaTime);
     RunUpdates(true);
-    for (auto& s : m_systems) s->Draw();
+    if (draw)
+        for (auto& s : m_systems) s->Draw();
+    for (auto& s : m_systems) s->AfterStep();
     m_scheduler->ResumeEndOfFrame();
     ProcessDestroys();
     m_scenes->EndOfFrame();

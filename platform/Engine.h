@@ -46,15 +46,31 @@ public:
     Engine();
     ~Engine();
 
-    // One frame with `frameTime` seconds of real time. Order:
-    //   poll input -> UI routes pointer events ->
+    // The simulation advances in steps; a step is what the game calls a frame, and game code
+    // sees its time as the frame time. Order of one step:
+    //   poll input (each step takes its own) -> UI routes pointer events ->
     //   physics steps due (next-physics-step routines resume after each) ->
     //   Start of new components -> Update (creation order) -> routines -> tweens ->
-    //   animation (clip events) -> LateUpdate -> draw -> end-of-frame routines ->
+    //   animation (clip events) -> LateUpdate -> draw (when this step is drawn) ->
+    //   after-step output (sound) -> end-of-frame routines ->
     //   deferred and delayed destroys -> scene change
+    // Headless runs and tests take one step per call, of any length, and draw it. A window
+    // calls DrawnFrame, which runs fixed steps of kStepTime and draws after the last, so the
+    // same seed and the same input per step give the same match in a window and headless.
+    static constexpr float kStepTime = 1.f / 60.f;
+    // Steps one drawn frame may run; beyond that a stall is dropped, and the game runs slower
+    // than the clock for a moment instead of falling ever further behind.
+    static constexpr int kMaxStepsPerDrawnFrame = 4;
+
+    // One step of `frameTime` seconds (before the time scale), drawn.
     void Frame(float frameTime);
     // The headless runner: N frames with a fixed frame time.
     void RunFrames(int frames, float frameTime);
+    // One drawn frame of a window, `realSeconds` after the previous one: runs the steps of
+    // kStepTime that the clock has made due (at most kMaxStepsPerDrawnFrame, and at most
+    // `stepLimit` when it is not negative; time left over waits for the next call), drawing
+    // after the last; with no step due it only draws. Answers the number of steps run.
+    int DrawnFrame(double realSeconds, int64_t stepLimit = -1);
 
     TimeState& time() { return m_time; }
     InputState& input() { return *m_input; }
@@ -133,6 +149,7 @@ public:
     std::vector<GameObject*> FindAll(const std::string& key, bool byTag) const;
 
 private:
+    void Step(float frameTime, bool draw);
     void RunStarts();
     void RunUpdates(bool late);
     void ProcessDestroys();
@@ -153,6 +170,7 @@ private:
     void VisitFound(const std::string& key, bool byTag, Fn take) const;
 
     TimeState m_time;
+    double m_stepDebt = 0;  // real time the window's steps have not caught up with yet
     std::unique_ptr<InputState> m_input;
     std::unique_ptr<SceneState> m_scenes;
     std::unique_ptr<Scheduler> m_scheduler;

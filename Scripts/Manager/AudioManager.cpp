@@ -82,7 +82,7 @@ void AudioManager::PlaySFX(int index) {
     if (index < 0 || index >= static_cast<int>(SFX.size())) return;
     AudioSource* source = SFX[static_cast<size_t>(index)].get();
     if (!source) return;
-    if (index != kFixedPitchSFX) source->SetPitch(Random::Range(0.8f, 1.2f));
+    if (index != kFixedPitchSFX) source->SetPitch(Random::Cosmetic().Range(0.8f, 1.2f));
     source->Play();
 }
 

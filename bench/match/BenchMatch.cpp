@@ -8,10 +8,10 @@
 
 #include "Manager/GameManager.h"
 #include "Manager/TilemapManager.h"
+#include "Scenes/BehaviourDigest.h"
 #include "Scenes/SceneRegistry.h"
 #include "Unit/HumanoidUnit.h"
 #include "Unit/UnitCatalog.h"
-#include "Unit/UnitStats.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
@@ -169,18 +169,9 @@ Armies BuildMatch(int units, int warmFrames) {
 }
 
 double Digest(const Armies& armies) {
-    double sum = 0;
-    double k = 1;
-    for (const auto* army : {&armies.blue, &armies.red})
-        for (const cf::Ref<Unit>& r : *army) {
-            k += 1;
-            Unit* u = r.get();
-            if (!u) continue;
-            cf::Vector3 p = u->transform().position();
-            UnitStats* s = u->stats();
-            sum += k * (p.x * 3.0 + p.y * 7.0 + (s ? s->CurrentHealth : 0) * 0.01);
-        }
-    return sum;
+    std::vector<cf::Ref<Unit>> all(armies.blue);
+    all.insert(all.end(), armies.red.begin(), armies.red.end());
+    return Scenes::BehaviourDigest(all);
 }
 
 void Frames(int n) {

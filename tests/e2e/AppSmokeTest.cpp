@@ -1,46 +1,25 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
+
+#include "support/ProgramRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-struct ProgramRun {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using cftest::ProgramRun;
+using cftest::Slurp;
 
 // Runs the program with `args` (already shell-quoted), capturing its exit code and output.
 ProgramRun Castlefront(const std::string& args, const std::string& prefix = "") {
-    static int n = 0;
-    fs::path dir = fs::temp_directory_path() / ("cf-e2e-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::path out = dir / ("out" + std::to_string(n) + ".txt");
-    fs::path err = dir / ("err" + std::to_string(n++) + ".txt");
-    std::string cmd = prefix + " '" CF_CASTLEFRONT "' " + args + " >'" + out.string() + "' 2>'" +
-                      err.string() + "'";
-    int status = std::system(cmd.c_str());
-    ProgramRun r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Slurp(out);
-    r.err = Slurp(err);
-    return r;
+    return cftest::RunProgram(CF_CASTLEFRONT, args, prefix);
 }
 
 fs::path TempFile(const std::string& name) {

@@ -48,6 +48,33 @@ TEST_F(ServicesTest, SameSeedSameSequenceAndRangesRespectTheirEnds) {
     EXPECT_EQ(Random::Range(5, 5), 5);
 }
 
+TEST_F(ServicesTest, CosmeticDrawsNeverShiftTheGamesStream) {
+    Random::InitState(42);
+    std::vector<int> plain;
+    for (int i = 0; i < 20; ++i) plain.push_back(Random::Range(0, 1000));
+    Random::InitState(42);
+    std::vector<int> mixed, cosmetic;
+    for (int i = 0; i < 20; ++i) {
+        for (int k = 0; k < i % 3; ++k) cosmetic.push_back(Random::Cosmetic().Range(0, 1000));
+        mixed.push_back(Random::Range(0, 1000));
+    }
+    EXPECT_EQ(mixed, plain);
+    // A stream of its own: not the game's numbers, and reseeded with them.
+    std::vector<int> again;
+    Random::InitState(42);
+    for (size_t i = 0; i < cosmetic.size(); ++i) again.push_back(Random::Cosmetic().Range(0, 1000));
+    EXPECT_EQ(again, cosmetic);
+    EXPECT_NE(std::vector<int>(cosmetic.begin(), cosmetic.begin() + 10),
+              std::vector<int>(plain.begin(), plain.begin() + 10));
+    Random::InitState(43);
+    std::vector<int> other;
+    for (size_t i = 0; i < cosmetic.size(); ++i) other.push_back(Random::Cosmetic().Range(0, 1000));
+    EXPECT_NE(other, cosmetic);
+    float f = Random::Cosmetic().Range(0.8f, 1.2f);
+    EXPECT_GE(f, 0.8f);
+    EXPECT_LE(f, 1.2f);
+}
+
 TEST_F(ServicesTest, LogIsReadable) {
     Debug::Log("Not Found!");
     EXPECT_TRUE(Debug::Contains("Not Found!"));
