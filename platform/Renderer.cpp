@@ -1,9 +1,12 @@
 #include "platform/Renderer.h"
 
 #include "platform/GameObject.h"
+#include "platform/ProjectSettings.h"
 #include "platform/SortingLayer.h"
 
 namespace cf {
+
+Renderer::Renderer() : sortingLayerName(ProjectSettings::Get().rendererSortingLayer) {}
 
 const Material& Renderer::EffectiveMaterial() const {
     return material ? *material : *Material::Default();

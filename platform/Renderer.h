@@ -24,7 +24,10 @@ class RenderContext;
 
 class Renderer : public Component {
 public:
-    std::string sortingLayerName = "Default";
+    // Starts on the project's renderer sorting layer (ProjectSettings.h).
+    Renderer();
+
+    std::string sortingLayerName;
     int sortingOrder = 0;
     // Null draws with the shared "Sprites/Default" material.
     MaterialPtr material;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/Object.h"
+#include "platform/ProjectSettings.h"
 #include "platform/Renderer.h"
 #include "platform/Sprite.h"
 #include "platform/Tile.h"
@@ -21,7 +22,7 @@ class Tilemap;
 
 class TilemapRenderer : public Renderer {
 public:
-    TilemapRenderer() { sortingLayerName = "Ground"; }
+    TilemapRenderer() { sortingLayerName = ProjectSettings::Get().tileMapSortingLayer; }
 
     void Draw(RenderContext& ctx) override;
     Rect WorldBounds() const override;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/ProjectSettings.h"
 #include "platform/Renderer.h"
 #include "platform/ui/RectTransform.h"
 
@@ -28,7 +29,7 @@ public:
     Vector2 referenceResolution{1920.f, 1080.f};
     float matchWidthOrHeight = 0.5f;
 
-    Canvas() { sortingLayerName = "UI"; }
+    Canvas() { sortingLayerName = ProjectSettings::Get().canvasSortingLayer; }
 
     // A new root object with a RectTransform and a Canvas.
     static Canvas* Create(const std::string& name = "Canvas");
