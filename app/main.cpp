@@ -1,7 +1,5 @@
 // castlefront: the game. Parses the command line, picks the window or the headless backend,
 // builds the scenes and runs the frame loop.
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -15,6 +13,8 @@
 #include "platform/Debug.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
+#include "platform/Host.h"
+#include "platform/ProjectSettings.h"
 #include "platform/Random.h"
 #include "platform/RenderSystem.h"
 #include "platform/SceneManager.h"
@@ -112,8 +112,12 @@ int main(int argc, char** argv) {
     const int64_t frames = opt.frames.value_or(opt.headless ? 600 : -1);
 
     cf::Debug::SetEcho(true);
-    cf::Engine::Get();
     std::string contentError;
+    if (!cf::ProjectSettings::Load(&contentError)) {
+        std::fprintf(stderr, "castlefront: %s\n", contentError.c_str());
+        return 1;
+    }
+    cf::Engine::Get();
     if (!Scenes::RegisterAllScenes(&contentError)) {
         std::fprintf(stderr, "castlefront: %s\n", contentError.c_str());
         return 1;
@@ -135,8 +139,8 @@ int main(int argc, char** argv) {
     // teleport the game; a fixed step headless, so a seed replays exactly.
     constexpr float kHeadlessStep = 1.f / 60.f;
     constexpr float kMaxStep = 1.f / 20.f;
-    uint64_t last = SDL_GetPerformanceCounter();
-    const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
     bool shotTaken = false;
     std::string lastReport;
     for (int64_t i = 0; frames < 0 || i < frames; ++i) {
@@ -147,9 +151,9 @@ int main(int argc, char** argv) {
         }
         float dt = kHeadlessStep;
         if (!opt.headless) {
-            uint64_t now = SDL_GetPerformanceCounter();
+            Clock::time_point now = Clock::now();
             dt = i == 0 ? kHeadlessStep
-                        : std::min(static_cast<float>((now - last) * tick), kMaxStep);
+                        : std::min(std::chrono::duration<float>(now - last).count(), kMaxStep);
             last = now;
         }
         cf::Engine::Get().Frame(dt);
@@ -176,6 +180,6 @@ int main(int argc, char** argv) {
         rc = 1;
     }
     cf::Engine::Reset();
-    SDL_Quit();
+    cf::Host::Shutdown();
     return rc;
 }

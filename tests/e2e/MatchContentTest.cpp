@@ -102,6 +102,14 @@ TEST(MatchContentTest, AFaultInTheContentStopsTheProgramWithOneLineNamingTheFile
                       [](nlohmann::json& j) { j["stats"]["MaxHealth"] = "lots"; });
          },
          "Content/units/warrior.json", "MaxHealth"},
+        {"bad-settings",
+         [](const fs::path& d) {
+             EditJson(d / "project.json",
+                      [](nlohmann::json& j) { j["startingSortingLayers"]["canvas"] = "Nope"; });
+         },
+         "Content/project.json", "startingSortingLayers.canvas"},
+        {"no-settings", [](const fs::path& d) { fs::remove(d / "project.json"); },
+         "Content/project.json", "missing"},
     };
     for (auto& c : cases) {
         ProgramResult r = Castlefront("--headless --frames 2", BrokenContent(c.name, c.breakIt));
