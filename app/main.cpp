@@ -1,6 +1,5 @@
 // castlefront: the game. Parses the command line, picks the window or the headless backend,
 // builds the scenes and runs the frame loop.
-#include <SDL.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -19,9 +19,11 @@
 #include "platform/Debug.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
+#include "platform/Host.h"
 #include "platform/Input.h"
 #include "platform/InputScript.h"
 #include "platform/InputScriptPlayer.h"
+#include "platform/ProjectSettings.h"
 #include "platform/Random.h"
 #include "platform/RenderSystem.h"
 #include "platform/SceneManager.h"
@@ -159,8 +161,12 @@ int main(int argc, char** argv) {
     const int64_t frames = opt.frames.value_or(opt.headless ? 600 : -1);
 
     cf::Debug::SetEcho(true);
-    cf::Engine::Get();
     std::string contentError;
+    if (!cf::ProjectSettings::Load(&contentError)) {
+        std::fprintf(stderr, "castlefront: %s\n", contentError.c_str());
+        return 1;
+    }
+    cf::Engine::Get();
     if (!Scenes::RegisterAllScenes(&contentError)) {
         std::fprintf(stderr, "castlefront: %s\n", contentError.c_str());
         return 1;
@@ -186,7 +192,7 @@ int main(int argc, char** argv) {
                      "without a window\n",
                      render->windowError().c_str());
         cf::Engine::Reset();
-        SDL_Quit();
+        cf::Host::Shutdown();
         return 1;
     }
     if (opt.size && render->headless()) cf::Screen::SetSize(opt.size->first, opt.size->second);
@@ -226,17 +232,18 @@ int main(int argc, char** argv) {
             if (cf::Application::quitRequested()) break;
         }
     } else {
-        const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
-        uint64_t last = SDL_GetPerformanceCounter();
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point last = Clock::now();
         double elapsed = cf::Engine::kStepTime;  // the first picture shows a first step
         while (frames < 0 || steps < frames) {
             const int ran = engine.DrawnFrame(elapsed, frames < 0 ? -1 : frames - steps);
             steps += ran;
             reportCamera();
             if (cf::Application::quitRequested()) break;
-            if (ran == 0) SDL_Delay(1);  // nothing new to show yet: do not spin
-            const uint64_t now = SDL_GetPerformanceCounter();
-            elapsed = static_cast<double>(now - last) * tick;
+            // Nothing new to show yet: do not spin.
+            if (ran == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const Clock::time_point now = Clock::now();
+            elapsed = std::chrono::duration<double>(now - last).count();
             last = now;
         }
     }
@@ -259,6 +266,6 @@ int main(int argc, char** argv) {
         rc = 1;
     }
     cf::Engine::Reset();
-    SDL_Quit();
+    cf::Host::Shutdown();
     return rc;
 }

@@ -108,10 +108,6 @@ public:
         return all.empty() ? nullptr : all.front();
     }
 
-    // Hooks run with awake deferred until the whole block has been wired (scene builds, recipes).
-    void BeginConstruct();
-    void EndConstruct();
-
     // Internal, used by GameObject/Component.
     GameObject* CreateObject(const std::string& name);
     void OnComponentAttached(Component* c);
@@ -150,6 +146,9 @@ public:
 
 private:
     void Step(float frameTime, bool draw);
+    friend class WiringScope;
+    void BeginConstruct();
+    void EndConstruct();
     void RunStarts();
     void RunUpdates(bool late);
     void ProcessDestroys();
@@ -204,6 +203,26 @@ private:
     std::vector<Ref<GameObject>> m_pendingObjects;
     std::vector<Ref<Component>> m_pendingComponents;
     bool m_needsCompact = false;
+};
+
+// While one exists, components made get no hooks: Awake and OnEnable run in creation order when
+// the outermost one ends, once the whole block (a scene build, a recipe, an object and its
+// parts) has been wired. Scopes nest.
+//
+//   {
+//       WiringScope wiring;
+//       GameObject* g = GameObject::Create("Archer");
+//       g->AddComponent<Unit>()->range = 5;  // Unit::Awake sees the range
+//   }
+class WiringScope {
+public:
+    WiringScope() : m_engine(Engine::Get()) { m_engine.BeginConstruct(); }
+    ~WiringScope() { m_engine.EndConstruct(); }
+    WiringScope(const WiringScope&) = delete;
+    WiringScope& operator=(const WiringScope&) = delete;
+
+private:
+    Engine& m_engine;
 };
 
 }  // namespace cf

@@ -12,6 +12,8 @@
 #include <random>
 #include <sstream>
 
+#include "platform/ProjectSettings.h"
+
 namespace cf {
 
 namespace fs = std::filesystem;
@@ -23,11 +25,13 @@ bool g_quit = false;
 
 std::string Application::persistentDataPath() {
     if (const char* d = std::getenv("CASTLEFRONT_DATA_DIR"); d && *d) return d;
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
-        return (fs::path(x) / "castlefront").string();
+    const std::string& name = ProjectSettings::Get().dataDirectory;
+    // Without the project's folder name nothing is saved among the player's files.
+    if (name.empty()) return (fs::temp_directory_path() / "unnamed-project-data").string();
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / name).string();
     if (const char* h = std::getenv("HOME"); h && *h)
-        return (fs::path(h) / ".local" / "share" / "castlefront").string();
-    return (fs::temp_directory_path() / "castlefront").string();
+        return (fs::path(h) / ".local" / "share" / name).string();
+    return (fs::temp_directory_path() / name).string();
 }
 
 std::string Application::contentPath() {

@@ -1,8 +1,9 @@
 // Files under the persistent data directory, whole-file text I/O and random unique ids.
 //
 // The data directory is $CASTLEFRONT_DATA_DIR when set (tests point it at a temporary folder so
-// they never touch the player's files), else $XDG_DATA_HOME/castlefront, else
-// ~/.local/share/castlefront. Content (read-only game data) is found under contentPath().
+// they never touch the player's files), else $XDG_DATA_HOME/<name>, else ~/.local/share/<name>,
+// where <name> is the project settings' data directory (ProjectSettings.h). Content (read-only
+// game data) is found under contentPath().
 #pragma once
 
 #include <optional>

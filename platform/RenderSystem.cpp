@@ -212,10 +212,10 @@ void RenderSystem::DrawScene(SDL_Renderer* renderer, int w, int h) {
     m_stats.renderersDrawn = m_stats.renderersCulled = 0;
     m_world.clear();
     m_screen.clear();
-    auto all = Engine::Get().FindObjectsOfType<Renderer>();
+    const std::vector<Renderer*>& all = Renderer::All();
     for (size_t i = 0; i < all.size(); ++i) {
         Renderer* r = all[i];
-        if (!r->enabled()) continue;
+        if (!r || !r->isActiveAndEnabled() || r->IsPendingDestroy()) continue;
         DrawItem item{r->sortingLayerIndex(), r->sortingOrder, 0.f, i, r};
         if (r->ScreenSpace()) {
             m_screen.push_back(item);

@@ -23,6 +23,7 @@
 #include "platform/EngineSystem.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
+#include "platform/ProjectSettings.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -42,7 +43,7 @@ class RenderSystem : public EngineSystem {
 public:
     struct Options {
         bool headless = true;
-        std::string title = "城堡前线";
+        std::string title = ProjectSettings::Get().windowTitle;
         int width = 1280, height = 720;
         bool fullscreen = false;
         // Tests: a window even on SDL's dummy video driver, which shows nothing but keeps sizes,

@@ -158,8 +158,7 @@ AudioManager* AudioManager::Create(const std::string& listPath, std::string& err
     // Opening the device takes a moment: do it while the scene loads, not at the first sound.
     Audio::Get();
 
-    Engine& engine = Engine::Get();
-    engine.BeginConstruct();
+    WiringScope wiring;
     GameObject* root = GameObject::Create(kClassName);
     root->SetTag(kClassName);
     auto makeSources = [&](const std::vector<Loaded>& loaded, const char* name, bool loop,
@@ -180,7 +179,6 @@ AudioManager* AudioManager::Create(const std::string& listPath, std::string& err
     auto* manager = root->AddComponent<AudioManager>();
     makeSources(sfx, "SFX", false, manager->SFX);
     makeSources(bgm, "BGM", true, manager->BGM);
-    engine.EndConstruct();
     return manager;
 }
 

@@ -131,6 +131,14 @@ TEST(MatchContentTest, AFaultInTheContentStopsTheProgramWithOneLineNamingTheFile
         {"preview-missing",
          [](const fs::path& d) { fs::remove(d / "maps/twin_fords_preview.png"); },
          "Content/maps/twin_fords.json", "Preview"},
+        {"bad-settings",
+         [](const fs::path& d) {
+             EditJson(d / "project.json",
+                      [](nlohmann::json& j) { j["startingSortingLayers"]["canvas"] = "Nope"; });
+         },
+         "Content/project.json", "startingSortingLayers.canvas"},
+        {"no-settings", [](const fs::path& d) { fs::remove(d / "project.json"); },
+         "Content/project.json", "missing"},
     };
     for (auto& c : cases) {
         ProgramResult r = Castlefront("--headless --frames 2", BrokenContent(c.name, c.breakIt));

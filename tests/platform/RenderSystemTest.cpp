@@ -555,3 +555,65 @@ TEST_F(WindowTest, F11AndAltEnterToggleFullscreenButAHeldKeyDoesNotRepeatIt) {
     press(SDLK_RETURN, KMOD_NONE, false);
     EXPECT_FALSE(render->fullscreen());
 }
+
+// Renderers join the draw when made and leave when destroyed; the list they sit in closes up
+// behind many destroys without changing who draws first.
+TEST_F(RenderTest, RenderersMadeAndDestroyedKeepTheCreationOrder) {
+    auto sprite = Solid(kRed, 8);
+    std::vector<SpriteRenderer*> made;
+    for (int i = 0; i < 300; ++i)
+        made.push_back(Place(sprite, {0, 0, 0}, ("r" + std::to_string(i)).c_str()));
+    std::vector<std::string> all, expected;
+    for (int i = 0; i < 300; ++i) {
+        all.push_back("r" + std::to_string(i));
+        if (i % 4 == 0) {
+            expected.push_back(all.back());
+        } else if (i % 2) {
+            Destroy(made[static_cast<size_t>(i)]->gameObject());
+        } else {
+            Destroy(made[static_cast<size_t>(i)]);  // the renderer alone
+        }
+    }
+    Draw();  // destroys take effect at the end of the frame: until then all still draw
+    EXPECT_EQ(Names(render->lastDrawOrder()), all);
+    Frames(1);
+    made[0]->gameObject()->SetActive(false);
+    for (int i = 0; i < 5; ++i) {
+        Place(sprite, {0, 0, 0}, ("n" + std::to_string(i)).c_str());
+        expected.push_back("n" + std::to_string(i));
+    }
+    made[0]->gameObject()->SetActive(true);  // back in its old place, not at the end
+    Draw();
+    EXPECT_EQ(Names(render->lastDrawOrder()), expected);
+    Engine::Reset();
+    EXPECT_EQ(Renderer::All().size(), 0u);
+}
+
+TEST_F(RenderTest, TheMainCameraIsTheFirstUsableOneTaggedSo) {
+    auto makeCamera = [](const char* name, bool tagged) {
+        auto* g = GameObject::Create(name);
+        if (tagged) g->SetTag("MainCamera");
+        return g->AddComponent<Camera>();
+    };
+    Camera* untagged = makeCamera("untagged", false);
+    Camera* second = makeCamera("second", true);
+    EXPECT_EQ(Camera::main(), camera);
+    camera->SetEnabled(false);
+    EXPECT_EQ(Camera::main(), second);
+    camera->SetEnabled(true);
+    camera->gameObject()->SetActive(false);
+    EXPECT_EQ(Camera::main(), second);
+    camera->gameObject()->SetActive(true);
+    EXPECT_EQ(Camera::main(), camera);
+    Destroy(camera->gameObject());
+    EXPECT_EQ(Camera::main(), camera);  // until the end of the frame
+    Frames(1);
+    EXPECT_EQ(Camera::main(), second);
+    Destroy(second);
+    Frames(1);
+    EXPECT_EQ(Camera::main(), nullptr);
+    untagged->gameObject()->SetTag("MainCamera");
+    EXPECT_EQ(Camera::main(), untagged);
+    Engine::Reset();
+    EXPECT_EQ(Camera::main(), nullptr);
+}

@@ -99,7 +99,7 @@ protected:
 
     template <class T = HumanoidUnit>
     T* MakeUnit(const std::string& tag, cf::Vector2 at, const UnitNumbers& numbers = {}) {
-        cf::Engine::Get().BeginConstruct();
+        cf::WiringScope wiring;
         cf::GameObject* g = cf::GameObject::Create(tag + std::to_string(++m_count));
         g->SetTag(tag);
         g->SetLayer(cf::LayerMask::NameToLayer("Unit"));
@@ -144,7 +144,6 @@ protected:
             walker->AttackCheckRadius = numbers.reach;
             walker->AttackFrequency = 1.f;
         }
-        cf::Engine::Get().EndConstruct();
         return unit;
     }
 

@@ -1,0 +1,154 @@
+#include "platform/ProjectSettings.h"
+
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "platform/Debug.h"
+#include "platform/Files.h"
+#include "platform/LayerMask.h"
+
+namespace cf {
+
+namespace {
+
+using json = nlohmann::json;
+
+struct Fault {
+    std::string key;
+    std::string what;
+};
+
+[[noreturn]] void Fail(const std::string& key, const std::string& what) {
+    throw Fault{key, what};
+}
+
+const json& Require(const json& obj, const std::string& key, const std::string& path) {
+    auto it = obj.find(key);
+    if (it == obj.end()) Fail(path, "missing");
+    return *it;
+}
+
+std::string ReadText(const json& v, const std::string& path) {
+    if (!v.is_string() || v.get<std::string>().empty()) Fail(path, "must be a non-empty text");
+    return v.get<std::string>();
+}
+
+std::vector<std::string> ReadNames(const json& v, const std::string& path, size_t most) {
+    if (!v.is_array() || v.empty() || v.size() > most)
+        Fail(path, "must be a list of 1 to " + std::to_string(most) + " names");
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    for (size_t i = 0; i < v.size(); ++i) {
+        std::string key = path + "[" + std::to_string(i) + "]";
+        std::string name = ReadText(v[i], key);
+        if (!seen.insert(name).second) Fail(key, "repeats \"" + name + "\"");
+        out.push_back(std::move(name));
+    }
+    return out;
+}
+
+void RejectUnknownKeys(const json& obj, const std::set<std::string>& allowed,
+                       const std::string& prefix) {
+    for (auto& [key, value] : obj.items())
+        if (!allowed.count(key)) Fail(prefix + key, "unknown key");
+}
+
+// The name becomes a path component under the user's data folder: nothing that could climb out
+// of it or name another place.
+std::string ReadFolderName(const json& v, const std::string& path) {
+    std::string name = ReadText(v, path);
+    bool plain = name.front() != '.' && name.size() <= 64;
+    for (char c : name)
+        plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-');
+    if (!plain) Fail(path, "must be a plain folder name (letters, digits, . _ -)");
+    return name;
+}
+
+ProjectSettings Read(const json& j) {
+    if (!j.is_object()) Fail("(file)", "must be an object");
+    RejectUnknownKeys(
+        j,
+        {"windowTitle", "dataDirectory", "physicsLayers", "sortingLayers", "startingSortingLayers"},
+        "");
+    ProjectSettings s;
+    s.windowTitle = ReadText(Require(j, "windowTitle", "windowTitle"), "windowTitle");
+    s.dataDirectory = ReadFolderName(Require(j, "dataDirectory", "dataDirectory"), "dataDirectory");
+    s.physicsLayers = ReadNames(Require(j, "physicsLayers", "physicsLayers"), "physicsLayers",
+                                static_cast<size_t>(LayerMask::kLayerCount));
+    s.sortingLayers =
+        ReadNames(Require(j, "sortingLayers", "sortingLayers"), "sortingLayers", 1000);
+    const json& starting = Require(j, "startingSortingLayers", "startingSortingLayers");
+    if (!starting.is_object()) Fail("startingSortingLayers", "must be an object");
+    RejectUnknownKeys(starting, {"renderer", "tileMap", "worldText", "canvas"},
+                      "startingSortingLayers.");
+    auto layer = [&](const char* kind) {
+        std::string key = std::string("startingSortingLayers.") + kind;
+        std::string name = ReadText(Require(starting, kind, key), key);
+        for (const auto& known : s.sortingLayers)
+            if (known == name) return name;
+        Fail(key, "no sorting layer \"" + name + "\"");
+    };
+    s.rendererSortingLayer = layer("renderer");
+    s.tileMapSortingLayer = layer("tileMap");
+    s.worldTextSortingLayer = layer("worldText");
+    s.canvasSortingLayer = layer("canvas");
+    return s;
+}
+
+enum class State { NotTried, Loaded, Failed };
+
+struct Current {
+    State state = State::NotTried;
+    ProjectSettings settings;
+};
+
+Current& C() {
+    static Current c;
+    return c;
+}
+
+}  // namespace
+
+std::optional<ProjectSettings> ProjectSettings::Parse(const std::string& text,
+                                                      const std::string& file, std::string* error) {
+    try {
+        json j = json::parse(text, nullptr, false);
+        if (j.is_discarded()) Fail("(file)", "not valid JSON");
+        return Read(j);
+    } catch (const Fault& f) {
+        if (error) *error = file + ": " + f.key + ": " + f.what;
+    }
+    return std::nullopt;
+}
+
+bool ProjectSettings::Load(std::string* error) {
+    const std::string file = "Content/project.json";
+    Current& c = C();
+    auto text =
+        FileSystem::ReadAllText(FileSystem::Combine(Application::contentPath(), "project.json"));
+    std::optional<ProjectSettings> read;
+    if (!text) {
+        if (error) *error = file + ": (file): missing or unreadable";
+    } else {
+        read = Parse(*text, file, error);
+    }
+    if (!read) {
+        if (c.state == State::NotTried) c.state = State::Failed;
+        return false;
+    }
+    c.settings = std::move(*read);
+    c.state = State::Loaded;
+    return true;
+}
+
+const ProjectSettings& ProjectSettings::Get() {
+    Current& c = C();
+    if (c.state == State::NotTried) {
+        std::string error;
+        if (!Load(&error)) Debug::LogError(error);
+    }
+    return c.settings;
+}
+
+}  // namespace cf
