@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "platform/ContentReader.h"
 #include "platform/Debug.h"
-#include "platform/Files.h"
 #include "platform/LayerMask.h"
 
 namespace cf {
@@ -12,21 +12,9 @@ namespace cf {
 namespace {
 
 using json = nlohmann::json;
-
-struct Fault {
-    std::string key;
-    std::string what;
-};
-
-[[noreturn]] void Fail(const std::string& key, const std::string& what) {
-    throw Fault{key, what};
-}
-
-const json& Require(const json& obj, const std::string& key, const std::string& path) {
-    auto it = obj.find(key);
-    if (it == obj.end()) Fail(path, "missing");
-    return *it;
-}
+using content::Fail;
+using content::RejectUnknownKeys;
+using content::Require;
 
 std::string ReadText(const json& v, const std::string& path) {
     if (!v.is_string() || v.get<std::string>().empty()) Fail(path, "must be a non-empty text");
@@ -45,12 +33,6 @@ std::vector<std::string> ReadNames(const json& v, const std::string& path, size_
         out.push_back(std::move(name));
     }
     return out;
-}
-
-void RejectUnknownKeys(const json& obj, const std::set<std::string>& allowed,
-                       const std::string& prefix) {
-    for (auto& [key, value] : obj.items())
-        if (!allowed.count(key)) Fail(prefix + key, "unknown key");
 }
 
 // The name becomes a path component under the user's data folder: nothing that could climb out
@@ -112,27 +94,20 @@ Current& C() {
 
 std::optional<ProjectSettings> ProjectSettings::Parse(const std::string& text,
                                                       const std::string& file, std::string* error) {
-    try {
-        json j = json::parse(text, nullptr, false);
-        if (j.is_discarded()) Fail("(file)", "not valid JSON");
-        return Read(j);
-    } catch (const Fault& f) {
-        if (error) *error = file + ": " + f.key + ": " + f.what;
-    }
-    return std::nullopt;
+    std::optional<ProjectSettings> read;
+    ContentReader reader(file, file);
+    if (!reader.ReadText(
+            text, [&](const json& j) { read = Read(j); }, error))
+        return std::nullopt;
+    return read;
 }
 
 bool ProjectSettings::Load(std::string* error) {
-    const std::string file = "Content/project.json";
     Current& c = C();
-    auto text =
-        FileSystem::ReadAllText(FileSystem::Combine(Application::contentPath(), "project.json"));
     std::optional<ProjectSettings> read;
-    if (!text) {
-        if (error) *error = file + ": (file): missing or unreadable";
-    } else {
-        read = Parse(*text, file, error);
-    }
+    if (!ContentReader::InContent("project.json")
+             .Read([&](const json& j) { read = Read(j); }, error))
+        read.reset();
     if (!read) {
         if (c.state == State::NotTried) c.state = State::Failed;
         return false;
