@@ -39,6 +39,9 @@ struct TimeState {
 
 class Engine {
 public:
+    // While an engine is torn down (Reset, or the end of the process) Get() still answers that
+    // engine, with tearingDown() true, so the hooks the teardown runs reach the engine they
+    // belong to; an object they make then is torn down with it.
     static Engine& Get();
     // Destroys every object and system and starts a fresh engine (time 0, seed 0, empty log).
     static void Reset();
@@ -71,6 +74,8 @@ public:
     // `stepLimit` when it is not negative; time left over waits for the next call), drawing
     // after the last; with no step due it only draws. Answers the number of steps run.
     int DrawnFrame(double realSeconds, int64_t stepLimit = -1);
+
+    bool tearingDown() const { return m_tearingDown; }
 
     TimeState& time() { return m_time; }
     InputState& input() { return *m_input; }
@@ -203,6 +208,10 @@ private:
     std::vector<Ref<GameObject>> m_pendingObjects;
     std::vector<Ref<Component>> m_pendingComponents;
     bool m_needsCompact = false;
+    bool m_tearingDown = false;
+    // Counts component attachments and activity or parent changes, so a destroy can tell
+    // whether its hooks gave the dying objects anything new.
+    uint64_t m_hierarchyEdits = 0;
 };
 
 // While one exists, components made get no hooks: Awake and OnEnable run in creation order when

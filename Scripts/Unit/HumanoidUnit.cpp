@@ -47,7 +47,7 @@ bool HumanoidUnit::HasRegisteredTarget() {
 void HumanoidUnit::Start() {
     Unit::Start();
     m_LastPosition = transform().position();
-    onArrivedDestination.AddListener([this] { ArriveDestination(); });
+    onArrivedDestination.AddListener(this, [this] { ArriveDestination(); });
 }
 
 void HumanoidUnit::Update() {

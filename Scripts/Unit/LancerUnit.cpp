@@ -15,8 +15,8 @@ using namespace cf;
 
 void LancerUnit::Start() {
     HumanoidUnit::Start();
-    onKilledTarget.AddListener([this] { ResetAnimation(); });
-    onTakedDamage.AddListener([this] {
+    onKilledTarget.AddListener(this, [this] { ResetAnimation(); });
+    onTakedDamage.AddListener(this, [this] {
         if (m_InBlow) JudgeHitBackAngle();
     });
 }

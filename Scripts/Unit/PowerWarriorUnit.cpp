@@ -6,7 +6,7 @@
 
 void PowerWarriorUnit::Start() {
     HumanoidUnit::Start();
-    onArrivedDestination.AddListener([this] { KeepDefenseState(); });
+    onArrivedDestination.AddListener(this, [this] { KeepDefenseState(); });
 }
 
 void PowerWarriorUnit::UpdateBehaviour() {

@@ -153,10 +153,12 @@ TEST(AppSmokeTest, WindowedRunUnderXvfbDrawsAndQuits) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
     fs::path shot = TempFile("window.png");
     fs::remove(shot);
-    // The X11 and GL libraries SDL loads keep allocations past exit (some in JIT code that leak
-    // reports cannot even name); the headless runs above check the program's own memory.
+    // The GL driver Xvfb offers is unloaded before the leak check and leaves allocations whose
+    // frames cannot be named, so no suppression could single them out: window runs here draw
+    // through SDL's software renderer onto a plain X framebuffer, and leaks are checked.
     const std::string env =
-        "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x800x24'";
+        "env -u SDL_VIDEODRIVER SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 "
+        "xvfb-run -a -s '-screen 0 1280x800x24'";
     ProgramRun r = Castlefront("--frames 20 --screenshot '" + shot.string() + "'", env);
     ASSERT_EQ(r.code, 0) << r.err;
     Picture p = Inspect(shot);

@@ -107,10 +107,12 @@ protected:
         if (!data.empty()) fs::remove_all(data);
     }
 
+    // No GL driver: it would leave leak reports no suppression can name (see AppSmokeTest).
     std::vector<std::string> Env() const {
         return Subprocess::Environment(
             {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
-             "ASAN_OPTIONS=detect_leaks=0", "CASTLEFRONT_DATA_DIR=" + data.string()});
+             "SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0",
+             "CASTLEFRONT_DATA_DIR=" + data.string()});
     }
 
     std::optional<std::string> Xdo(std::vector<std::string> args) {

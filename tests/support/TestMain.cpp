@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
     fs::path dir = fs::temp_directory_path() / ("castlefront-test-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     ::setenv("CASTLEFRONT_DATA_DIR", dir.c_str(), 1);
+    // The real program the end-to-end tests start is leak-checked with the suppressions
+    // scripts/test gives (system libraries' own allocations only), however the tests were run.
+    ::setenv("LSAN_OPTIONS", "suppressions=" CF_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0",
+             0);
     ::testing::InitGoogleTest(&argc, argv);
     int rc = RUN_ALL_TESTS();
     std::error_code ec;
