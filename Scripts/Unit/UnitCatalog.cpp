@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "Actions/ActionCatalog.h"
 #include "UI/DamageFontUI.h"
 #include "UI/HealthBarUI.h"
 #include "UI/WorldSlider.h"
@@ -215,6 +216,15 @@ void ReadExtra(const json& j, UnitDefinition& def) {
     }
 }
 
+void ReadActions(const json& j, UnitDefinition& def) {
+    auto it = j.find("actions");
+    if (it == j.end()) return;
+    if (!it->is_array()) Fail("actions", "must be a list of action ids");
+    if (!it->empty() && def.sides.empty()) Fail("actions", "a neutral type has no actions");
+    for (size_t i = 0; i < it->size(); ++i)
+        def.actions.push_back(ReadName((*it)[i], "actions[" + std::to_string(i) + "]"));
+}
+
 UnitDefinitionPtr ReadDefinition(const std::string& type, const json& j) {
     if (!j.is_object()) Fail("(file)", "not a JSON object");
     auto def = std::make_shared<UnitDefinition>();
@@ -225,9 +235,10 @@ UnitDefinitionPtr ReadDefinition(const std::string& type, const json& j) {
     if (known == KnownComponents().end()) Fail("component", "no unit class " + def->component);
     def->walks = known->second;
 
-    std::set<std::string> allowed = {
-        "name",    "component",      "sides", "tag",      "layer",    "stats",   "damageType",
-        "ExpList", "CheckFrequency", "atlas", "animator", "collider", "overlay", "extra"};
+    std::set<std::string> allowed = {"name",           "component", "sides",      "tag",
+                                     "layer",          "stats",     "damageType", "ExpList",
+                                     "CheckFrequency", "atlas",     "animator",   "collider",
+                                     "overlay",        "extra",     "actions"};
     if (def->walks)
         allowed.insert(
             {"ObjectCheckRadius", "AttackCheckRadius", "AttackFrequency", "hasAI", "moveSpeed"});
@@ -248,6 +259,7 @@ UnitDefinitionPtr ReadDefinition(const std::string& type, const json& j) {
     def->animator = ReadName(Require(j, "animator", "animator"), "animator");
     ReadShape(j, *def);
     ReadExtra(j, *def);
+    ReadActions(j, *def);
     return def;
 }
 
@@ -452,6 +464,7 @@ PrefabPtr UnitCatalog::MakeTemplate(const UnitDefinitionPtr& def, const std::str
         if (unit) {
             Configure(*unit, *stats, d);
             unit->HealthBar = bar;
+            unit->Actions = ActionCatalog::ActionsOf(d.actions, side);
         }
         stats->LevelUI = badge;
     });

@@ -46,6 +46,9 @@ struct UnitDefinition {
     cf::Vector2 healthBarOffset{0.f, 1.4f};
     bool hasBadge = true;
     cf::Vector2 badgeOffset{-0.62f, 1.4f};
+    // The action asset ids its action bar offers, in order (Content/actions); none for a
+    // neutral type.
+    std::vector<std::string> actions;
     // Numbers only one type uses (the power archer's maxArrowAmount, ...).
     std::map<std::string, float> extra;
 
