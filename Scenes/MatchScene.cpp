@@ -82,7 +82,7 @@ PrefabPtr BuildingTemplate(const std::string& kind, const std::string& side) {
 
 // What a building action places: the buildings the art has.
 PrefabPtr StructureTemplate(const std::string& kind, const std::string& side) {
-    if (!Resources::LoadSprite("buildings/" + kind)) return nullptr;
+    if (!Resources::FindSprite("buildings/" + kind)) return nullptr;
     return BuildingTemplate(kind, side);
 }
 

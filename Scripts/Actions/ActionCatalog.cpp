@@ -47,7 +47,7 @@ std::string Lower(std::string s) {
 cf::SpritePtr ReadSprite(const json& v, const std::string& path, const std::string& side) {
     std::string name = R::ReadText(v, path);
     if (auto at = name.find("{side}"); at != std::string::npos) name.replace(at, 6, Lower(side));
-    cf::SpritePtr sprite = cf::Resources::LoadSprite(name);
+    cf::SpritePtr sprite = cf::Resources::FindSprite(name);
     if (!sprite) R::Fail(path, "no sprite " + name);
     return sprite;
 }

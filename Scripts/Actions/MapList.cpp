@@ -44,7 +44,7 @@ MapList::Entry ReadEntry(const json& e, size_t index) {
     map->Description =
         R::ReadText(R::Require(e, "Description", p + "Description"), p + "Description");
     const std::string preview = R::ReadText(R::Require(e, "Preview", p + "Preview"), p + "Preview");
-    map->MapImage = cf::Resources::LoadSprite("maps/" + preview);
+    map->MapImage = cf::Resources::FindSprite("maps/" + preview);
     if (!map->MapImage) R::Fail(p + "Preview", "no picture Content/maps/" + preview);
     map->PlayerPositions = ReadPositions(R::Require(e, "PlayerPositions", p + "PlayerPositions"),
                                          p + "PlayerPositions");

@@ -102,6 +102,25 @@ TEST(MatchContentTest, AFaultInTheContentStopsTheProgramWithOneLineNamingTheFile
                       [](nlohmann::json& j) { j["stats"]["MaxHealth"] = "lots"; });
          },
          "Content/units/warrior.json", "MaxHealth"},
+        {"flat-footprint",
+         [](const fs::path& d) {
+             EditJson(d / "actions/buildings.json", [](nlohmann::json& j) {
+                 j["tower"]["BuildingSize"] = {0, 2};
+             });
+         },
+         "Content/actions/buildings.json", "tower.BuildingSize[0]"},
+        {"no-icon",
+         [](const fs::path& d) {
+             EditJson(d / "actions/training.json",
+                      [](nlohmann::json& j) { j["monk"]["Icon"] = "ui/portrait_nobody"; });
+         },
+         "Content/actions/training.json", "monk.Icon"},
+        {"one-start",
+         [](const fs::path& d) {
+             EditJson(d / "maps/maps.json",
+                      [](nlohmann::json& j) { j[1]["PlayerPositions"].erase(1); });
+         },
+         "Content/maps/maps.json", "[1].PlayerPositions"},
     };
     for (auto& c : cases) {
         ProgramResult r = Castlefront("--headless --frames 2", BrokenContent(c.name, c.breakIt));
