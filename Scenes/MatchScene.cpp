@@ -1,9 +1,10 @@
 #include "Scenes/MatchScene.h"
 
-#include <nlohmann/json.hpp>
-
+#include "Actions/ActionCatalog.h"
+#include "Actions/MapList.h"
 #include "Manager/AudioManager.h"
 #include "Manager/GameManager.h"
+#include "Manager/ResourcePopUp.h"
 #include "Manager/SettingsManager.h"
 #include "Manager/TilemapManager.h"
 #include "Object/CameraBounds.h"
@@ -77,8 +78,15 @@ PrefabPtr BuildingTemplate(const std::string& kind, const std::string& side) {
         auto* box = g.AddComponent<BoxCollider2D>();
         box->SetSize({size.x - 0.1f, size.y - 0.1f});
         box->SetOffset({0, size.y * 0.5f});
-        g.AddComponent<Unit>();
+        g.AddComponent<Unit>()->Actions =
+            ActionCatalog::ActionsOf(ActionCatalog::StructureActions(kind), side);
     });
+}
+
+// What a building action places: the buildings the art has.
+PrefabPtr StructureTemplate(const std::string& kind, const std::string& side) {
+    if (!Resources::FindSprite("buildings/" + kind)) return nullptr;
+    return BuildingTemplate(kind, side);
 }
 
 void AddProductionLabels(GameManager& gm) {
@@ -141,42 +149,6 @@ void PlaceMapObjects(const MapData& data) {
 }
 }  // namespace
 
-namespace {
-// The map list: [{"file": "<map>.json"}, ...], or the same under "maps".
-std::vector<std::string> ReadMapList(std::string* error) {
-    std::vector<std::string> files;
-    auto read = [&](const nlohmann::json& doc) {
-        const nlohmann::json& list = doc.is_object() && doc.contains("maps") ? doc["maps"] : doc;
-        if (!list.is_array() || list.empty())
-            content::Fail("", "expected a non-empty list of maps");
-        for (size_t i = 0; i < list.size(); ++i) {
-            const auto& e = list[i];
-            if (!e.is_object() || !e.contains("file") || !e["file"].is_string())
-                content::Fail("[" + std::to_string(i) + "].file", "missing");
-            files.push_back(e["file"].get<std::string>());
-        }
-    };
-    if (!ContentReader::InContent("maps/maps.json", {"", "missing or unreadable",
-                                                     "missing or unreadable", "not valid JSON"})
-             .Read(read, error))
-        files.clear();
-    return files;
-}
-
-// A map's preview picture, checked here so that a missing one stops the program at start.
-SpritePtr Preview(const MapData& data, std::string* error) {
-    const std::string relative = "maps/" + data.Preview;
-    if (!FileSystem::Exists(FileSystem::Combine(Application::contentPath(), relative))) {
-        if (error) *error = data.file + ": map property 'Preview': no picture Content/" + relative;
-        return nullptr;
-    }
-    SpritePtr sprite = Resources::LoadSprite(relative);
-    if (!sprite && error)
-        *error = data.file + ": map property 'Preview': Content/" + relative + " is not a picture";
-    return sprite;
-}
-}  // namespace
-
 bool LoadMatchContent(std::string* error) {
     g_entries.clear();
     g_maps.clear();
@@ -185,6 +157,7 @@ bool LoadMatchContent(std::string* error) {
     if (!Resources::CheckContent(error)) return false;
     if (!AnimatorController::CheckContent(error)) return false;
     if (!UnitCatalog::LoadAll(error)) return false;
+    if (!ActionCatalog::LoadAll(&StructureTemplate, error)) return false;
     if (!EffectCatalog::Load(error)) return false;
     g_pointer = Pointer::LoadTemplate(error);
     if (!g_pointer) return false;
@@ -193,19 +166,27 @@ bool LoadMatchContent(std::string* error) {
         if (error) *error = soundError;
         return false;
     }
-    const std::vector<std::string> files = ReadMapList(error);
-    if (files.empty()) return false;
-    for (const std::string& file : files) {
-        auto data = MapLoader::Load(file, error);
+    auto list = MapList::Load(error);
+    if (!list) return false;
+    for (size_t i = 0; i < list->size(); ++i) {
+        const MapList::Entry& e = (*list)[i];
+        auto data = MapLoader::Load(e.file, error);
         if (!data) return false;
-        auto map = std::make_shared<MapSO>();
-        map->MapName = data->MapName;
-        map->MapID = std::to_string(data->MapID);
-        map->Description = data->Description;
-        map->PlayerPositions = data->startPositions;
-        map->MapImage = Preview(*data, error);
-        if (!map->MapImage) return false;
-        g_entries.push_back({file, map});
+        // The list is what the set-up screens show and the saved set-up refers to; the map
+        // file must be the same map.
+        const std::string at =
+            std::string("Content/") + MapList::kFile + ": [" + std::to_string(i) + "].";
+        if (std::to_string(data->MapID) != e.map->MapID) {
+            if (error) *error = at + "MapID: the map file says " + std::to_string(data->MapID);
+            return false;
+        }
+        if (data->startPositions.size() != e.map->PlayerPositions.size()) {
+            if (error)
+                *error = at + "PlayerPositions: the map file has " +
+                         std::to_string(data->startPositions.size()) + " start positions";
+            return false;
+        }
+        g_entries.push_back({e.file, e.map});
         g_maps.push_back(data);
     }
     return true;
@@ -262,6 +243,10 @@ void BuildMatchScene(const MatchEntry& entry, int buildIndex) {
     gm->CameraBounds = bounds;
     gm->damageFont = UnitCatalog::DamageFontTemplate();
     EffectCatalog::AssignTemplates(*gm);
+    gm->WoodCollection = ResourcePopUp::Template(ResourceType::wood);
+    gm->MeatCollection = ResourcePopUp::Template(ResourceType::meat);
+    gm->GoldCollection = ResourcePopUp::Template(ResourceType::gold);
+    gm->CrystalCollection = ResourcePopUp::Template(ResourceType::crystal);
     gm->Pointer = g_pointer;
     AddProductionLabels(*gm);
 

@@ -121,7 +121,7 @@ AtlasPtr Resources::LoadAtlas(const std::string& name) {
     return atlas;
 }
 
-SpritePtr Resources::LoadSprite(const std::string& path) {
+SpritePtr Resources::FindSprite(const std::string& path) {
     Cache& c = C();
     if (auto it = c.sprites.find(path); it != c.sprites.end()) return it->second;
     SpritePtr s;
@@ -132,11 +132,13 @@ SpritePtr Resources::LoadSprite(const std::string& path) {
         std::string file = FileSystem::Combine(Application::contentPath(), path);
         if (FileSystem::Exists(file)) s = Sprite::Create(Texture::Load(file));
     }
-    if (!s) {
-        ReportMissing(path);
-        return nullptr;
-    }
-    c.sprites[path] = s;
+    if (s) c.sprites[path] = s;
+    return s;
+}
+
+SpritePtr Resources::LoadSprite(const std::string& path) {
+    SpritePtr s = FindSprite(path);
+    if (!s) ReportMissing(path);
     return s;
 }
 

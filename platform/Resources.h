@@ -23,6 +23,9 @@ namespace cf {
 class Resources {
 public:
     static SpritePtr LoadSprite(const std::string& path);
+    // The same without the log line, for content checks that report a missing sprite their own
+    // way.
+    static SpritePtr FindSprite(const std::string& path);
     static MaterialPtr LoadMaterial(const std::string& path);
     // Content/sprites/<name>.json, cached.
     static AtlasPtr LoadAtlas(const std::string& name);

@@ -8,6 +8,8 @@
 #include "Manager/AudioManager.h"
 #include "Manager/EventCenter.h"
 #include "Manager/GameObjectPool.h"
+#include "Manager/ProductionStatistics.h"
+#include "Manager/ResourcePopUp.h"
 #include "Manager/SettingsManager.h"
 #include "Manager/TilemapManager.h"
 #include "Object/CameraBounds.h"
@@ -597,44 +599,39 @@ void GameManager::UpdateMovementRay() {
 
 // ---- Resources and production statistics ------------------------------------------------------
 
+namespace {
+// The counter a resource adds to and the template of its pop-up; none for the army.
+struct Stock {
+    int* amount = nullptr;
+    const PrefabPtr* popup = nullptr;
+};
+
+Stock StockOf(GameManager& gm, ResourceType type) {
+    switch (type) {
+        case ResourceType::wood:
+            return {&gm.WoodAmount, &gm.WoodCollection};
+        case ResourceType::meat:
+            return {&gm.MeatAmount, &gm.MeatCollection};
+        case ResourceType::gold:
+            return {&gm.GoldAmount, &gm.GoldCollection};
+        case ResourceType::crystal:
+            return {&gm.CrystalAmount, &gm.CrystalCollection};
+        default:
+            return {};
+    }
+}
+}  // namespace
+
 void GameManager::CollectResource(int type, int amount, Vector3 start) {
     AudioManager::Get()->PlaySFX(31);
-    std::string text = "+ " + std::to_string(amount);
-    PrefabPtr popupTemplate;
-    switch (static_cast<ResourceType>(type)) {
-        case ResourceType::wood:
-            popupTemplate = WoodCollection;
-            WoodAmount += amount;
-            break;
-        case ResourceType::meat:
-            popupTemplate = MeatCollection;
-            MeatAmount += amount;
-            break;
-        case ResourceType::gold:
-            popupTemplate = GoldCollection;
-            GoldAmount += amount;
-            break;
-        case ResourceType::crystal:
-            popupTemplate = CrystalCollection;
-            CrystalAmount += amount;
-            break;
-        default:
-            return;
-    }
-    GameObject* popup =
-        popupTemplate ? GameObjectPool::Get()->GetFromPool(popupTemplate->name()) : nullptr;
-    if (popup) {
-        popup->transform().SetPosition(start);
-        popup->transform().SetEulerAngles({});
-        if (auto* label = popup->GetComponentInChildren<WorldText>()) label->text = text;
-        Ref<GameObject> ref(popup);
-        Ref<GameManager> self(this);
-        DOMove(popup->transform(), start + Vector3(0, 2, 0), 1.f)
-            ->SetEase(Ease::Linear)
-            ->OnComplete([self, ref] {
-                if (self && ref) self->OnPopUpImage(ref.get());
-            });
-    }
+    Stock stock = StockOf(*this, static_cast<ResourceType>(type));
+    if (!stock.amount) return;
+    *stock.amount += amount;
+    // A missing pop-up is only a missing picture: the count and the notification still happen.
+    Ref<GameManager> self(this);
+    ResourcePopUp::Show(*stock.popup, ResourcePopUp::Text(amount), start, [self](GameObject* p) {
+        if (self) self->OnPopUpImage(p);
+    });
     onResourcesChanged.Invoke();
 }
 
@@ -657,12 +654,8 @@ void GameManager::OnPopUpImage(GameObject* image) {
 
 void GameManager::UpdateProduction(std::deque<std::pair<float, int>>& history, Text* label,
                                    const char* prefix, int amount) {
-    float now = Time::time();
-    history.emplace_back(now, amount);
-    while (!history.empty() && now - history.front().first > timeWindow) history.pop_front();
-    int sum = 0;
-    for (auto& [t, a] : history) sum += a;
-    if (label) label->text = std::string(prefix) + std::to_string(sum) + "/分钟";
+    int sum = ProductionStatistics::Record(history, Time::time(), amount, timeWindow);
+    if (label) label->text = ProductionStatistics::LabelText(prefix, sum);
 }
 
 void GameManager::UpdateWoodProduction(int amount) {

@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "Actions/ActionCatalog.h"
 #include "Manager/AudioManager.h"
 #include "UI/DamageFontUI.h"
 #include "UI/HealthBarUI.h"
@@ -187,6 +188,15 @@ void ReadSounds(const json& j, UnitDefinition& def) {
     read("attack", def.AttackSound);
 }
 
+void ReadActions(const json& j, UnitDefinition& def) {
+    auto it = j.find("actions");
+    if (it == j.end()) return;
+    if (!it->is_array()) Fail("actions", "must be a list of action ids");
+    if (!it->empty() && def.sides.empty()) Fail("actions", "a neutral type has no actions");
+    for (size_t i = 0; i < it->size(); ++i)
+        def.actions.push_back(ReadName((*it)[i], "actions[" + std::to_string(i) + "]"));
+}
+
 UnitDefinitionPtr ReadDefinition(const std::string& type, const json& j) {
     if (!j.is_object()) Fail("(file)", "not a JSON object");
     auto def = std::make_shared<UnitDefinition>();
@@ -201,6 +211,7 @@ UnitDefinitionPtr ReadDefinition(const std::string& type, const json& j) {
         "name",    "component",      "sides", "tag",      "layer",    "stats",   "damageType",
         "ExpList", "CheckFrequency", "atlas", "animator", "collider", "overlay", "extra"};
     allowed.insert("sounds");
+    allowed.insert("actions");
     if (def->walks)
         allowed.insert(
             {"ObjectCheckRadius", "AttackCheckRadius", "AttackFrequency", "hasAI", "moveSpeed"});
@@ -222,6 +233,7 @@ UnitDefinitionPtr ReadDefinition(const std::string& type, const json& j) {
     ReadShape(j, *def);
     ReadExtra(j, *def);
     ReadSounds(j, *def);
+    ReadActions(j, *def);
     return def;
 }
 
@@ -428,6 +440,7 @@ PrefabPtr UnitCatalog::MakeTemplate(const UnitDefinitionPtr& def, const std::str
         if (unit) {
             Configure(*unit, *stats, d);
             unit->HealthBar = bar;
+            unit->Actions = ActionCatalog::ActionsOf(d.actions, side);
         }
         stats->LevelUI = badge;
     });

@@ -51,6 +51,9 @@ struct UnitDefinition {
     int SelectedSound = -1;
     int DeathSound = -1;
     int AttackSound = -1;
+    // The action asset ids its action bar offers, in order (Content/actions); none for a
+    // neutral type.
+    std::vector<std::string> actions;
     // Numbers only one type uses (the power archer's maxArrowAmount, ...).
     std::map<std::string, float> extra;
 

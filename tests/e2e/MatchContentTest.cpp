@@ -130,7 +130,7 @@ TEST(MatchContentTest, AFaultInTheContentStopsTheProgramWithOneLineNamingTheFile
          "sounds/sounds.json", "bgm"},
         {"preview-missing",
          [](const fs::path& d) { fs::remove(d / "maps/twin_fords_preview.png"); },
-         "Content/maps/twin_fords.json", "Preview"},
+         "Content/maps/maps.json", "[1].Preview"},
         {"bad-settings",
          [](const fs::path& d) {
              EditJson(d / "project.json",
@@ -139,6 +139,25 @@ TEST(MatchContentTest, AFaultInTheContentStopsTheProgramWithOneLineNamingTheFile
          "Content/project.json", "startingSortingLayers.canvas"},
         {"no-settings", [](const fs::path& d) { fs::remove(d / "project.json"); },
          "Content/project.json", "missing"},
+        {"flat-footprint",
+         [](const fs::path& d) {
+             EditJson(d / "actions/buildings.json", [](nlohmann::json& j) {
+                 j["tower"]["BuildingSize"] = {0, 2};
+             });
+         },
+         "Content/actions/buildings.json", "tower.BuildingSize[0]"},
+        {"no-icon",
+         [](const fs::path& d) {
+             EditJson(d / "actions/training.json",
+                      [](nlohmann::json& j) { j["monk"]["Icon"] = "ui/portrait_nobody"; });
+         },
+         "Content/actions/training.json", "monk.Icon"},
+        {"one-start",
+         [](const fs::path& d) {
+             EditJson(d / "maps/maps.json",
+                      [](nlohmann::json& j) { j[1]["PlayerPositions"].erase(1); });
+         },
+         "Content/maps/maps.json", "[1].PlayerPositions"},
     };
     for (auto& c : cases) {
         ProgramResult r = Castlefront("--headless --frames 2", BrokenContent(c.name, c.breakIt));
