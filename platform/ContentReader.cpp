@@ -117,6 +117,17 @@ float ReadPositive(const json& v, const std::string& path) {
     return f;
 }
 
+std::string ReadText(const json& v, const std::string& path) {
+    if (!v.is_string() || v.get<std::string>().empty()) Fail(path, "must be a non-empty text");
+    return v.get<std::string>();
+}
+
+Vector2 ReadPoint(const json& v, const std::string& path) {
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+        Fail(path, "must be [x, y]");
+    return {ReadNumber(v[0], path + "[0]"), ReadNumber(v[1], path + "[1]")};
+}
+
 void RejectUnknownKeys(const json& obj, const std::set<std::string>& allowed,
                        const std::string& prefix) {
     for (auto& [key, value] : obj.items())

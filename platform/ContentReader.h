@@ -15,6 +15,8 @@
 #include <set>
 #include <string>
 
+#include "platform/Math.h"
+
 namespace cf {
 
 // One failed check: where ("stats.Damage", "sides[1]"; "" when `what` says where itself) and
@@ -87,6 +89,10 @@ float ReadNumber(const json& v, const std::string& path,
                  const std::string& notNumber = "must be a number");
 // A number above 0: "must be above 0".
 float ReadPositive(const json& v, const std::string& path);
+// A text that is not empty: "must be a non-empty text".
+std::string ReadText(const json& v, const std::string& path);
+// [x, y] of numbers a float holds: "must be [x, y]".
+Vector2 ReadPoint(const json& v, const std::string& path);
 // Every key of `obj` is in `allowed`; else "<prefix><key>: unknown key".
 void RejectUnknownKeys(const json& obj, const std::set<std::string>& allowed,
                        const std::string& prefix);

@@ -13,13 +13,9 @@ namespace {
 
 using json = nlohmann::json;
 using content::Fail;
+using content::ReadText;
 using content::RejectUnknownKeys;
 using content::Require;
-
-std::string ReadText(const json& v, const std::string& path) {
-    if (!v.is_string() || v.get<std::string>().empty()) Fail(path, "must be a non-empty text");
-    return v.get<std::string>();
-}
 
 std::vector<std::string> ReadNames(const json& v, const std::string& path, size_t most) {
     if (!v.is_array() || v.empty() || v.size() > most)

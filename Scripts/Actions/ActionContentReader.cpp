@@ -1,18 +1,13 @@
 #include "Actions/ActionContentReader.h"
 
-#include <cmath>
 #include <sstream>
 
-#include "platform/Files.h"
+#include "platform/ContentReader.h"
 
 using nlohmann::json;
+namespace content = cf::content;
 
 namespace {
-struct Fault {
-    std::string key;
-    std::string what;
-};
-
 std::string Number(float f) {
     std::ostringstream out;
     out << f;
@@ -25,32 +20,18 @@ ActionContentReader::ActionContentReader(std::string relative)
 
 bool ActionContentReader::Run(const std::function<void(const json&)>& body,
                               std::string* error) const {
-    try {
-        auto text = cf::FileSystem::ReadAllText(
-            cf::FileSystem::Combine(cf::Application::contentPath(), m_relative));
-        if (!text) Fail("(file)", "missing or unreadable");
-        json j = json::parse(*text, nullptr, false);
-        if (j.is_discarded()) Fail("(file)", "not valid JSON");
-        body(j);
-        return true;
-    } catch (const Fault& f) {
-        if (error) *error = m_file + ": " + f.key + ": " + f.what;
-    } catch (const std::exception& e) {
-        if (error) *error = m_file + ": (file): " + e.what();
-    }
-    return false;
+    return cf::ContentReader::InContent(m_relative).Read(body, error);
 }
 
 void ActionContentReader::Fail(const std::string& key, const std::string& what) {
-    throw Fault{key, what};
+    content::Fail(key, what);
 }
 
 const json& ActionContentReader::Require(const json& obj, const std::string& key,
                                          const std::string& path) {
+    // A list or a number where a record belongs says so, instead of "missing".
     if (!obj.is_object()) Fail(path, "must be an object");
-    auto it = obj.find(key);
-    if (it == obj.end()) Fail(path, "missing");
-    return *it;
+    return content::Require(obj, key, path);
 }
 
 const json& ActionContentReader::RequireObject(const json& obj, const std::string& key,
@@ -62,35 +43,25 @@ const json& ActionContentReader::RequireObject(const json& obj, const std::strin
 
 void ActionContentReader::RejectUnknownKeys(const json& obj, const std::set<std::string>& allowed,
                                             const std::string& prefix) {
-    for (auto& [key, value] : obj.items())
-        if (!allowed.count(key)) Fail(prefix + key, "unknown key");
+    content::RejectUnknownKeys(obj, allowed, prefix);
 }
 
 int ActionContentReader::ReadInt(const json& v, const std::string& path, int min, int max) {
-    if (!v.is_number_integer()) Fail(path, "must be a whole number");
-    long long n = v.get<long long>();
-    if (n < min || n > max)
-        Fail(path, "must be from " + std::to_string(min) + " to " + std::to_string(max));
-    return static_cast<int>(n);
+    return content::ReadInt(v, path, min, max);
 }
 
 float ActionContentReader::ReadFloat(const json& v, const std::string& path, float min, float max) {
-    if (!v.is_number()) Fail(path, "must be a number");
-    float f = v.get<float>();
-    if (!std::isfinite(f) || f < min || f > max)
-        Fail(path, "must be from " + Number(min) + " to " + Number(max));
+    const float f = content::ReadNumber(v, path);
+    if (f < min || f > max) Fail(path, "must be from " + Number(min) + " to " + Number(max));
     return f;
 }
 
 std::string ActionContentReader::ReadText(const json& v, const std::string& path) {
-    if (!v.is_string() || v.get<std::string>().empty()) Fail(path, "must be a non-empty text");
-    return v.get<std::string>();
+    return content::ReadText(v, path);
 }
 
 cf::Vector2 ActionContentReader::ReadPoint(const json& v, const std::string& path) {
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
-        Fail(path, "must be [x, y]");
-    return {v[0].get<float>(), v[1].get<float>()};
+    return content::ReadPoint(v, path);
 }
 
 cf::Vector3Int ActionContentReader::ReadCells(const json& v, const std::string& path) {

@@ -1,4 +1,4 @@
-// The checks the action and map-list loaders share. A fault is one line
+// The checks the action and map-list loaders share, over the shared content reader. A fault is one line
 //   "Content/actions/training.json: warrior.TrainingTime: must be at least 0"
 // naming the file and the key, the same form the unit files use ("(file)" as the key when the
 // file itself is missing or not JSON). The loaders work inside Run, which catches the first

@@ -55,20 +55,11 @@ CatalogState& State() {
 using content::Fail;
 using content::ReadInt;
 using content::ReadNumber;
+using content::ReadPoint;
 using content::ReadPositive;
+using content::ReadText;
 using content::RejectUnknownKeys;
 using content::Require;
-
-std::string ReadName(const json& v, const std::string& path) {
-    if (!v.is_string() || v.get<std::string>().empty()) Fail(path, "must be a non-empty text");
-    return v.get<std::string>();
-}
-
-Vector2 ReadPoint(const json& v, const std::string& path) {
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
-        Fail(path, "must be [x, y]");
-    return {v[0].get<float>(), v[1].get<float>()};
-}
 
 DamageType ReadDamageType(const json& v) {
     static const std::map<std::string, DamageType> names = {{"Physical", DamageType::Physical},
@@ -107,7 +98,7 @@ void ReadOwners(const json& j, UnitDefinition& def) {
     bool hasSides = j.contains("sides"), hasTag = j.contains("tag");
     if (hasSides == hasTag) Fail("sides", "give either sides or a neutral tag");
     if (hasTag) {
-        def.tag = ReadName(j["tag"], "tag");
+        def.tag = ReadText(j["tag"], "tag");
         if (def.tag != "Sheep" && def.tag != "Tree") Fail("tag", "must be Sheep or Tree");
         return;
     }
@@ -194,15 +185,15 @@ void ReadActions(const json& j, UnitDefinition& def) {
     if (!it->is_array()) Fail("actions", "must be a list of action ids");
     if (!it->empty() && def.sides.empty()) Fail("actions", "a neutral type has no actions");
     for (size_t i = 0; i < it->size(); ++i)
-        def.actions.push_back(ReadName((*it)[i], "actions[" + std::to_string(i) + "]"));
+        def.actions.push_back(ReadText((*it)[i], "actions[" + std::to_string(i) + "]"));
 }
 
 UnitDefinitionPtr ReadDefinition(const std::string& type, const json& j) {
     if (!j.is_object()) Fail("(file)", "not a JSON object");
     auto def = std::make_shared<UnitDefinition>();
     def->type = type;
-    def->name = ReadName(Require(j, "name", "name"), "name");
-    def->component = ReadName(Require(j, "component", "component"), "component");
+    def->name = ReadText(Require(j, "name", "name"), "name");
+    def->component = ReadText(Require(j, "component", "component"), "component");
     const UnitClass* unitClass = UnitClassRegistry::Find(def->component);
     if (!unitClass) Fail("component", "no unit class " + def->component);
     def->walks = unitClass->walks;
@@ -218,7 +209,7 @@ UnitDefinitionPtr ReadDefinition(const std::string& type, const json& j) {
     RejectUnknownKeys(j, allowed, "");
 
     ReadOwners(j, *def);
-    def->layer = ReadName(Require(j, "layer", "layer"), "layer");
+    def->layer = ReadText(Require(j, "layer", "layer"), "layer");
     if (LayerMask::NameToLayer(def->layer) < 0) Fail("layer", "no physics layer " + def->layer);
     ReadStats(j, *def);
     def->damageType = ReadDamageType(Require(j, "damageType", "damageType"));
@@ -227,9 +218,9 @@ UnitDefinitionPtr ReadDefinition(const std::string& type, const json& j) {
         ReadPositive(Require(j, "CheckFrequency", "CheckFrequency"), "CheckFrequency");
     if (def->walks) ReadMovement(j, *def);
 
-    def->atlas = ReadName(Require(j, "atlas", "atlas"), "atlas");
+    def->atlas = ReadText(Require(j, "atlas", "atlas"), "atlas");
     if (!Resources::LoadAtlas(def->atlas)) Fail("atlas", "no atlas Content/sprites/" + def->atlas);
-    def->animator = ReadName(Require(j, "animator", "animator"), "animator");
+    def->animator = ReadText(Require(j, "animator", "animator"), "animator");
     ReadShape(j, *def);
     ReadExtra(j, *def);
     ReadSounds(j, *def);
