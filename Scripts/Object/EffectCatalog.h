@@ -19,14 +19,14 @@
 //                    MagicController, DestroyObject                           pooled:
 //                    magicExplosion
 //   "Flame"          SpriteRenderer, Animator "flame", FlameController BarrelUnit::flamePrefab
-//   "WaterArea"      BoxCollider2D (trigger, "Water" layer), WaterController
+//   "WaterArea"      BoxCollider (trigger, "Water" layer), WaterController
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/Math.h"
-#include "platform/Prefab.h"
+#include "platform/Recipe.h"
 
 class GameManager;
 namespace cf {
@@ -53,13 +53,13 @@ public:
     // Forgets the numbers and the made templates.
     static void Clear();
 
-    static cf::PrefabPtr Arrow();
-    static cf::PrefabPtr BigArrow();
-    static cf::PrefabPtr Firecraker();
-    static cf::PrefabPtr HealEffect();
-    static cf::PrefabPtr MagicExplosion();
-    static cf::PrefabPtr Flame();
-    static cf::PrefabPtr WaterArea();
+    static cf::RecipePtr Arrow();
+    static cf::RecipePtr BigArrow();
+    static cf::RecipePtr Firecraker();
+    static cf::RecipePtr HealEffect();
+    static cf::RecipePtr MagicExplosion();
+    static cf::RecipePtr Flame();
+    static cf::RecipePtr WaterArea();
 
     // Sets the match controller's pooled projectile and effect templates.
     static void AssignTemplates(GameManager& manager);
@@ -67,7 +67,7 @@ public:
     // Lays water areas over the tiles of `water`: one per horizontal run of water cells, kept
     // clear of the walking ground around it (a unit's collider reaches about a cell above its
     // feet, so the lower part of each cell is left out). Returns the areas made.
-    static std::vector<cf::GameObject*> MakeWaterAreas(const cf::Tilemap& water);
+    static std::vector<cf::SceneObject*> MakeWaterAreas(const cf::Tilemap& water);
 
     // How far each water area keeps inside its cells.
     static constexpr float kWaterSideInset = 0.1f;

@@ -1,13 +1,13 @@
 #include "Object/WaterController.h"
 
 #include "Unit/Unit.h"
-#include "platform/Collider2D.h"
+#include "platform/Collider.h"
 #include "platform/Debug.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 
-void WaterController::OnTriggerEnter2D(cf::Collider2D* other) {
+void WaterController::OnAreaEnter(cf::Collider* other) {
     if (!other) return;
-    Unit* unit = other->gameObject()->GetComponent<Unit>();
+    Unit* unit = other->sceneObject()->GetComponent<Unit>();
     // A corpse sliding in has already died.
     if (!unit || unit->IsDead) return;
     cf::Debug::Log("In Water");

@@ -9,5 +9,5 @@
 
 class WaterController : public cf::Component {
 public:
-    void OnTriggerEnter2D(cf::Collider2D* other) override;
+    void OnAreaEnter(cf::Collider* other) override;
 };

@@ -3,7 +3,7 @@
 #include "Manager/TilemapManager.h"
 #include "PathFinding/Node.h"
 #include "Unit/HumanoidUnit.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Time.h"
 
 using namespace cf;
@@ -30,7 +30,7 @@ TilemapManager* AI::Tilemap() {
     return m_TilemapManager.get();
 }
 
-void AI::Awake() {
+void AI::OnCreate() {
     m_TilemapManager = TilemapManager::Get();
     m_CurrentPath.clear();
 }
