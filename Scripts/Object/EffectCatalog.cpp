@@ -237,11 +237,10 @@ std::vector<GameObject*> EffectCatalog::MakeWaterAreas(const Tilemap& water) {
             int end = x;
             while (end < b.xMax() && water.HasTile({end, y, 0})) ++end;
             Vector3 corner = water.CellToWorld({x, y, 0});
-            float left = corner.x + kWaterSideInset * cell.x;
-            float right =
-                corner.x + static_cast<float>(end - x) * cell.x - kWaterSideInset * cell.x;
-            float bottom = corner.y + kWaterBottomInset * cell.y;
-            float top = corner.y + cell.y;
+            float left = corner.x + kWaterInset * cell.x;
+            float right = corner.x + static_cast<float>(end - x) * cell.x - kWaterInset * cell.x;
+            float bottom = corner.y + kWaterInset * cell.y;
+            float top = corner.y + cell.y - kWaterInset * cell.y;
             GameObject* g = area->Instantiate({(left + right) * 0.5f, (bottom + top) * 0.5f, 0.f});
             g->GetComponent<BoxCollider2D>()->SetSize({right - left, top - bottom});
             made.push_back(g);

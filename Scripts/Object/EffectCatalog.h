@@ -65,11 +65,12 @@ public:
     static void AssignTemplates(GameManager& manager);
 
     // Lays water areas over the tiles of `water`: one per horizontal run of water cells, kept
-    // clear of the walking ground around it (a unit's collider reaches about a cell above its
-    // feet, so the lower part of each cell is left out). Returns the areas made.
+    // a little inside the run on every side. Returns the areas made.
     static std::vector<cf::GameObject*> MakeWaterAreas(const cf::Tilemap& water);
 
-    // How far each water area keeps inside its cells.
-    static constexpr float kWaterSideInset = 0.1f;
-    static constexpr float kWaterBottomInset = 0.55f;
+    // How far each water area keeps inside its cells, in cells. Walkers' feet touch the corners
+    // of water cells when a step passes diagonally between two of them; the margin keeps such
+    // a step dry, while the overshoot of a push towards the water (a tenth of its length)
+    // still carries a target near the shore in.
+    static constexpr float kWaterInset = 0.05f;
 };
