@@ -143,6 +143,7 @@ bool LoadMatchContent(std::string* error) {
     g_maps.clear();
     if (!UnitCatalog::LoadAll(error)) return false;
     if (!EffectCatalog::Load(error)) return false;
+    if (!EffectCatalog::CheckPictures(error)) return false;
     g_pointer = Pointer::LoadTemplate(error);
     if (!g_pointer) return false;
     const std::string listFile = "Content/maps/maps.json";

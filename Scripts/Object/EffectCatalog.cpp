@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <set>
+#include <utility>
 
 #include "Manager/GameManager.h"
 #include "Object/ArrowController.h"
@@ -13,6 +14,7 @@
 #include "Object/WaterController.h"
 #include "platform/Animator.h"
 #include "platform/AnimatorController.h"
+#include "platform/Atlas.h"
 #include "platform/BoxCollider2D.h"
 #include "platform/Debug.h"
 #include "platform/Files.h"
@@ -32,6 +34,19 @@ struct CatalogState {
     EffectCatalog::Settings settings;
     bool loaded = false;
     PrefabPtr arrow, bigArrow, firecraker, healEffect, magicExplosion, flame, water;
+};
+
+// The pictures the templates show, and which template shows each.
+constexpr const char* kArrowPicture = "effects/arrow";
+constexpr const char* kBigArrowPicture = "effects/big_arrow";
+constexpr const char* kBrokenArrowPicture = "effects/big_arrow_broken";
+constexpr const char* kGrenadePicture = "effects/grenade";
+constexpr const char* kHealPicture = "effects/heal_effect";
+constexpr const char* kMagicPicture = "effects/magic_explosion";
+constexpr std::pair<const char*, const char*> kPictures[] = {
+    {"Arrow", kArrowPicture},          {"BigArrow", kBigArrowPicture},
+    {"BigArrow", kBrokenArrowPicture}, {"Firecraker", kGrenadePicture},
+    {"HealEffect", kHealPicture},      {"MagicExplosion", kMagicPicture},
 };
 
 CatalogState& State() {
@@ -134,6 +149,22 @@ bool EffectCatalog::Load(std::string* error) {
     return false;
 }
 
+bool EffectCatalog::CheckPictures(std::string* error) {
+    for (const auto& [effect, picture] : kPictures) {
+        const std::string path = picture;
+        const std::string sheet = path.substr(0, path.find('/'));
+        const std::string frame = path.substr(sheet.size() + 1);
+        AtlasPtr atlas = Resources::LoadAtlas(sheet);
+        if (atlas && atlas->GetSprite(frame)) continue;
+        if (error)
+            *error = "Content/sprites/" + sheet + ".json: " +
+                     (atlas ? "frames." + frame + ": missing" : "(file): missing or unreadable") +
+                     ", the picture of the " + effect + " effect";
+        return false;
+    }
+    return true;
+}
+
 const EffectCatalog::Settings& EffectCatalog::settings() {
     CatalogState& state = State();
     if (!state.loaded) {
@@ -153,7 +184,7 @@ void EffectCatalog::Clear() {
 PrefabPtr EffectCatalog::Arrow() {
     const Settings s = settings();
     return Made(State().arrow, "Arrow", [s](GameObject& g) {
-        AddSprite(g, "effects/arrow");
+        AddSprite(g, kArrowPicture);
         AddTrail(g, s.arrowTrailTime, {1.f, 0.96f, 0.85f, 0.55f}, 0.06f);
         g.AddComponent<ArrowController>()->FlySpeed = s.arrowFlySpeed;
     });
@@ -162,17 +193,17 @@ PrefabPtr EffectCatalog::Arrow() {
 PrefabPtr EffectCatalog::BigArrow() {
     const Settings s = settings();
     return Made(State().bigArrow, "BigArrow", [s](GameObject& g) {
-        AddSprite(g, "effects/big_arrow");
+        AddSprite(g, kBigArrowPicture);
         AddTrail(g, s.bigArrowTrailTime, {1.f, 0.9f, 0.7f, 0.6f}, 0.09f);
         g.AddComponent<BigArrowController>()->brokenArrow =
-            Resources::LoadSprite("effects/big_arrow_broken");
+            Resources::LoadSprite(kBrokenArrowPicture);
     });
 }
 
 PrefabPtr EffectCatalog::Firecraker() {
     const Settings s = settings();
     return Made(State().firecraker, "Firecraker", [s](GameObject& g) {
-        AddSprite(g, "effects/grenade");
+        AddSprite(g, kGrenadePicture);
         AddAnimator(g, "grenade");
         AddTrail(g, s.grenadeTrailTime, {0.55f, 0.52f, 0.5f, 0.5f}, 0.12f);
         g.AddComponent<GrenadeController>();
@@ -181,7 +212,7 @@ PrefabPtr EffectCatalog::Firecraker() {
 
 PrefabPtr EffectCatalog::HealEffect() {
     return Made(State().healEffect, "HealEffect", [](GameObject& g) {
-        AddSprite(g, "effects/heal_effect");
+        AddSprite(g, kHealPicture);
         AddAnimator(g, "heal_effect");
         g.AddComponent<DestroyObject>();
     });
@@ -190,7 +221,7 @@ PrefabPtr EffectCatalog::HealEffect() {
 PrefabPtr EffectCatalog::MagicExplosion() {
     const Settings s = settings();
     return Made(State().magicExplosion, "MagicExplosion", [s](GameObject& g) {
-        AddSprite(g, "effects/magic_explosion");
+        AddSprite(g, kMagicPicture);
         AddAnimator(g, "magic_explosion");
         auto* magic = g.AddComponent<MagicController>();
         magic->adsorbRadius = s.adsorbRadius;

@@ -47,6 +47,10 @@ public:
     // Reads Content/effects.json. False at a fault, with "Content/effects.json: <key>: <what>"
     // in `error`; the catalog then keeps what it had.
     static bool Load(std::string* error);
+    // Every picture the templates show is a frame of the sprite sheets. False at the first one
+    // missing, with "Content/sprites/<sheet>.json: frames.<frame>: missing, the picture of the
+    // <template> effect" in `error`.
+    static bool CheckPictures(std::string* error);
     // The loaded numbers; the file is read on first use when Load was not called (a fault is
     // then logged and the numbers above stay).
     static const Settings& settings();
