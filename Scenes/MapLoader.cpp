@@ -1,10 +1,12 @@
 #include "Scenes/MapLoader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 
 #include "Manager/TilemapManager.h"
+#include "platform/ContentReader.h"
 #include "platform/Files.h"
 #include "platform/Grid.h"
 #include "platform/TilemapRenderer.h"
@@ -13,27 +15,25 @@ namespace Scenes {
 
 namespace {
 
-struct MapError {
-    std::string what;
-};
-[[noreturn]] void Fail(const std::string& what) {
-    throw MapError{what};
-}
-std::string Quote(const std::string& s) {
-    return "'" + s + "'";
-}
+using cf::content::Fail;
+using cf::content::Quote;
 
 const cf::TiledProperty& Property(const cf::TiledProperties& props, const std::string& name,
                                   const char* type, const std::string& where) {
     auto it = props.find(name);
-    if (it == props.end()) Fail(where + "property " + Quote(name) + " missing");
+    if (it == props.end()) Fail("", where + "property " + Quote(name) + " missing");
     if (it->second.type != type)
-        Fail(where + "property " + Quote(name) + " is " + it->second.type + ", expected " + type);
+        Fail("",
+             where + "property " + Quote(name) + " is " + it->second.type + ", expected " + type);
     return it->second;
 }
 
 int IntProperty(const cf::TiledProperties& p, const std::string& name, const std::string& where) {
-    return static_cast<int>(Property(p, name, "int", where).number);
+    double n = Property(p, name, "int", where).number;
+    // The map reader holds int properties to the range of an int; a map made in code may not.
+    if (!cf::content::WholeIn(n, INT_MIN, INT_MAX))
+        Fail("", where + "property " + Quote(name) + " is out of range");
+    return static_cast<int>(n);
 }
 std::string StringProperty(const cf::TiledProperties& p, const std::string& name,
                            const std::string& where) {
@@ -43,8 +43,8 @@ std::string StringProperty(const cf::TiledProperties& p, const std::string& name
 const cf::TiledMap::ObjectLayer* ObjectLayer(const cf::TiledMap& m, const std::string& name,
                                              bool required) {
     if (const auto* l = m.FindObjectLayer(name)) return l;
-    if (m.HasLayer(name)) Fail("layer " + Quote(name) + " is not an object layer");
-    if (required) Fail("layer " + Quote(name) + " missing");
+    if (m.HasLayer(name)) Fail("", "layer " + Quote(name) + " is not an object layer");
+    if (required) Fail("", "layer " + Quote(name) + " missing");
     return nullptr;
 }
 
@@ -56,18 +56,18 @@ void CheckOnMap(const cf::TiledMap& m, const std::string& layer, const cf::Tiled
     const cf::Rect& b = o.bounds;
     if (b.x < 0 || b.y < 0 || b.x + b.w > static_cast<float>(m.width()) ||
         b.y + b.h > static_cast<float>(m.height()))
-        Fail(Where(layer, o) + "lies outside the map");
+        Fail("", Where(layer, o) + "lies outside the map");
 }
 
 void CheckType(const std::string& layer, const cf::TiledObject& o, const std::string& expected) {
     if (o.type != expected)
-        Fail(Where(layer, o) + "type is " + Quote(o.type) + ", expected " + Quote(expected));
+        Fail("", Where(layer, o) + "type is " + Quote(o.type) + ", expected " + Quote(expected));
 }
 
 std::string Side(const std::string& layer, const cf::TiledObject& o) {
     std::string side = StringProperty(o.properties, "side", Where(layer, o));
     if (side != "Blue" && side != "Red" && side != "Yellow" && side != "Purple")
-        Fail(Where(layer, o) + "side " + Quote(side) + " is not Blue, Red, Yellow or Purple");
+        Fail("", Where(layer, o) + "side " + Quote(side) + " is not Blue, Red, Yellow or Purple");
     return side;
 }
 
@@ -88,10 +88,11 @@ void Read(const cf::TiledMap& m, MapData& d) {
          {MapLoader::kGround, MapLoader::kObstacles[0], MapLoader::kObstacles[1],
           MapLoader::kObstacles[2], MapLoader::kBuildingArea, MapLoader::kPlacement}) {
         if (!m.FindTileLayer(name))
-            Fail("layer " + Quote(name) + (m.HasLayer(name) ? " is not a tile layer" : " missing"));
+            Fail("",
+                 "layer " + Quote(name) + (m.HasLayer(name) ? " is not a tile layer" : " missing"));
         auto same = [name](const cf::TiledMap::TileLayer& l) { return l.name == name; };
         if (std::count_if(m.tileLayers().begin(), m.tileLayers().end(), same) > 1)
-            Fail("layer " + Quote(name) + " appears twice");
+            Fail("", "layer " + Quote(name) + " appears twice");
     }
 
     const auto& props = m.properties();
@@ -100,7 +101,7 @@ void Read(const cf::TiledMap& m, MapData& d) {
     d.Description = StringProperty(props, "Description", "map ");
     d.Preview = StringProperty(props, "Preview", "map ");
     d.Players = IntProperty(props, "Players", "map ");
-    if (d.Players < 1) Fail("map property 'Players' is " + std::to_string(d.Players));
+    if (d.Players < 1) Fail("", "map property 'Players' is " + std::to_string(d.Players));
     d.width = m.width();
     d.height = m.height();
 
@@ -110,7 +111,7 @@ void Read(const cf::TiledMap& m, MapData& d) {
 
     if (const auto* l = ObjectLayer(m, "Buildings", false))
         for (const auto& o : l->objects) {
-            if (o.type.empty()) Fail(Where("Buildings", o) + "has no type");
+            if (o.type.empty()) Fail("", Where("Buildings", o) + "has no type");
             CheckOnMap(m, "Buildings", o);
             bool completed =
                 Property(o.properties, "completed", "bool", Where("Buildings", o)).boolean;
@@ -118,7 +119,7 @@ void Read(const cf::TiledMap& m, MapData& d) {
         }
     if (const auto* l = ObjectLayer(m, "Units", false))
         for (const auto& o : l->objects) {
-            if (o.type.empty()) Fail(Where("Units", o) + "has no type");
+            if (o.type.empty()) Fail("", Where("Units", o) + "has no type");
             CheckOnMap(m, "Units", o);
             d.units.push_back({o.type, Side("Units", o), o.position});
         }
@@ -135,24 +136,24 @@ void Read(const cf::TiledMap& m, MapData& d) {
             std::all_of(o.name.begin(), o.name.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (number) n = std::stoi(o.name);
         if (n < 1 || n > d.Players)
-            Fail(Where("StartPositions", o) + "name " + Quote(o.name) +
-                 " is not a number from 1 to " + std::to_string(d.Players));
+            Fail("", Where("StartPositions", o) + "name " + Quote(o.name) +
+                         " is not a number from 1 to " + std::to_string(d.Players));
         if (!byNumber.emplace(n, o.position).second)
-            Fail("layer 'StartPositions': start position " + o.name + " appears twice");
+            Fail("", "layer 'StartPositions': start position " + o.name + " appears twice");
     }
     if (static_cast<int>(byNumber.size()) != d.Players)
-        Fail("layer 'StartPositions' has " + std::to_string(byNumber.size()) +
-             " start positions, expected " + std::to_string(d.Players) +
-             " (map property 'Players')");
+        Fail("", "layer 'StartPositions' has " + std::to_string(byNumber.size()) +
+                     " start positions, expected " + std::to_string(d.Players) +
+                     " (map property 'Players')");
     for (auto& [n, p] : byNumber) d.startPositions.push_back(p);
 
     const auto* camera = ObjectLayer(m, "CameraBounds", true);
     if (camera->objects.size() != 1)
-        Fail("layer 'CameraBounds' has " + std::to_string(camera->objects.size()) +
-             " objects, expected one rectangle");
+        Fail("", "layer 'CameraBounds' has " + std::to_string(camera->objects.size()) +
+                     " objects, expected one rectangle");
     const auto& c = camera->objects.front();
     if (c.point || c.bounds.w <= 0 || c.bounds.h <= 0)
-        Fail(Where("CameraBounds", c) + "is not a rectangle");
+        Fail("", Where("CameraBounds", c) + "is not a rectangle");
     d.cameraBounds = {{c.bounds.x + c.bounds.w * 0.5f, c.bounds.y + c.bounds.h * 0.5f, 0},
                       {c.bounds.w * 0.5f, c.bounds.h * 0.5f, 0}};
 }
@@ -177,12 +178,8 @@ std::shared_ptr<const MapData> MapLoader::FromTiled(std::shared_ptr<const cf::Ti
                                                     std::string* error) {
     auto data = std::make_shared<MapData>();
     data->file = displayName;
-    try {
-        Read(*tiled, *data);
-    } catch (const MapError& e) {
-        if (error) *error = displayName + ": " + e.what;
+    if (!cf::ContentReader("", displayName).Run([&] { Read(*tiled, *data); }, error))
         return nullptr;
-    }
     data->tiled = std::move(tiled);
     return data;
 }

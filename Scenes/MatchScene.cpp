@@ -1,9 +1,10 @@
 #include "Scenes/MatchScene.h"
 
-#include <nlohmann/json.hpp>
-
+#include "Actions/ActionCatalog.h"
+#include "Actions/MapList.h"
 #include "Manager/AudioManager.h"
 #include "Manager/GameManager.h"
+#include "Manager/ResourcePopUp.h"
 #include "Manager/SettingsManager.h"
 #include "Manager/TilemapManager.h"
 #include "Object/CameraBounds.h"
@@ -13,8 +14,11 @@
 #include "Unit/HumanoidUnit.h"
 #include "Unit/Unit.h"
 #include "Unit/UnitCatalog.h"
+#include "platform/AnimatorController.h"
 #include "platform/BoxCollider2D.h"
 #include "platform/Camera.h"
+#include "platform/ContentCheck.h"
+#include "platform/ContentReader.h"
 #include "platform/Debug.h"
 #include "platform/Files.h"
 #include "platform/GameObject.h"
@@ -74,8 +78,15 @@ PrefabPtr BuildingTemplate(const std::string& kind, const std::string& side) {
         auto* box = g.AddComponent<BoxCollider2D>();
         box->SetSize({size.x - 0.1f, size.y - 0.1f});
         box->SetOffset({0, size.y * 0.5f});
-        g.AddComponent<Unit>();
+        g.AddComponent<Unit>()->Actions =
+            ActionCatalog::ActionsOf(ActionCatalog::StructureActions(kind), side);
     });
+}
+
+// What a building action places: the buildings the art has.
+PrefabPtr StructureTemplate(const std::string& kind, const std::string& side) {
+    if (!Resources::FindSprite("buildings/" + kind)) return nullptr;
+    return BuildingTemplate(kind, side);
 }
 
 void AddProductionLabels(GameManager& gm) {
@@ -141,40 +152,42 @@ void PlaceMapObjects(const MapData& data) {
 bool LoadMatchContent(std::string* error) {
     g_entries.clear();
     g_maps.clear();
+    // Files first, so that a cut picture or sound is named as itself before a reader trips on it.
+    if (!ContentCheck::CheckFiles(error)) return false;
+    if (!Resources::CheckContent(error)) return false;
+    if (!AnimatorController::CheckContent(error)) return false;
     if (!UnitCatalog::LoadAll(error)) return false;
+    if (!ActionCatalog::LoadAll(&StructureTemplate, error)) return false;
     if (!EffectCatalog::Load(error)) return false;
     if (!EffectCatalog::CheckPictures(error)) return false;
     g_pointer = Pointer::LoadTemplate(error);
     if (!g_pointer) return false;
-    const std::string listFile = "Content/maps/maps.json";
-    auto text =
-        FileSystem::ReadAllText(FileSystem::Combine(Application::contentPath(), "maps/maps.json"));
-    if (!text) {
-        if (error) *error = listFile + ": missing or unreadable";
+    std::string soundError;
+    if (!AudioManager::ReadSoundList(AudioManager::DefaultSoundListPath(), soundError)) {
+        if (error) *error = soundError;
         return false;
     }
-    auto list = nlohmann::json::parse(*text, nullptr, false);
-    if (list.is_object() && list.contains("maps")) list = list["maps"];
-    if (list.is_discarded() || !list.is_array() || list.empty()) {
-        if (error) *error = listFile + ": expected a non-empty list of maps";
-        return false;
-    }
-    for (size_t i = 0; i < list.size(); ++i) {
-        const auto& e = list[i];
-        if (!e.is_object() || !e.contains("file") || !e["file"].is_string()) {
-            if (error) *error = listFile + ": [" + std::to_string(i) + "].file: missing";
+    auto list = MapList::Load(error);
+    if (!list) return false;
+    for (size_t i = 0; i < list->size(); ++i) {
+        const MapList::Entry& e = (*list)[i];
+        auto data = MapLoader::Load(e.file, error);
+        if (!data) return false;
+        // The list is what the set-up screens show and the saved set-up refers to; the map
+        // file must be the same map.
+        const std::string at =
+            std::string("Content/") + MapList::kFile + ": [" + std::to_string(i) + "].";
+        if (std::to_string(data->MapID) != e.map->MapID) {
+            if (error) *error = at + "MapID: the map file says " + std::to_string(data->MapID);
             return false;
         }
-        std::string file = e["file"].get<std::string>();
-        auto data = MapLoader::Load(file, error);
-        if (!data) return false;
-        auto map = std::make_shared<MapSO>();
-        map->MapName = data->MapName;
-        map->MapID = std::to_string(data->MapID);
-        map->Description = data->Description;
-        map->PlayerPositions = data->startPositions;
-        map->MapImage = Resources::LoadSprite("maps/" + data->Preview);
-        g_entries.push_back({file, map});
+        if (data->startPositions.size() != e.map->PlayerPositions.size()) {
+            if (error)
+                *error = at + "PlayerPositions: the map file has " +
+                         std::to_string(data->startPositions.size()) + " start positions";
+            return false;
+        }
+        g_entries.push_back({e.file, e.map});
         g_maps.push_back(data);
     }
     return true;
@@ -231,6 +244,10 @@ void BuildMatchScene(const MatchEntry& entry, int buildIndex) {
     gm->CameraBounds = bounds;
     gm->damageFont = UnitCatalog::DamageFontTemplate();
     EffectCatalog::AssignTemplates(*gm);
+    gm->WoodCollection = ResourcePopUp::Template(ResourceType::wood);
+    gm->MeatCollection = ResourcePopUp::Template(ResourceType::meat);
+    gm->GoldCollection = ResourcePopUp::Template(ResourceType::gold);
+    gm->CrystalCollection = ResourcePopUp::Template(ResourceType::crystal);
     gm->Pointer = g_pointer;
     AddProductionLabels(*gm);
 

@@ -80,6 +80,10 @@ public:
     static std::shared_ptr<const AnimatorController> Get(const std::string& name,
                                                          const std::string& variant);
     static void ClearCache();
+    // The start-up check of the machines that play as they are: every file of
+    // Content/animations without "{side}" loads (those with it load per side with their units).
+    // False at the first fault, with its line in `error`.
+    static bool CheckContent(std::string* error);
 };
 
 using AnimatorControllerPtr = std::shared_ptr<const AnimatorController>;

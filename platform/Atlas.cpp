@@ -3,121 +3,110 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "platform/ContentReader.h"
 #include "platform/Debug.h"
-#include "platform/Files.h"
 
 namespace cf {
 
 namespace {
-bool Fail(const std::string& file, const std::string& key) {
-    Debug::LogError("Bad atlas " + file + ": key " + key);
-    return false;
-}
+using content::Fail;
+using nlohmann::json;
 
-bool ReadFrame(const std::string& file, const std::string& name, const nlohmann::json& f,
-               const TexturePtr& tex, float ppu, Sprite& out) {
-    for (const char* k : {"x", "y", "w", "h"})
-        if (!f.contains(k) || !f[k].is_number()) return Fail(file, "frames." + name + "." + k);
+void ReadFrame(const std::string& name, const json& f, const TexturePtr& tex, float ppu,
+               Sprite& out) {
+    const std::string key = "frames." + name;
+    if (!f.is_object()) Fail(key, "must be an object");
+    float rect[4];
+    int i = 0;
+    for (const char* k : {"x", "y", "w", "h"}) {
+        auto v = f.find(k);
+        if (v == f.end()) Fail(key + "." + k, "missing");
+        rect[i++] = content::ReadNumber(*v, key + "." + k);
+    }
     out.name = name;
     out.texture = tex;
-    out.rect = {f["x"].get<float>(), f["y"].get<float>(), f["w"].get<float>(), f["h"].get<float>()};
+    out.rect = {rect[0], rect[1], rect[2], rect[3]};
     if (out.rect.w <= 0 || out.rect.h <= 0 || out.rect.x < 0 || out.rect.y < 0 ||
         out.rect.x + out.rect.w > static_cast<float>(tex->width()) ||
         out.rect.y + out.rect.h > static_cast<float>(tex->height()))
-        return Fail(file, "frames." + name + " (rectangle outside the image)");
+        Fail(key, "rectangle outside the image");
     out.pivot = {f.value("pivotX", 0.5f), f.value("pivotY", 0.5f)};
     out.opaque = tex->IsOpaque(static_cast<int>(out.rect.x), static_cast<int>(out.rect.y),
                                static_cast<int>(out.rect.w), static_cast<int>(out.rect.h));
     out.pixelsPerUnit = ppu;
     if (auto b = f.find("border"); b != f.end()) {
-        if (!b->is_array() || b->size() != 4) return Fail(file, "frames." + name + ".border");
-        out.border = {(*b)[0].get<float>(), (*b)[1].get<float>(), (*b)[2].get<float>(),
-                      (*b)[3].get<float>()};
+        if (!b->is_array() || b->size() != 4) Fail(key + ".border", "must be [l, b, r, t]");
+        out.border = {content::ReadNumber((*b)[0], key + ".border"),
+                      content::ReadNumber((*b)[1], key + ".border"),
+                      content::ReadNumber((*b)[2], key + ".border"),
+                      content::ReadNumber((*b)[3], key + ".border")};
     }
-    return true;
+}
+
+void ReadClips(const json& clips, const Atlas& atlas, std::map<std::string, AtlasClip>& out) {
+    if (!clips.is_object()) Fail("clips", "must be an object");
+    for (auto& [name, c] : clips.items()) {
+        const std::string key = "clips." + name + ".frames";
+        AtlasClip clip;
+        clip.name = name;
+        if (!c.is_object() || !c.contains("frames") || !c["frames"].is_array())
+            Fail(key, "must be a list of frame names");
+        for (auto& fn : c["frames"]) {
+            if (!fn.is_string()) Fail(key, "must be a list of frame names");
+            SpritePtr sprite = atlas.GetSprite(fn.get<std::string>());
+            if (!sprite) Fail(key, "no frame " + fn.get<std::string>());
+            clip.frameNames.push_back(fn.get<std::string>());
+            clip.frames.push_back(std::move(sprite));
+        }
+        clip.fps = c.value("fps", 10.f);
+        clip.loop = c.value("loop", true);
+        clip.data = std::make_shared<const json>(c);
+        out.emplace(name, std::move(clip));
+    }
 }
 }  // namespace
 
 std::shared_ptr<const Atlas> Atlas::Load(const std::string& jsonPath) {
-    try {
-        return LoadChecked(jsonPath);
-    } catch (const nlohmann::json::exception& e) {
-        Fail(jsonPath, std::string("(wrong type: ") + e.what() + ")");
-        return nullptr;
-    }
+    std::string error;
+    auto atlas = Load(jsonPath, jsonPath, &error);
+    if (!atlas) Debug::LogError(error);
+    return atlas;
 }
 
-std::shared_ptr<const Atlas> Atlas::LoadChecked(const std::string& jsonPath) {
-    auto text = FileSystem::ReadAllText(jsonPath);
-    if (!text) {
-        Debug::LogError("Missing atlas " + jsonPath);
-        return nullptr;
-    }
-    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        Fail(jsonPath, "(not a JSON object)");
-        return nullptr;
-    }
-    if (!doc.contains("image") || !doc["image"].is_string()) {
-        Fail(jsonPath, "image");
-        return nullptr;
-    }
-    if (!doc.contains("frames") || !doc["frames"].is_object()) {
-        Fail(jsonPath, "frames");
-        return nullptr;
-    }
+std::shared_ptr<const Atlas> Atlas::Load(const std::string& jsonPath, const std::string& shown,
+                                         std::string* error) {
     namespace fs = std::filesystem;
-    std::string imagePath = (fs::path(jsonPath).parent_path() / doc["image"].get<std::string>());
-    TexturePtr tex = Texture::Load(imagePath);
-    if (!tex) {
-        Fail(jsonPath, "image (cannot read " + imagePath + ")");
-        return nullptr;
-    }
-    float ppu = doc.value("pixelsPerUnit", 64.f);
-    if (ppu <= 0) {
-        Fail(jsonPath, "pixelsPerUnit");
-        return nullptr;
-    }
-
+    ContentReader reader(jsonPath, shown,
+                         {"", "file not found", "cannot be read", "not a JSON object"});
     auto atlas = std::make_shared<Atlas>();
     atlas->m_name = fs::path(jsonPath).stem().string();
-    atlas->m_texture = tex;
-    for (auto& [name, f] : doc["frames"].items()) {
-        auto s = std::make_shared<Sprite>();
-        if (!f.is_object() || !ReadFrame(jsonPath, name, f, tex, ppu, *s)) return nullptr;
-        atlas->m_sprites.emplace(name, std::move(s));
-    }
-    if (auto clips = doc.find("clips"); clips != doc.end()) {
-        if (!clips->is_object()) {
-            Fail(jsonPath, "clips");
-            return nullptr;
+    auto read = [&](const json& doc) {
+        if (!doc.is_object()) Fail("", "not a JSON object");
+        if (!doc.contains("image") || !doc["image"].is_string())
+            Fail("image", "must name the picture");
+        if (!doc.contains("frames") || !doc["frames"].is_object())
+            Fail("frames", "must be an object");
+        float ppu = 64.f;
+        if (auto p = doc.find("pixelsPerUnit"); p != doc.end())
+            ppu = content::ReadNumber(*p, "pixelsPerUnit", "wrong type: must be a number");
+        if (ppu <= 0) Fail("pixelsPerUnit", "must be above 0");
+
+        // The picture is named as the sheet is: beside it.
+        const std::string image = doc["image"].get<std::string>();
+        std::string why;
+        atlas->m_texture = Texture::Load((fs::path(jsonPath).parent_path() / image).string(), &why);
+        if (!atlas->m_texture)
+            Fail("image", "cannot read " + (fs::path(shown).parent_path() / image).string() + " (" +
+                              why + ")");
+        for (auto& [name, f] : doc["frames"].items()) {
+            auto s = std::make_shared<Sprite>();
+            ReadFrame(name, f, atlas->m_texture, ppu, *s);
+            atlas->m_sprites.emplace(name, std::move(s));
         }
-        for (auto& [name, c] : clips->items()) {
-            AtlasClip clip;
-            clip.name = name;
-            if (!c.is_object() || !c.contains("frames") || !c["frames"].is_array()) {
-                Fail(jsonPath, "clips." + name + ".frames");
-                return nullptr;
-            }
-            for (auto& fn : c["frames"]) {
-                if (!fn.is_string()) {
-                    Fail(jsonPath, "clips." + name + ".frames");
-                    return nullptr;
-                }
-                auto it = atlas->m_sprites.find(fn.get<std::string>());
-                if (it == atlas->m_sprites.end()) {
-                    Fail(jsonPath, "clips." + name + ".frames (" + fn.get<std::string>() + ")");
-                    return nullptr;
-                }
-                clip.frameNames.push_back(it->first);
-                clip.frames.push_back(it->second);
-            }
-            clip.fps = c.value("fps", 10.f);
-            clip.loop = c.value("loop", true);
-            clip.data = std::make_shared<const nlohmann::json>(c);
-            atlas->m_clips.emplace(name, std::move(clip));
-        }
-    }
+        if (auto clips = doc.find("clips"); clips != doc.end())
+            ReadClips(*clips, *atlas, atlas->m_clips);
+    };
+    if (!reader.Read(read, error)) return nullptr;
     return atlas;
 }
 

@@ -31,6 +31,10 @@ public:
     // Reads `<dir>/<name>.json` and its image. Null on failure, with one log line naming the file
     // and the key that is missing or wrong.
     static std::shared_ptr<const Atlas> Load(const std::string& jsonPath);
+    // The same without the log line: on failure `error` holds it, naming the file as `shown`
+    // (and its image in the same way, "<folder of shown>/<image>").
+    static std::shared_ptr<const Atlas> Load(const std::string& jsonPath, const std::string& shown,
+                                             std::string* error);
 
     const std::string& name() const { return m_name; }
     const TexturePtr& texture() const { return m_texture; }
@@ -40,8 +44,6 @@ public:
     const std::map<std::string, AtlasClip>& clips() const { return m_clips; }
 
 private:
-    static std::shared_ptr<const Atlas> LoadChecked(const std::string& jsonPath);
-
     std::string m_name;
     TexturePtr m_texture;
     std::map<std::string, SpritePtr> m_sprites;

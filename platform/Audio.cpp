@@ -87,7 +87,7 @@ void Audio::RecordPlay(AudioPlayRecord record) {
     m_played.push_back(std::move(record));
 }
 
-void Audio::Draw() {
+void Audio::AfterStep() {
     if (m_backend == Backend::Recording) {
         m_owedFrames += static_cast<double>(Time::unscaledDeltaTime()) * m_mixer.sampleRate();
         auto frames = static_cast<int64_t>(std::floor(m_owedFrames));

@@ -3,8 +3,8 @@
 //
 // Backends. Device: SDL_OpenAudioDevice at 44100 Hz, stereo float; SDL's callback thread runs
 // the mixer. Recording: chosen when SDL_AUDIODRIVER is "dummy" or no device opens (logged once
-// per run; the game goes on silent); the mixer runs on the game thread once a frame for the
-// frame's real time, so voices end, and isPlaying answers, as they would with a device. Both
+// per run; the game goes on silent); the mixer runs on the game thread once a step for the
+// step's time, so voices end, and isPlaying answers, as they would with a device. Both
 // backends keep the record of plays.
 //
 // The output is made on first use and belongs to the engine: Engine::Reset closes the device.
@@ -57,9 +57,9 @@ public:
     AudioMixer& mixer() { return m_mixer; }
     void RecordPlay(AudioPlayRecord record);
 
-    // Once a frame, after drawing: the recording backend mixes the frame's time; both free clips
-    // the mixer let go of.
-    void Draw() override;
+    // After every step (and its draw): the recording backend mixes the step's time; both free
+    // clips the mixer let go of.
+    void AfterStep() override;
 
 private:
     bool OpenDevice(std::string& why);

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "platform/Files.h"
+
 namespace cf {
 
 AudioClip::AudioClip(std::string name, std::vector<float> samples, int channels, int sampleRate)
@@ -26,15 +28,66 @@ std::shared_ptr<const AudioClip> AudioClip::FromSamples(std::string name,
                                              sampleRate);
 }
 
+namespace {
+uint32_t U32(const std::string& b, size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+}
+}  // namespace
+
+bool AudioClip::CheckWav(const std::string& b, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    const uint64_t size = b.size();
+    if (size > INT32_MAX) return fail("too large for a sound (" + std::to_string(size) + " bytes)");
+    if (size < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
+        return fail("not a WAV file (no RIFF/WAVE header)");
+    const uint64_t claimed = uint64_t{U32(b, 4)} + 8;
+    if (claimed > size)
+        return fail("cut short: the header claims " + std::to_string(claimed) +
+                    " bytes, the file holds " + std::to_string(size));
+    bool format = false, data = false;
+    // Every chunk up to the end of the file must fit: the library allocates what each claims.
+    for (uint64_t at = 12; at + 8 <= size;) {
+        const std::string id = b.substr(at, 4);
+        const uint64_t length = U32(b, at + 4);
+        if (at + 8 + length > size)
+            return fail("cut short: chunk '" + id + "' at byte " + std::to_string(at) + " claims " +
+                        std::to_string(length) + " bytes, " + std::to_string(size - at - 8) +
+                        " follow");
+        if (id == "fmt ") {
+            if (length < 16) return fail("the format chunk is too short");
+            format = true;
+        } else if (id == "data") {
+            if (!format) return fail("the data chunk comes before the format chunk");
+            data = true;
+        }
+        at += 8 + length + (length & 1);  // chunks are padded to an even size
+    }
+    if (!format) return fail("no format chunk");
+    if (!data) return fail("no data chunk");
+    return true;
+}
+
 std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::string& path, std::string* error) {
     auto fail = [&](const std::string& why) -> std::shared_ptr<const AudioClip> {
         if (error) *error = why;
         return nullptr;
     };
+    // Read once and checked, so that the library reads exactly the bytes that were checked.
+    auto bytes = FileSystem::ReadAllText(path);
+    if (!bytes) return fail(FileSystem::Exists(path) ? "cannot be read" : "file not found");
+    std::string why;
+    if (!CheckWav(*bytes, &why)) return fail(why);
     SDL_AudioSpec wav{};
     Uint8* raw = nullptr;
     Uint32 rawLength = 0;
-    if (!SDL_LoadWAV(path.c_str(), &wav, &raw, &rawLength))
+    SDL_RWops* in = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    if (!SDL_LoadWAV_RW(in, 1, &wav, &raw, &rawLength))
         return fail(std::string("cannot load WAV: ") + SDL_GetError());
 
     const int outChannels = wav.channels == 1 ? 1 : 2;

@@ -22,6 +22,10 @@ public:
     // `error` (when given) if the file is missing or not a WAV.
     static std::shared_ptr<const AudioClip> LoadWav(const std::string& path,
                                                     std::string* error = nullptr);
+    // Whether the bytes of a WAV file are whole: the RIFF header, then chunks that each fit in
+    // the file, a format chunk before the data chunk. Checked before the sound library reads a
+    // file, which would otherwise allocate whatever size a header claims and accept a cut file.
+    static bool CheckWav(const std::string& bytes, std::string* error);
     // Wraps samples already at `sampleRate` (interleaved when stereo). `channels` is 1 or 2.
     static std::shared_ptr<const AudioClip> FromSamples(std::string name,
                                                         std::vector<float> samples, int channels,

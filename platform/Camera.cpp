@@ -1,14 +1,34 @@
 #include "platform/Camera.h"
 
-#include "platform/Engine.h"
+#include <algorithm>
+#include <vector>
+
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 
 namespace cf {
 
+namespace {
+// Every camera that exists, in creation order.
+std::vector<Camera*>& Cameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+}  // namespace
+
+Camera::Camera() {
+    Cameras().push_back(this);
+}
+
+Camera::~Camera() {
+    auto& cameras = Cameras();
+    cameras.erase(std::find(cameras.begin(), cameras.end(), this));
+}
+
 Camera* Camera::main() {
-    for (auto* c : Engine::Get().FindObjectsOfType<Camera>())
-        if (c->enabled() && c->CompareTag("MainCamera")) return c;
+    for (Camera* c : Cameras())
+        if (c->isActiveAndEnabled() && !c->IsPendingDestroy() && c->CompareTag("MainCamera"))
+            return c;
     return nullptr;
 }
 

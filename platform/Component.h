@@ -38,6 +38,8 @@ public:
     bool enabled() const { return m_enabled; }
     void SetEnabled(bool value);
     bool isActiveAndEnabled() const;
+    // Destroy was asked for (it takes effect at the end of the frame).
+    bool IsPendingDestroy() const { return m_destroyCalled; }
 
     template <class T>
     T* GetComponent() const;

@@ -22,7 +22,12 @@ Engine& Engine::Get() {
 }
 
 void Engine::Reset() {
-    g_engine.reset();
+    if (g_engine) {
+        // The dying engine stays the one Get() answers until its destructor is done: hooks run
+        // by the teardown (a tween kill, a manager saying goodbye) must not build another.
+        delete g_engine.get();
+        (void)g_engine.release();
+    }
     g_engine = std::make_unique<Engine>();
     Random::InitState(0);
     Debug::Clear();
@@ -37,12 +42,19 @@ Engine::Engine()
 
 Engine::~Engine() {
     // Tear down in a defined order: every object with its hooks (which may still stop routines
-    // and kill tweens), then routine frames and tweens, then the systems.
+    // and kill tweens), then routine frames and tweens, then the systems. An object a hook makes
+    // meanwhile goes in a further round; a few rounds end even hooks that always make another.
+    m_tearingDown = true;
+    constexpr int kTeardownRounds = 8;
     std::vector<Ref<GameObject>> roots;
-    for (auto* o : m_objectOrder)
-        if (o && !o->m_parent) roots.emplace_back(o);
-    for (auto& r : roots)
-        if (GameObject* o = r.get()) DestroyNow(o);
+    for (int round = 0; round < kTeardownRounds; ++round) {
+        roots.clear();
+        for (auto* o : m_objectOrder)
+            if (o && !o->m_parent) roots.emplace_back(o);
+        if (roots.empty()) break;
+        for (auto& r : roots)
+            if (GameObject* o = r.get()) DestroyNow(o);
+    }
     m_objects.clear();
     m_scheduler.reset();
     m_tweens.reset();
@@ -54,6 +66,26 @@ void Engine::RunFrames(int frames, float frameTime) {
 }
 
 void Engine::Frame(float frameTime) {
+    Step(frameTime, true);
+}
+
+int Engine::DrawnFrame(double realSeconds, int64_t stepLimit) {
+    if (realSeconds > 0) m_stepDebt += realSeconds;
+    // A hair of tolerance: a display at exactly 60 Hz must not skip a step to rounding.
+    int64_t due = static_cast<int64_t>((m_stepDebt + 1e-7) / kStepTime);
+    if (due > kMaxStepsPerDrawnFrame) {
+        due = kMaxStepsPerDrawnFrame;
+        m_stepDebt = due * static_cast<double>(kStepTime);
+    }
+    if (stepLimit >= 0) due = std::min(due, stepLimit);
+    m_stepDebt = std::max(0.0, m_stepDebt - due * static_cast<double>(kStepTime));
+    for (int64_t i = 0; i < due; ++i) Step(kStepTime, i == due - 1);
+    if (due == 0)
+        for (auto& s : m_systems) s->Draw();
+    return static_cast<int>(due);
+}
+
+void Engine::Step(float frameTime, bool draw) {
     if (frameTime < 0) frameTime = 0;
     m_time.frameCount++;
     m_time.unscaledDeltaTime = frameTime;
@@ -85,7 +117,9 @@ void Engine::Frame(float frameTime) {
     m_tweens->Update(m_time.deltaTime, m_time.unscaledDeltaTime);
     for (auto& s : m_systems) s->Animate(m_time.deltaTime);
     RunUpdates(true);
-    for (auto& s : m_systems) s->Draw();
+    if (draw)
+        for (auto& s : m_systems) s->Draw();
+    for (auto& s : m_systems) s->AfterStep();
     m_scheduler->ResumeEndOfFrame();
     ProcessDestroys();
     m_scenes->EndOfFrame();
@@ -266,6 +300,7 @@ void Engine::EndConstruct() {
 }
 
 void Engine::OnComponentAttached(Component* c) {
+    ++m_hierarchyEdits;
     c->m_orderIndex = m_componentOrder.size();
     m_componentOrder.push_back(c);
     c->m_startIndex = m_startPending.size();
@@ -315,6 +350,7 @@ void Engine::ComponentEnabledChanged(Component* c) {
 }
 
 void Engine::ActivationChanged(GameObject* obj, bool wasActive) {
+    ++m_hierarchyEdits;  // reparenting ends here too
     bool now = obj->activeInHierarchy();
     if (now == wasActive) return;
     if (m_constructDepth > 0 && now) return;  // EndConstruct wakes whatever is active then
@@ -410,27 +446,42 @@ void Engine::DestroyComponentNow(Component* c) {
 }
 
 void Engine::DestroyNow(GameObject* root) {
-    // Whole subtree: disable hooks first, then destroy hooks, then release memory.
+    // Whole subtree: disable hooks first, then destroy hooks, then release memory. The hooks see
+    // a snapshot; what they add to a dying object (a component, an effect parented under it) is
+    // found by walking the subtree again and goes through the same hooks in a further round, so
+    // nothing outlives the object it was given to.
     BorrowedBuffers buffers(*this);
-    auto& subtree = buffers->subtree;
+    auto& subtree = buffers->subtree;  // every object taken, parents before children
+    auto& comps = buffers->components;
     auto collect = [&subtree](auto& self, GameObject* g) -> void {
-        subtree.push_back(g);
+        if (!g->m_destroying) {
+            g->m_destroying = true;
+            g->m_pendingDestroy = true;
+            subtree.push_back(g);
+        }
         for (auto* ch : g->m_children) self(self, ch);
     };
-    collect(collect, root);
-    for (auto* g : subtree) g->m_pendingDestroy = true;
-    for (auto* g : subtree)
-        for (auto& c : g->m_components) {
-            m_scheduler->StopAll(c.get());
-            CallDisable(c.get());
-        }
-    for (auto* g : subtree) {
-        for (auto& c : g->m_components)
-            if (!c->m_destroyCalled) {
-                c->m_destroyCalled = true;
-                g->ForgetLookups();
-                if (c->m_awoken) c->OnDestroy();
+    for (;;) {
+        collect(collect, root);
+        comps.clear();
+        for (auto* g : subtree)
+            for (auto& c : g->m_components)
+                if (!c->m_destroyCalled) comps.emplace_back(c.get());
+        if (comps.empty()) break;
+        const uint64_t edits = m_hierarchyEdits;
+        for (auto& r : comps)
+            if (Component* c = r.get()) {
+                m_scheduler->StopAll(c);
+                CallDisable(c);
             }
+        for (auto& r : comps) {
+            Component* c = r.get();
+            if (!c || c->m_destroyCalled) continue;
+            c->m_destroyCalled = true;
+            c->gameObject()->ForgetLookups();
+            if (c->m_awoken) c->OnDestroy();
+        }
+        if (m_hierarchyEdits == edits) break;
     }
     if (GameObject* p = root->m_parent) {
         auto& ch = p->m_children;
@@ -456,6 +507,11 @@ void Engine::DestroyNow(GameObject* root) {
     // Release memory children first; a child's unique_ptr lives in m_objects like any other.
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         GameObject* g = *it;
+        // A child a hook moved out to a living parent was dying already: that parent forgets it.
+        if (GameObject* p = g->m_parent; p && p->IsAlive()) {
+            auto& ch = p->m_children;
+            ch.erase(std::remove(ch.begin(), ch.end(), g), ch.end());
+        }
         g->m_children.clear();
         g->m_components.clear();
         if (g->m_orderIndex < m_objects.size() && m_objects[g->m_orderIndex].get() == g)

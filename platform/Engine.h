@@ -39,6 +39,9 @@ struct TimeState {
 
 class Engine {
 public:
+    // While an engine is torn down (Reset, or the end of the process) Get() still answers that
+    // engine, with tearingDown() true, so the hooks the teardown runs reach the engine they
+    // belong to; an object they make then is torn down with it.
     static Engine& Get();
     // Destroys every object and system and starts a fresh engine (time 0, seed 0, empty log).
     static void Reset();
@@ -46,15 +49,33 @@ public:
     Engine();
     ~Engine();
 
-    // One frame with `frameTime` seconds of real time. Order:
-    //   poll input -> UI routes pointer events ->
+    // The simulation advances in steps; a step is what the game calls a frame, and game code
+    // sees its time as the frame time. Order of one step:
+    //   poll input (each step takes its own) -> UI routes pointer events ->
     //   physics steps due (next-physics-step routines resume after each) ->
     //   Start of new components -> Update (creation order) -> routines -> tweens ->
-    //   animation (clip events) -> LateUpdate -> draw -> end-of-frame routines ->
+    //   animation (clip events) -> LateUpdate -> draw (when this step is drawn) ->
+    //   after-step output (sound) -> end-of-frame routines ->
     //   deferred and delayed destroys -> scene change
+    // Headless runs and tests take one step per call, of any length, and draw it. A window
+    // calls DrawnFrame, which runs fixed steps of kStepTime and draws after the last, so the
+    // same seed and the same input per step give the same match in a window and headless.
+    static constexpr float kStepTime = 1.f / 60.f;
+    // Steps one drawn frame may run; beyond that a stall is dropped, and the game runs slower
+    // than the clock for a moment instead of falling ever further behind.
+    static constexpr int kMaxStepsPerDrawnFrame = 4;
+
+    // One step of `frameTime` seconds (before the time scale), drawn.
     void Frame(float frameTime);
     // The headless runner: N frames with a fixed frame time.
     void RunFrames(int frames, float frameTime);
+    // One drawn frame of a window, `realSeconds` after the previous one: runs the steps of
+    // kStepTime that the clock has made due (at most kMaxStepsPerDrawnFrame, and at most
+    // `stepLimit` when it is not negative; time left over waits for the next call), drawing
+    // after the last; with no step due it only draws. Answers the number of steps run.
+    int DrawnFrame(double realSeconds, int64_t stepLimit = -1);
+
+    bool tearingDown() const { return m_tearingDown; }
 
     TimeState& time() { return m_time; }
     InputState& input() { return *m_input; }
@@ -91,10 +112,6 @@ public:
         auto all = FindObjectsOfType<T>();
         return all.empty() ? nullptr : all.front();
     }
-
-    // Hooks run with awake deferred until the whole block has been wired (scene builds, recipes).
-    void BeginConstruct();
-    void EndConstruct();
 
     // Internal, used by GameObject/Component.
     GameObject* CreateObject(const std::string& name);
@@ -133,6 +150,10 @@ public:
     std::vector<GameObject*> FindAll(const std::string& key, bool byTag) const;
 
 private:
+    void Step(float frameTime, bool draw);
+    friend class WiringScope;
+    void BeginConstruct();
+    void EndConstruct();
     void RunStarts();
     void RunUpdates(bool late);
     void ProcessDestroys();
@@ -153,6 +174,7 @@ private:
     void VisitFound(const std::string& key, bool byTag, Fn take) const;
 
     TimeState m_time;
+    double m_stepDebt = 0;  // real time the window's steps have not caught up with yet
     std::unique_ptr<InputState> m_input;
     std::unique_ptr<SceneState> m_scenes;
     std::unique_ptr<Scheduler> m_scheduler;
@@ -186,6 +208,30 @@ private:
     std::vector<Ref<GameObject>> m_pendingObjects;
     std::vector<Ref<Component>> m_pendingComponents;
     bool m_needsCompact = false;
+    bool m_tearingDown = false;
+    // Counts component attachments and activity or parent changes, so a destroy can tell
+    // whether its hooks gave the dying objects anything new.
+    uint64_t m_hierarchyEdits = 0;
+};
+
+// While one exists, components made get no hooks: Awake and OnEnable run in creation order when
+// the outermost one ends, once the whole block (a scene build, a recipe, an object and its
+// parts) has been wired. Scopes nest.
+//
+//   {
+//       WiringScope wiring;
+//       GameObject* g = GameObject::Create("Archer");
+//       g->AddComponent<Unit>()->range = 5;  // Unit::Awake sees the range
+//   }
+class WiringScope {
+public:
+    WiringScope() : m_engine(Engine::Get()) { m_engine.BeginConstruct(); }
+    ~WiringScope() { m_engine.EndConstruct(); }
+    WiringScope(const WiringScope&) = delete;
+    WiringScope& operator=(const WiringScope&) = delete;
+
+private:
+    Engine& m_engine;
 };
 
 }  // namespace cf

@@ -18,7 +18,11 @@ public:
     virtual void FixedStep(float dt) { (void)dt; }
     // Advance animation by the frame's game-time step; clip events are raised here.
     virtual void Animate(float dt) { (void)dt; }
+    // Draw the frame; runs after the last step of a drawn frame, or alone when no step was due.
     virtual void Draw() {}
+    // The step's game code has run (and its frame is drawn, when it is drawn): time-driven
+    // output such as the sound mixer catches up with the step.
+    virtual void AfterStep() {}
     // Called just before an object's memory is released, so caches can drop it.
     virtual void OnObjectDestroyed(GameObject* obj) { (void)obj; }
 };

@@ -1,11 +1,18 @@
 #include "platform/Files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#include "platform/ProjectSettings.h"
 
 namespace cf {
 
@@ -18,11 +25,13 @@ bool g_quit = false;
 
 std::string Application::persistentDataPath() {
     if (const char* d = std::getenv("CASTLEFRONT_DATA_DIR"); d && *d) return d;
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
-        return (fs::path(x) / "castlefront").string();
+    const std::string& name = ProjectSettings::Get().dataDirectory;
+    // Without the project's folder name nothing is saved among the player's files.
+    if (name.empty()) return (fs::temp_directory_path() / "unnamed-project-data").string();
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / name).string();
     if (const char* h = std::getenv("HOME"); h && *h)
-        return (fs::path(h) / ".local" / "share" / "castlefront").string();
-    return (fs::temp_directory_path() / "castlefront").string();
+        return (fs::path(h) / ".local" / "share" / name).string();
+    return (fs::temp_directory_path() / name).string();
 }
 
 std::string Application::contentPath() {
@@ -80,20 +89,57 @@ bool FileSystem::WriteAllText(const std::string& path, const std::string& text) 
     fs::path target(path);
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    fs::path tmp = target;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << text;
-        out.flush();
-        if (!out) return false;
+    return WriteAllBytes(path, text);
+}
+
+namespace {
+bool Fail(std::string* error, const std::string& what) {
+    if (error) *error = what + ": " + std::strerror(errno);
+    return false;
+}
+
+// Opens a new file next to `target` that no one else has: O_EXCL refuses a name that exists,
+// a link planted under that name included.
+int OpenTemporary(const fs::path& target, fs::path& tmp) {
+    static std::mt19937_64 rng{std::random_device{}()};
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%d.%012llx.tmp", static_cast<int>(::getpid()),
+                      static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull));
+        tmp = target;
+        tmp += suffix;
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
     }
-    fs::rename(tmp, target, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return false;
+    return -1;
+}
+}  // namespace
+
+bool FileSystem::WriteAllBytes(const std::string& path, std::string_view bytes,
+                               std::string* error) {
+    fs::path target(path);
+    fs::path tmp;
+    int fd = OpenTemporary(target, tmp);
+    if (fd < 0) return Fail(error, "cannot create a file next to " + path);
+    auto discard = [&](const std::string& what) {
+        int saved = errno;
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmp.c_str());
+        errno = saved;
+        return Fail(error, what);
+    };
+    for (size_t done = 0; done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return discard("cannot write " + path);
+        done += static_cast<size_t>(n);
     }
+    // On disk before the rename, so the new name never points at a file still in the cache.
+    if (::fsync(fd) != 0) return discard("cannot write " + path);
+    int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return discard("cannot write " + path);
+    if (::rename(tmp.c_str(), target.c_str()) != 0) return discard("cannot replace " + path);
     return true;
 }
 

@@ -1,12 +1,14 @@
 // Files under the persistent data directory, whole-file text I/O and random unique ids.
 //
 // The data directory is $CASTLEFRONT_DATA_DIR when set (tests point it at a temporary folder so
-// they never touch the player's files), else $XDG_DATA_HOME/castlefront, else
-// ~/.local/share/castlefront. Content (read-only game data) is found under contentPath().
+// they never touch the player's files), else $XDG_DATA_HOME/<name>, else ~/.local/share/<name>,
+// where <name> is the project settings' data directory (ProjectSettings.h). Content (read-only
+// game data) is found under contentPath().
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace cf {
 
@@ -26,8 +28,14 @@ public:
     // Creates the directory and any missing parents; true when it exists afterwards.
     static bool CreateDirectory(const std::string& path);
     static std::optional<std::string> ReadAllText(const std::string& path);
-    // Writes through a temporary file and a rename, so a crash never leaves half a file.
+    // Creates the missing parent directories, then writes as WriteAllBytes does.
     static bool WriteAllText(const std::string& path, const std::string& text);
+    // Writes through a temporary file of its own (a unique name in the same directory) and a
+    // rename, so a crash never leaves half a file and two writers never share a temporary. The
+    // directory must exist. A failed write, close or rename leaves the old file as it was and
+    // no temporary behind; `error`, when given, then says why.
+    static bool WriteAllBytes(const std::string& path, std::string_view bytes,
+                              std::string* error = nullptr);
     static bool Delete(const std::string& path);
     static std::string Combine(const std::string& a, const std::string& b);
 };

@@ -227,6 +227,7 @@ private:
     mutable std::array<Lookup, 4> m_lookups{};
     size_t m_orderIndex = static_cast<size_t>(-1);  // place in the engine's creation-order lists
     bool m_pendingDestroy = false;
+    bool m_destroying = false;  // taken by a destroy in progress (its hooks may be running)
     int m_scene = 0;
     GameObject* m_parent = nullptr;
     std::vector<GameObject*> m_children;

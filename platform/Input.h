@@ -2,7 +2,8 @@
 //
 // Screen coordinates are pixels with the origin at the bottom-left of the window, y up. Platform
 // backends and tests feed events through the Inject* calls; they take effect at the start of the
-// next frame, in the order given, so a test sees exactly what a player's events would produce.
+// next frame (the next step of the simulation, Engine.h), in the order given, so a test sees
+// exactly what a player's events would produce.
 // A touch never also arrives as mouse input (the SDL backend drops SDL's synthetic mouse events).
 #pragma once
 
@@ -38,6 +39,8 @@ struct InputState {
     std::vector<Touch> touches;
     Vector2 scrollDelta;    // mouse wheel this frame (y > 0: away from the user)
     Vector2 pendingScroll;  // wheel steps queued for the next frame
+    // False while a script plays the player: the window's pointer events are dropped.
+    bool playerInput = true;
     // Apply queued events: called once at the start of a frame.
     void BeginFrame();
 };

@@ -1,8 +1,6 @@
 // Named physics layers. Every scene object sits on one layer (GameObject::layer(), 0 to 31);
-// physics queries take a mask with one bit per layer. The names are fixed here because scenes,
-// templates and game code refer to layers by name:
-//   0 "Default", 1 "Building" (structures), 2 "Tree", 3 "Unit", 4 "Resource" (sheep, gold
-//   mines), 5 "Water", 6 "UI"
+// physics queries take a mask with one bit per layer. The names are the game's, listed in its
+// project settings (ProjectSettings.h): a layer's number is its place in that list.
 #pragma once
 
 #include <initializer_list>

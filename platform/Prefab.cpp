@@ -9,23 +9,19 @@ void Prefab::Build(GameObject& obj) const {
 }
 
 GameObject* Prefab::Instantiate(Vector3 position, Vector3 eulerAngles) const {
-    Engine& e = Engine::Get();
-    e.BeginConstruct();
+    WiringScope wiring;
     GameObject* obj = GameObject::Create(m_name + "(Clone)");
     Build(*obj);
     obj->transform().SetPosition(position);
     obj->transform().SetEulerAngles(eulerAngles);
-    e.EndConstruct();
     return obj;
 }
 
 GameObject* Prefab::Instantiate(Transform* parent) const {
-    Engine& e = Engine::Get();
-    e.BeginConstruct();
+    WiringScope wiring;
     GameObject* obj = GameObject::Create(m_name + "(Clone)");
     Build(*obj);
     if (parent) obj->transform().SetParent(parent, false);
-    e.EndConstruct();
     return obj;
 }
 

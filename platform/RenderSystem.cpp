@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/Camera.h"
-#include "platform/Debug.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/GameObject.h"
@@ -24,6 +23,49 @@ namespace cf {
 namespace {
 RenderSystem* g_instance = nullptr;
 
+// SDL_RWops that appends what is written to a string: PNGs are encoded in memory, then written
+// in one go.
+size_t SDLCALL AppendWrite(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+    auto* out = static_cast<std::string*>(rw->hidden.unknown.data1);
+    out->append(static_cast<const char*>(data), size * count);
+    return count;
+}
+Sint64 SDLCALL AppendSize(SDL_RWops* rw) {
+    return static_cast<Sint64>(static_cast<std::string*>(rw->hidden.unknown.data1)->size());
+}
+Sint64 SDLCALL AppendSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+    // Only "where am I" is meaningful for an append-only stream.
+    if (offset == 0 && whence == RW_SEEK_CUR) return AppendSize(rw);
+    return SDL_SetError("seek in an append-only stream");
+}
+size_t SDLCALL AppendRead(SDL_RWops*, void*, size_t, size_t) {
+    return 0;
+}
+int SDLCALL AppendClose(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+bool EncodePng(SDL_Surface* surface, std::string& out, std::string& error) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) {
+        error = SDL_GetError();
+        return false;
+    }
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->size = AppendSize;
+    rw->seek = AppendSeek;
+    rw->read = AppendRead;
+    rw->write = AppendWrite;
+    rw->close = AppendClose;
+    rw->hidden.unknown.data1 = &out;
+    if (IMG_SavePNG_RW(surface, rw, 1) != 0) {
+        error = IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
 bool DummyVideo() {
     const char* d = SDL_GetCurrentVideoDriver();
     return !d || std::strcmp(d, "dummy") == 0 || std::strcmp(d, "offscreen") == 0;
@@ -35,17 +77,21 @@ RenderSystem::RenderSystem(const Options& options) {
     g_instance = this;
     if (options.headless) return;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Debug::LogError(std::string("No video, running headless: ") + SDL_GetError());
+        m_windowError = SDL_GetError();
         return;
     }
     m_videoInit = true;
-    if (DummyVideo()) return;
+    if (DummyVideo() && !options.windowOnDummyDriver) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        m_windowError =
+            std::string("the video driver \"") + (driver ? driver : "?") + "\" has no screen";
+        return;
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                 SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
     if (!m_window) {
-        Debug::LogError(std::string("No window, running headless: ") + SDL_GetError());
+        m_windowError = SDL_GetError();
         return;
     }
     SDL_SetWindowMinimumSize(m_window, 320, 240);
@@ -53,13 +99,14 @@ RenderSystem::RenderSystem(const Options& options) {
         SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
     if (!m_renderer) {
-        Debug::LogError(std::string("No renderer, running headless: ") + SDL_GetError());
+        m_windowError = std::string("no renderer: ") + SDL_GetError();
         SDL_DestroyWindow(m_window);
         m_window = nullptr;
         return;
     }
     Texture::RendererCreated(m_renderer);
     UpdateScreenSize();
+    if (options.fullscreen) ToggleFullscreen();
 }
 
 RenderSystem::~RenderSystem() {
@@ -85,6 +132,11 @@ RenderSystem* RenderSystem::Get() {
 void RenderSystem::RequestScreenshot(const std::string& path) {
     m_pendingShot = path;
     m_lastShotOk = false;
+    m_lastShotError.clear();
+}
+
+void RenderSystem::SetScreenshotWriter(FileWriter writer) {
+    m_writer = std::move(writer);
 }
 
 void RenderSystem::UpdateScreenSize() {
@@ -93,10 +145,27 @@ void RenderSystem::UpdateScreenSize() {
         Screen::SetSize(w, h);
 }
 
+// Not SDL's desktop fullscreen: with no window manager (X without one, as under Xvfb) it centres
+// the unchanged window on a black cover yet reports the display's size, so the picture is drawn
+// for a size it does not have, and leaving it keeps the wrong size. Moving and sizing the window
+// ourselves gives it the size SDL reports, with or without a window manager.
 void RenderSystem::ToggleFullscreen() {
     if (!m_window) return;
-    bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!m_fullscreen) {
+        SDL_Rect display;
+        int index = SDL_GetWindowDisplayIndex(m_window);
+        if (index < 0 || SDL_GetDisplayBounds(index, &display) != 0) return;
+        SDL_GetWindowPosition(m_window, &m_windowedX, &m_windowedY);
+        SDL_GetWindowSize(m_window, &m_windowedW, &m_windowedH);
+        SDL_SetWindowBordered(m_window, SDL_FALSE);
+        SDL_SetWindowPosition(m_window, display.x, display.y);
+        SDL_SetWindowSize(m_window, display.w, display.h);
+    } else {
+        SDL_SetWindowBordered(m_window, SDL_TRUE);
+        SDL_SetWindowSize(m_window, m_windowedW, m_windowedH);
+        SDL_SetWindowPosition(m_window, m_windowedX, m_windowedY);
+    }
+    m_fullscreen = !m_fullscreen;
     UpdateScreenSize();
 }
 
@@ -143,10 +212,10 @@ void RenderSystem::DrawScene(SDL_Renderer* renderer, int w, int h) {
     m_stats.renderersDrawn = m_stats.renderersCulled = 0;
     m_world.clear();
     m_screen.clear();
-    auto all = Engine::Get().FindObjectsOfType<Renderer>();
+    const std::vector<Renderer*>& all = Renderer::All();
     for (size_t i = 0; i < all.size(); ++i) {
         Renderer* r = all[i];
-        if (!r->enabled()) continue;
+        if (!r || !r->isActiveAndEnabled() || r->IsPendingDestroy()) continue;
         DrawItem item{r->sortingLayerIndex(), r->sortingOrder, 0.f, i, r};
         if (r->ScreenSpace()) {
             m_screen.push_back(item);
@@ -189,7 +258,6 @@ bool RenderSystem::EnsureOffscreen(int w, int h) {
     if (!m_offscreen) return false;
     m_offscreenRenderer = SDL_CreateSoftwareRenderer(m_offscreen);
     if (!m_offscreenRenderer) {
-        Debug::LogError(std::string("No software renderer: ") + SDL_GetError());
         SDL_FreeSurface(m_offscreen);
         m_offscreen = nullptr;
         return false;
@@ -218,16 +286,15 @@ SDL_Surface* RenderSystem::ReadTarget(SDL_Renderer* renderer, int w, int h) {
     return s;
 }
 
-bool RenderSystem::SavePng(SDL_Surface* surface, const std::string& path) {
+void RenderSystem::SavePng(SDL_Surface* surface, const std::string& path) {
+    std::string png, error;
     if (!surface) {
-        Debug::LogError("Screenshot failed: " + path + ": " + SDL_GetError());
-        return false;
+        error = SDL_GetError();
+    } else if (EncodePng(surface, png, error)) {
+        m_lastShotOk =
+            m_writer ? m_writer(path, png, &error) : FileSystem::WriteAllBytes(path, png, &error);
     }
-    if (IMG_SavePNG(surface, path.c_str()) != 0) {
-        Debug::LogError("Screenshot failed: " + path + ": " + IMG_GetError());
-        return false;
-    }
-    return true;
+    if (!m_lastShotOk) m_lastShotError = error.empty() ? "unknown error" : error;
 }
 
 void RenderSystem::Draw() {
@@ -235,7 +302,7 @@ void RenderSystem::Draw() {
         DrawScene(m_renderer, Screen::width(), Screen::height());
         if (!m_pendingShot.empty()) {
             SDL_Surface* s = ReadTarget(m_renderer, Screen::width(), Screen::height());
-            m_lastShotOk = SavePng(s, m_pendingShot);
+            SavePng(s, m_pendingShot);
             if (s) SDL_FreeSurface(s);
             m_pendingShot.clear();
         }
@@ -248,11 +315,12 @@ void RenderSystem::Draw() {
     m_pendingShot.clear();
     if (!EnsureOffscreen(Screen::width(), Screen::height())) {
         m_lastShotOk = false;
+        m_lastShotError = std::string("no offscreen target: ") + SDL_GetError();
         return;
     }
     DrawScene(m_offscreenRenderer, m_offscreen->w, m_offscreen->h);
     SDL_RenderFlush(m_offscreenRenderer);
-    m_lastShotOk = SavePng(m_offscreen, path);
+    SavePng(m_offscreen, path);
 }
 
 SDL_Surface* RenderSystem::DrawToSurface(int w, int h) {

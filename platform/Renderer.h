@@ -10,9 +10,13 @@
 // screen pixels through Graphics.
 //
 // Draw must only draw: no object creation, destruction or state the game reads.
+//
+// Cost: a renderer joins a list when it is made and leaves it when destroyed, so a frame's draw
+// looks only at renderers, never at the scene's other components.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/Material.h"
@@ -24,7 +28,11 @@ class RenderContext;
 
 class Renderer : public Component {
 public:
-    std::string sortingLayerName = "Default";
+    // Starts on the project's renderer sorting layer (ProjectSettings.h).
+    Renderer();
+    ~Renderer() override;
+
+    std::string sortingLayerName;
     int sortingOrder = 0;
     // Null draws with the shared "Sprites/Default" material.
     MaterialPtr material;
@@ -39,6 +47,15 @@ public:
     // The y the renderer sorts by within its layer and order (default: the object's position).
     virtual float SortY() const;
     virtual bool ScreenSpace() const { return false; }
+
+    // Every renderer that exists, in creation order, attached or not, active or not; null where
+    // one was destroyed since the list was last closed up (this call closes it up once the holes
+    // are a fair share). Valid until the next renderer is made or destroyed, which must not
+    // happen while a caller walks it.
+    static const std::vector<Renderer*>& All();
+
+private:
+    size_t m_listIndex;
 };
 
 }  // namespace cf

@@ -1,10 +1,12 @@
 #include "platform/Resources.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <unordered_map>
 
+#include "platform/ContentReader.h"
 #include "platform/Debug.h"
 #include "platform/Files.h"
 
@@ -29,19 +31,21 @@ void ReportMissing(const std::string& path) {
     if (C().reported.insert(path).second) Debug::LogError("Resource not found: " + path);
 }
 
+const ContentReader::FileWords kTableWords = {"", "file not found", "cannot be read",
+                                              "not valid JSON", true};
+
 const nlohmann::json& Table() {
     Cache& c = C();
     if (c.tableLoaded) return c.table;
     c.tableLoaded = true;
-    std::string file = FileSystem::Combine(Application::contentPath(), "resources.json");
-    auto text = FileSystem::ReadAllText(file);
-    if (!text) return c.table;  // no table: only direct atlas paths resolve
-    auto doc = nlohmann::json::parse(*text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        Debug::LogError("Bad resource table " + file + ": not a JSON object");
-        return c.table;
-    }
-    c.table = std::move(doc);
+    ContentReader reader = ContentReader::InContent("resources.json", kTableWords);
+    if (!FileSystem::Exists(reader.path())) return c.table;  // no table: only atlas paths resolve
+    std::string error;
+    auto keep = [&](const nlohmann::json& doc) {
+        if (!doc.is_object()) content::Fail("", "not a JSON object");
+        c.table = doc;
+    };
+    if (!reader.Read(keep, &error)) Debug::LogError(error);
     return c.table;
 }
 
@@ -68,20 +72,48 @@ bool ReadColor(const nlohmann::json& j, Color& out) {
            j.size() == 4 ? j[3].get<float>() : 1.f};
     return true;
 }
+
+// One entry of the table: {"sprite": "<atlas>/<frame>"} or {"material": {...}}.
+void CheckEntry(const std::string& path, const nlohmann::json& e) {
+    using content::Fail;
+    if (!e.is_object() || e.size() != 1 || !(e.contains("sprite") || e.contains("material")))
+        Fail(path, "must be {\"sprite\": ...} or {\"material\": {...}}");
+    if (auto s = e.find("sprite"); s != e.end()) {
+        if (!s->is_string()) Fail(path + ".sprite", "must be \"<atlas>/<frame>\"");
+        if (!FromAtlasPath(s->get<std::string>()))
+            Fail(path + ".sprite", "no frame " + s->get<std::string>());
+        return;
+    }
+    const nlohmann::json& m = e["material"];
+    const std::string at = path + ".material";
+    if (!m.is_object()) Fail(at, "must be an object");
+    content::RejectUnknownKeys(m, {"shader", "color", "outlineColor", "outlineWidth"}, at + ".");
+    if (auto k = m.find("shader"); k != m.end())
+        if (!k->is_string() || !Material::IsKnownShader(k->get<std::string>()))
+            Fail(at + ".shader", "no shader " + k->dump());
+    Color unused;
+    for (const char* key : {"color", "outlineColor"})
+        if (auto k = m.find(key); k != m.end() && !ReadColor(*k, unused))
+            Fail(at + "." + key, "must be [r, g, b] or [r, g, b, a]");
+    if (auto k = m.find("outlineWidth"); k != m.end())
+        content::ReadNumber(*k, at + ".outlineWidth");
+}
 }  // namespace
 
 AtlasPtr Resources::LoadAtlas(const std::string& name) {
     Cache& c = C();
     if (auto it = c.atlases.find(name); it != c.atlases.end()) return it->second;
     if (c.missingAtlases.count(name)) return nullptr;
-    std::string file = FileSystem::Combine(
-        FileSystem::Combine(Application::contentPath(), "sprites"), name + ".json");
+    const std::string relative = "sprites/" + name + ".json";
+    const std::string file = FileSystem::Combine(Application::contentPath(), relative);
     if (!FileSystem::Exists(file)) {
         c.missingAtlases.insert(name);
         return nullptr;
     }
-    AtlasPtr atlas = Atlas::Load(file);
+    std::string error;
+    AtlasPtr atlas = Atlas::Load(file, "Content/" + relative, &error);
     if (!atlas) {
+        Debug::LogError(error);
         c.missingAtlases.insert(name);
         return nullptr;
     }
@@ -89,7 +121,7 @@ AtlasPtr Resources::LoadAtlas(const std::string& name) {
     return atlas;
 }
 
-SpritePtr Resources::LoadSprite(const std::string& path) {
+SpritePtr Resources::FindSprite(const std::string& path) {
     Cache& c = C();
     if (auto it = c.sprites.find(path); it != c.sprites.end()) return it->second;
     SpritePtr s;
@@ -100,11 +132,13 @@ SpritePtr Resources::LoadSprite(const std::string& path) {
         std::string file = FileSystem::Combine(Application::contentPath(), path);
         if (FileSystem::Exists(file)) s = Sprite::Create(Texture::Load(file));
     }
-    if (!s) {
-        ReportMissing(path);
-        return nullptr;
-    }
-    c.sprites[path] = s;
+    if (s) c.sprites[path] = s;
+    return s;
+}
+
+SpritePtr Resources::LoadSprite(const std::string& path) {
+    SpritePtr s = FindSprite(path);
+    if (!s) ReportMissing(path);
     return s;
 }
 
@@ -141,6 +175,35 @@ void Resources::AddSprite(const std::string& path, SpritePtr sprite) {
 
 void Resources::Clear() {
     C() = Cache{};
+}
+
+bool Resources::CheckContent(std::string* error) {
+    namespace fs = std::filesystem;
+    Cache& c = C();
+    const fs::path sheets = fs::path(Application::contentPath()) / "sprites";
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(sheets, ec))
+        if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());  // the first fault is the same on every machine
+    for (const std::string& name : names) {
+        if (c.atlases.count(name)) continue;
+        const std::string relative = "sprites/" + name + ".json";
+        AtlasPtr atlas = Atlas::Load(FileSystem::Combine(Application::contentPath(), relative),
+                                     "Content/" + relative, error);
+        if (!atlas) return false;
+        c.atlases[name] = atlas;
+        c.missingAtlases.erase(name);
+    }
+
+    ContentReader reader = ContentReader::InContent("resources.json", kTableWords);
+    auto check = [&](const nlohmann::json& doc) {
+        if (!doc.is_object()) content::Fail("", "not a JSON object");
+        for (auto& [path, entry] : doc.items()) CheckEntry(path, entry);
+        c.table = doc;
+        c.tableLoaded = true;
+    };
+    return reader.Read(check, error);
 }
 
 }  // namespace cf

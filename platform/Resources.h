@@ -23,6 +23,9 @@ namespace cf {
 class Resources {
 public:
     static SpritePtr LoadSprite(const std::string& path);
+    // The same without the log line, for content checks that report a missing sprite their own
+    // way.
+    static SpritePtr FindSprite(const std::string& path);
     static MaterialPtr LoadMaterial(const std::string& path);
     // Content/sprites/<name>.json, cached.
     static AtlasPtr LoadAtlas(const std::string& name);
@@ -35,6 +38,11 @@ public:
 
     // Drops every cached resource, added ones too (tests; a content reload).
     static void Clear();
+
+    // The start-up check: every sprite sheet of Content/sprites loads with its picture, and every
+    // entry of Content/resources.json is well formed and names a frame that exists. False at the
+    // first fault, with one line naming the file and the key. The sheets stay cached.
+    static bool CheckContent(std::string* error);
 };
 
 template <>

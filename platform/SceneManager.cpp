@@ -101,9 +101,10 @@ void SceneState::Activate(int buildIndex) {
     eng.DestroyImmediateAll(active.handle);
     active = Scene{def->buildIndex, def->name, nextHandle++};
     auto build = def->build;  // the definition list may change while building
-    eng.BeginConstruct();
-    if (build) build();
-    eng.EndConstruct();
+    {
+        WiringScope wiring;
+        if (build) build();
+    }
     auto listeners = loadedListeners;
     for (auto& [id, fn] : listeners) fn(active);
 }

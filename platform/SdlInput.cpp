@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/Engine.h"
 #include "platform/Input.h"
 
 namespace cf {
@@ -36,6 +37,7 @@ int FingerId(SDL_FingerID id) {
 }  // namespace
 
 bool SdlInput::Handle(const SDL_Event& e, int w, int h) {
+    if (!Engine::Get().input().playerInput) return false;
     switch (e.type) {
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return false;

@@ -2,7 +2,7 @@
 // become bottom-left-origin pixels; touch fingers (normalised by SDL) are scaled to the window's
 // pixels and keep SDL's finger id; wheel steps pass through (y > 0 away from the user). SDL's
 // synthetic mouse events made from touches are dropped, so a touch never also arrives as mouse
-// input.
+// input. While a script plays the player (InputState::playerInput false) nothing is passed on.
 #pragma once
 
 union SDL_Event;

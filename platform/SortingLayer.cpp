@@ -3,23 +3,26 @@
 #include <set>
 
 #include "platform/Debug.h"
+#include "platform/ProjectSettings.h"
 
 namespace cf {
 
 const std::vector<std::string>& SortingLayer::Names() {
-    static const std::vector<std::string> names = {"Background", "Ground",  "Default", "Unit",
-                                                   "Effects",    "Overlay", "UI"};
-    return names;
+    return ProjectSettings::Get().sortingLayers;
 }
 
 int SortingLayer::IndexOf(const std::string& name) {
-    const auto& names = Names();
+    const ProjectSettings& settings = ProjectSettings::Get();
+    const auto& names = settings.sortingLayers;
     for (size_t i = 0; i < names.size(); ++i)
         if (names[i] == name) return static_cast<int>(i);
     static std::set<std::string> warned;
     if (warned.insert(name).second)
-        Debug::LogWarning("Unknown sorting layer " + name + ", drawing it as Default");
-    return 2;
+        Debug::LogWarning("Unknown sorting layer " + name + ", drawing it as " +
+                          settings.rendererSortingLayer);
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == settings.rendererSortingLayer) return static_cast<int>(i);
+    return 0;
 }
 
 }  // namespace cf

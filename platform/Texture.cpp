@@ -3,9 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <array>
 #include <unordered_map>
 
 #include "platform/Debug.h"
+#include "platform/Files.h"
 
 namespace cf {
 
@@ -58,13 +60,89 @@ TexturePtr Texture::FromSurface(SDL_Surface* surface) {
 }
 
 TexturePtr Texture::Load(const std::string& path) {
-    SDL_Surface* s = IMG_Load(path.c_str());
+    std::string error;
+    TexturePtr t = Load(path, &error);
+    if (!t) Debug::LogError("Cannot load image " + path + ": " + error);
+    return t;
+}
+
+namespace {
+const char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+
+uint32_t Crc32(const char* data, size_t length, uint32_t crc) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    for (size_t i = 0; i < length; ++i)
+        crc = table[(crc ^ static_cast<uint8_t>(data[i])) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+uint32_t BigEndian32(const std::string& b, size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3]));
+}
+}  // namespace
+
+bool Texture::CheckPng(const std::string& b, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (b.size() < 8 || b.compare(0, 8, kPngSignature, 8) != 0) return fail("no PNG signature");
+    bool image = false;
+    for (uint64_t at = 8;;) {
+        if (at + 12 > b.size())
+            return fail("cut short at byte " + std::to_string(at) + " (no IEND)");
+        const uint64_t length = BigEndian32(b, at);
+        const std::string type = b.substr(at + 4, 4);
+        if (at + 12 + length > b.size())
+            return fail("cut short: chunk '" + type + "' at byte " + std::to_string(at) +
+                        " claims " + std::to_string(length) + " bytes, " +
+                        std::to_string(b.size() - at - 12) + " follow");
+        if (at == 8 && type != "IHDR") return fail("the first chunk is not IHDR");
+        uint32_t crc = Crc32(b.data() + at + 4, length + 4, 0xFFFFFFFFu) ^ 0xFFFFFFFFu;
+        if (crc != BigEndian32(b, at + 8 + length))
+            return fail("chunk '" + type + "' at byte " + std::to_string(at) +
+                        " fails its checksum");
+        image = image || type == "IDAT";
+        if (type == "IEND") return image ? true : fail("no image data (IDAT)");
+        at += 12 + length;
+    }
+}
+
+TexturePtr Texture::Load(const std::string& path, std::string* error) {
+    auto bytes = FileSystem::ReadAllText(path);
+    if (!bytes) {
+        if (error) *error = FileSystem::Exists(path) ? "cannot be read" : "file not found";
+        return nullptr;
+    }
+    if (bytes->size() > INT32_MAX) {
+        if (error) *error = "too large for a picture";
+        return nullptr;
+    }
+    const bool png = bytes->compare(0, 8, kPngSignature, 8) == 0;
+    if (png && !CheckPng(*bytes, error)) return nullptr;
+    SDL_Surface* s =
+        IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
     if (!s) {
-        Debug::LogError("Cannot load image " + path + ": " + IMG_GetError());
+        if (error) *error = IMG_GetError();
         return nullptr;
     }
     TexturePtr t = FromSurface(s);
-    if (t) t->m_path = path;
+    if (!t) {
+        if (error) *error = std::string("cannot convert to RGBA: ") + SDL_GetError();
+        return nullptr;
+    }
+    t->m_path = path;
     return t;
 }
 

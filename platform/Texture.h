@@ -23,6 +23,12 @@ public:
     // Loads a PNG (any format SDL2_image reads). Null, with one log line naming the file, on
     // failure.
     static TexturePtr Load(const std::string& path);
+    // The same without the log line: on failure `error` holds the reason (not the file name).
+    static TexturePtr Load(const std::string& path, std::string* error);
+    // Whether the bytes of a PNG file are whole: the signature, then chunks that each fit in the
+    // file with a matching checksum, from IHDR to IEND. Checked before the image library decodes
+    // a PNG, since it prints its own complaints about a broken one to the console.
+    static bool CheckPng(const std::string& bytes, std::string* error);
     // From 32-bit pixels, row by row from the top, each 0xRRGGBBAA.
     static TexturePtr FromPixels(int width, int height, const uint32_t* rgba);
     // Takes ownership of an SDL surface (any format; converted to RGBA).

@@ -1,8 +1,12 @@
 #include "platform/TiledMap.h"
 
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 
-#include "platform/Files.h"
+#include "platform/ContentReader.h"
 
 namespace cf {
 
@@ -10,65 +14,64 @@ namespace {
 
 using json = nlohmann::json;
 
-// Carries the one line of a failed check out of the nested readers.
-struct MapError {
-    std::string what;
-};
+using content::Fail;
+using content::Quote;
 
-[[noreturn]] void Fail(const std::string& what) {
-    throw MapError{what};
-}
-
-std::string Quote(const std::string& s) {
-    return "'" + s + "'";
-}
+// Every line of a map names its place in its own words ("layer 'Ground': key 'width' ..."),
+// so faults carry no separate key.
+const ContentReader::FileWords kWords = {"", "file not found", "cannot be read", "not valid JSON",
+                                         true};
 
 const json& Key(const json& obj, const char* key, const std::string& where) {
     auto it = obj.find(key);
-    if (it == obj.end()) Fail(where + "key " + Quote(key) + " missing");
+    if (it == obj.end()) Fail("", where + "key " + Quote(key) + " missing");
     return *it;
 }
 
 int PositiveInt(const json& obj, const char* key, const std::string& where) {
     const json& v = Key(obj, key, where);
     if (!v.is_number_integer() || v.get<int64_t>() <= 0 || v.get<int64_t>() > 1 << 20)
-        Fail(where + "key " + Quote(key) + " is not a positive whole number");
+        Fail("", where + "key " + Quote(key) + " is not a positive whole number");
     return v.get<int>();
 }
 
 std::string String(const json& obj, const char* key, const std::string& where) {
     const json& v = Key(obj, key, where);
-    if (!v.is_string()) Fail(where + "key " + Quote(key) + " is not a string");
+    if (!v.is_string()) Fail("", where + "key " + Quote(key) + " is not a string");
     return v.get<std::string>();
 }
 
 std::string OptionalString(const json& obj, const char* key, const std::string& where) {
     auto it = obj.find(key);
     if (it == obj.end()) return {};
-    if (!it->is_string()) Fail(where + "key " + Quote(key) + " is not a string");
+    if (!it->is_string()) Fail("", where + "key " + Quote(key) + " is not a string");
     return it->get<std::string>();
 }
 
 double Number(const json& obj, const char* key, const std::string& where, bool required) {
     auto it = obj.find(key);
     if (it == obj.end()) {
-        if (required) Fail(where + "key " + Quote(key) + " missing");
+        if (required) Fail("", where + "key " + Quote(key) + " missing");
         return 0;
     }
-    if (!it->is_number()) Fail(where + "key " + Quote(key) + " is not a number");
-    return it->get<double>();
+    if (!it->is_number()) Fail("", where + "key " + Quote(key) + " is not a number");
+    double v = it->get<double>();
+    // Positions become floats and ids ints: a larger number would not survive the cast.
+    if (!(std::abs(v) <= std::numeric_limits<float>::max()))
+        Fail("", where + "key " + Quote(key) + " is out of range");
+    return v;
 }
 
 bool OptionalBool(const json& obj, const char* key, const std::string& where, bool fallback) {
     auto it = obj.find(key);
     if (it == obj.end()) return fallback;
-    if (!it->is_boolean()) Fail(where + "key " + Quote(key) + " is not true or false");
+    if (!it->is_boolean()) Fail("", where + "key " + Quote(key) + " is not true or false");
     return it->get<bool>();
 }
 
 const json& Array(const json& obj, const char* key, const std::string& where) {
     const json& v = Key(obj, key, where);
-    if (!v.is_array()) Fail(where + "key " + Quote(key) + " is not an array");
+    if (!v.is_array()) Fail("", where + "key " + Quote(key) + " is not an array");
     return v;
 }
 
@@ -76,30 +79,33 @@ TiledProperties ReadProperties(const json& owner, const std::string& where) {
     TiledProperties out;
     auto it = owner.find("properties");
     if (it == owner.end()) return out;
-    if (!it->is_array()) Fail(where + "key 'properties' is not an array");
+    if (!it->is_array()) Fail("", where + "key 'properties' is not an array");
     for (const json& p : *it) {
-        if (!p.is_object()) Fail(where + "a property is not an object");
+        if (!p.is_object()) Fail("", where + "a property is not an object");
         std::string name = String(p, "name", where + "property: ");
         std::string at = where + "property " + Quote(name) + ": ";
         TiledProperty prop;
         prop.type = p.contains("type") ? String(p, "type", at) : "string";
         const json& value = Key(p, "value", at);
         if (prop.type == "bool") {
-            if (!value.is_boolean()) Fail(at + "value is not true or false");
+            if (!value.is_boolean()) Fail("", at + "value is not true or false");
             prop.boolean = value.get<bool>();
         } else if (prop.type == "int" || prop.type == "object") {
-            if (!value.is_number_integer()) Fail(at + "value is not a whole number");
+            if (!value.is_number_integer()) Fail("", at + "value is not a whole number");
+            // Tiled's whole numbers are ints; the game casts them so.
+            if (!content::WholeIn(value.get<double>(), INT_MIN, INT_MAX))
+                Fail("", at + "value is out of range");
             prop.number = value.get<double>();
         } else if (prop.type == "float") {
-            if (!value.is_number()) Fail(at + "value is not a number");
+            if (!value.is_number()) Fail("", at + "value is not a number");
             prop.number = value.get<double>();
         } else if (prop.type == "class") {
             prop.text = value.dump();
         } else {
-            if (!value.is_string()) Fail(at + "value is not a string");
+            if (!value.is_string()) Fail("", at + "value is not a string");
             prop.text = value.get<std::string>();
         }
-        if (!out.emplace(name, prop).second) Fail(where + "property " + Quote(name) + " twice");
+        if (!out.emplace(name, prop).second) Fail("", where + "property " + Quote(name) + " twice");
     }
     return out;
 }
@@ -111,12 +117,12 @@ public:
     explicit TiledMapReader(TiledMap& map) : m(map) {}
 
     void Read(const json& doc) {
-        if (!doc.is_object()) Fail("not a JSON object");
-        if (OptionalString(doc, "type", "") != "map") Fail("key 'type' is not \"map\"");
+        if (!doc.is_object()) Fail("", "not a JSON object");
+        if (OptionalString(doc, "type", "") != "map") Fail("", "key 'type' is not \"map\"");
         if (String(doc, "orientation", "") != "orthogonal")
-            Fail("key 'orientation' is not \"orthogonal\"");
+            Fail("", "key 'orientation' is not \"orthogonal\"");
         if (OptionalBool(doc, "infinite", "", false))
-            Fail("infinite maps are not supported (key 'infinite' is true)");
+            Fail("", "infinite maps are not supported (key 'infinite' is true)");
         m.m_width = PositiveInt(doc, "width", "");
         m.m_height = PositiveInt(doc, "height", "");
         m.m_tileWidth = PositiveInt(doc, "tilewidth", "");
@@ -130,25 +136,25 @@ private:
     void ReadTilesets(const json& sets) {
         m.m_tileNames.assign(1, "");
         for (const json& ts : sets) {
-            if (!ts.is_object()) Fail("a tileset is not an object");
+            if (!ts.is_object()) Fail("", "a tileset is not an object");
             std::string name = OptionalString(ts, "name", "tileset: ");
             std::string where = "tileset " + Quote(name) + ": ";
             if (ts.contains("source"))
-                Fail(where + "external tilesets are not supported (key 'source')");
+                Fail("", where + "external tilesets are not supported (key 'source')");
             int first = PositiveInt(ts, "firstgid", where);
             int count = PositiveInt(ts, "tilecount", where);
             if (static_cast<size_t>(first) != m.m_tileNames.size())
-                Fail(where + "key 'firstgid' is " + std::to_string(first) + ", expected " +
-                     std::to_string(m.m_tileNames.size()));
+                Fail("", where + "key 'firstgid' is " + std::to_string(first) + ", expected " +
+                             std::to_string(m.m_tileNames.size()));
             for (int i = 0; i < count; ++i) m.m_tileNames.push_back(std::to_string(i));
             auto tiles = ts.find("tiles");
             if (tiles == ts.end()) continue;
-            if (!tiles->is_array()) Fail(where + "key 'tiles' is not an array");
+            if (!tiles->is_array()) Fail("", where + "key 'tiles' is not an array");
             for (const json& t : *tiles) {
-                if (!t.is_object()) Fail(where + "a tile is not an object");
+                if (!t.is_object()) Fail("", where + "a tile is not an object");
                 double id = Number(t, "id", where + "tile: ", true);
-                if (id < 0 || id >= count || id != static_cast<int>(id))
-                    Fail(where + "tile id " + t["id"].dump() + " is outside the tileset");
+                if (!content::WholeIn(id, 0, count - 1))
+                    Fail("", where + "tile id " + t["id"].dump() + " is outside the tileset");
                 std::string type = OptionalString(t, "type", where);
                 if (type.empty()) type = OptionalString(t, "class", where);
                 if (!type.empty())
@@ -159,7 +165,7 @@ private:
 
     void ReadLayers(const json& layers) {
         for (const json& l : layers) {
-            if (!l.is_object()) Fail("a layer is not an object");
+            if (!l.is_object()) Fail("", "a layer is not an object");
             std::string name = String(l, "name", "layer: ");
             std::string type = String(l, "type", "layer " + Quote(name) + ": ");
             std::string where = "layer " + Quote(name) + ": ";
@@ -175,33 +181,33 @@ private:
     }
 
     void ReadTileLayer(const json& l, const std::string& name, const std::string& where) {
-        if (l.contains("chunks")) Fail(where + "chunked (infinite) layers are not supported");
+        if (l.contains("chunks")) Fail("", where + "chunked (infinite) layers are not supported");
         std::string encoding = OptionalString(l, "encoding", where);
         if (!encoding.empty() && encoding != "csv")
-            Fail(where + "encoding " + Quote(encoding) + " is not supported; save as CSV");
+            Fail("", where + "encoding " + Quote(encoding) + " is not supported; save as CSV");
         if (l.contains("compression") && !OptionalString(l, "compression", where).empty())
-            Fail(where + "compressed layers are not supported; save as CSV");
+            Fail("", where + "compressed layers are not supported; save as CSV");
         if (PositiveInt(l, "width", where) != m.m_width ||
             PositiveInt(l, "height", where) != m.m_height)
-            Fail(where + "size differs from the map's " + std::to_string(m.m_width) + " x " +
-                 std::to_string(m.m_height));
+            Fail("", where + "size differs from the map's " + std::to_string(m.m_width) + " x " +
+                         std::to_string(m.m_height));
         const json& data = Array(l, "data", where);
         size_t cells = static_cast<size_t>(m.m_width) * static_cast<size_t>(m.m_height);
         if (data.size() != cells)
-            Fail(where + "'data' has " + std::to_string(data.size()) + " entries, expected " +
-                 std::to_string(cells));
+            Fail("", where + "'data' has " + std::to_string(data.size()) + " entries, expected " +
+                         std::to_string(cells));
         TiledMap::TileLayer layer;
         layer.name = name;
         layer.visible = OptionalBool(l, "visible", where, true);
         layer.gids.assign(cells, 0);
         for (size_t i = 0; i < cells; ++i) {
             const json& v = data[i];
-            if (!v.is_number_unsigned() && !(v.is_number_integer() && v.get<int64_t>() >= 0))
-                Fail(where + "'data' entry " + std::to_string(i) + " is not a tile id");
+            if (!v.is_number_integer() || v.get<double>() < 0 || v.get<double>() > UINT32_MAX)
+                Fail("", where + "'data' entry " + std::to_string(i) + " is not a tile id");
             // The top bits are Tiled's flip flags; a flipped tile is still the tile.
             uint32_t gid = static_cast<uint32_t>(v.get<uint64_t>()) & 0x1FFFFFFFu;
             if (gid >= m.m_tileNames.size())
-                Fail(where + "tile id " + std::to_string(gid) + " is in no tileset");
+                Fail("", where + "tile id " + std::to_string(gid) + " is in no tileset");
             int col = static_cast<int>(i % static_cast<size_t>(m.m_width));
             int row = static_cast<int>(i / static_cast<size_t>(m.m_width));
             int y = m.m_height - 1 - row;  // row 0 is the top of the map
@@ -218,9 +224,13 @@ private:
         const float tw = static_cast<float>(m.m_tileWidth), th = static_cast<float>(m.m_tileHeight);
         const float h = static_cast<float>(m.m_height);
         for (const json& o : Array(l, "objects", where)) {
-            if (!o.is_object()) Fail(where + "an object is not an object");
+            if (!o.is_object()) Fail("", where + "an object is not an object");
             TiledObject obj;
-            obj.id = static_cast<int>(Number(o, "id", where + "object: ", true));
+            double id = Number(o, "id", where + "object: ", true);
+            if (!content::WholeIn(id, 0, INT_MAX))
+                Fail("", where + "object: key 'id' is not a whole number from 0 to " +
+                             std::to_string(INT_MAX));
+            obj.id = static_cast<int>(id);
             std::string at = where + "object " + std::to_string(obj.id) + ": ";
             obj.name = OptionalString(o, "name", at);
             obj.type = OptionalString(o, "type", at);
@@ -230,7 +240,7 @@ private:
             float py = static_cast<float>(Number(o, "y", at, true));
             float pw = static_cast<float>(Number(o, "width", at, false));
             float ph = static_cast<float>(Number(o, "height", at, false));
-            if (pw < 0 || ph < 0) Fail(at + "negative size");
+            if (pw < 0 || ph < 0) Fail("", at + "negative size");
             if (obj.point) pw = ph = 0;
             obj.position = {px / tw, h - py / th};
             obj.bounds = {px / tw, h - (py + ph) / th, pw / tw, ph / th};
@@ -245,44 +255,21 @@ private:
 
 std::shared_ptr<const TiledMap> TiledMap::Load(const std::string& path, std::string* error,
                                                const std::string& displayName) {
-    const std::string& shown = displayName.empty() ? path : displayName;
-    auto text = FileSystem::ReadAllText(path);
-    if (!text) {
-        if (error)
-            *error = shown + (FileSystem::Exists(path) ? ": cannot be read" : ": file not found");
+    ContentReader reader(path, displayName.empty() ? path : displayName, kWords);
+    auto map = std::make_shared<TiledMap>();
+    if (!reader.Read([&](const json& doc) { TiledMapReader(*map).Read(doc); }, error))
         return nullptr;
-    }
-    return Parse(*text, shown, error);
+    return map;
 }
 
 std::shared_ptr<const TiledMap> TiledMap::Parse(const std::string& jsonText,
                                                 const std::string& displayName,
                                                 std::string* error) {
-    json doc = json::parse(jsonText, nullptr, false);
-    if (doc.is_discarded()) {
-        // Say where, in the words of the parser, without its exception prefix.
-        std::string where;
-        try {
-            json again = json::parse(jsonText);
-            (void)again;
-        } catch (const json::parse_error& e) {
-            where = e.what();
-            auto pos = where.find("parse error");
-            if (pos != std::string::npos) where = where.substr(pos);
-        }
-        if (error) *error = displayName + ": not valid JSON (" + where + ")";
-        return nullptr;
-    }
+    ContentReader reader("", displayName, kWords);
     auto map = std::make_shared<TiledMap>();
-    try {
-        TiledMapReader(*map).Read(doc);
-    } catch (const MapError& e) {
-        if (error) *error = displayName + ": " + e.what;
+    if (!reader.ReadText(
+            jsonText, [&](const json& doc) { TiledMapReader(*map).Read(doc); }, error))
         return nullptr;
-    } catch (const json::exception& e) {
-        if (error) *error = displayName + ": " + e.what();
-        return nullptr;
-    }
     return map;
 }
 

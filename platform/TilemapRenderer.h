@@ -1,8 +1,9 @@
 // Draws the Tilemap on the same object: each cell's tile picture stretched over the cell, tinted
 // by the map's colour times the cell's colour. Only the cells inside the camera view are visited,
 // so a 128 x 128 map costs what the screen shows. Tile pictures are resource paths
-// (Resources::LoadSprite), resolved once per distinct tile. Default layer "Ground"; give each
-// tile layer its own sortingOrder (ground, obstacles, water, overlays).
+// (Resources::LoadSprite), resolved once per distinct tile. Starts on the project's tile-map
+// sorting layer (ProjectSettings.h); give each tile layer its own sortingOrder (ground, obstacles,
+// water, overlays).
 //
 // The map's transform may move and scale it; it is not rotated.
 #pragma once
@@ -11,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/Object.h"
+#include "platform/ProjectSettings.h"
 #include "platform/Renderer.h"
 #include "platform/Sprite.h"
 #include "platform/Tile.h"
@@ -21,7 +23,7 @@ class Tilemap;
 
 class TilemapRenderer : public Renderer {
 public:
-    TilemapRenderer() { sortingLayerName = "Ground"; }
+    TilemapRenderer() { sortingLayerName = ProjectSettings::Get().tileMapSortingLayer; }
 
     void Draw(RenderContext& ctx) override;
     Rect WorldBounds() const override;

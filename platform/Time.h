@@ -1,5 +1,9 @@
 // Game time. Time scale 0 stops game time (and with it routines, tweens, physics steps and
 // delayed destroys) while frames go on; unscaled values keep counting.
+//
+// A frame here is one step of the simulation (Engine.h): in a window always 1/60 s of unscaled
+// time, however fast the display draws, so game code never sees the display's rate. frameCount
+// counts steps, not pictures drawn.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +12,10 @@ namespace cf {
 
 class Time {
 public:
-    static float time();  // game time of this frame, seconds
-    static float deltaTime();
-    static float unscaledDeltaTime();
-    static float unscaledTime();
+    static float time();               // game time of this frame, seconds
+    static float deltaTime();          // this frame's step times the time scale
+    static float unscaledDeltaTime();  // this frame's step
+    static float unscaledTime();       // the sum of all steps
     static float timeScale();
     static void SetTimeScale(float scale);  // negative values are taken as 0
     static float fixedDeltaTime();          // 0.02

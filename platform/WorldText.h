@@ -8,6 +8,7 @@
 
 #include "platform/Graphics.h"
 #include "platform/Math.h"
+#include "platform/ProjectSettings.h"
 #include "platform/Renderer.h"
 #include "platform/Tween.h"
 
@@ -15,7 +16,7 @@ namespace cf {
 
 class WorldText : public Renderer, public IColorTarget {
 public:
-    WorldText() { sortingLayerName = "Effects"; }
+    WorldText() { sortingLayerName = ProjectSettings::Get().worldTextSortingLayer; }
 
     std::string text;
     float fontSize = 6.f;

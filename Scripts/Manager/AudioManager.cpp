@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Audio.h"
+#include "platform/ContentReader.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/GameObject.h"
@@ -16,49 +17,38 @@ using namespace cf;
 
 namespace {
 
-std::optional<std::vector<AudioManager::SoundEntry>> ReadEntries(const nlohmann::json& root,
-                                                                 const std::string& path,
-                                                                 const std::string& key,
-                                                                 std::string& error) {
-    auto fail = [&](const std::string& where, const std::string& why) {
-        error = path + ": " + where + ": " + why;
-        return std::nullopt;
-    };
-    auto list = root.find(key);
-    if (list == root.end()) return fail(key, "missing");
-    if (!list->is_array()) return fail(key, "not a list");
+using content::Fail;
+
+std::vector<AudioManager::SoundEntry> ReadEntries(const nlohmann::json& root,
+                                                  const std::string& key) {
+    const nlohmann::json& list = content::Require(root, key, key);
+    if (!list.is_array()) Fail(key, "not a list");
     std::vector<AudioManager::SoundEntry> entries;
     std::map<int, size_t> seen;
-    for (size_t i = 0; i < list->size(); ++i) {
-        const nlohmann::json& item = (*list)[i];
+    for (size_t i = 0; i < list.size(); ++i) {
+        const nlohmann::json& item = list[i];
         const std::string at = key + "[" + std::to_string(i) + "]";
-        if (!item.is_object()) return fail(at, "not an object");
+        if (!item.is_object()) Fail(at, "not an object");
         AudioManager::SoundEntry e;
-        auto index = item.find("index");
-        if (index == item.end()) return fail(at + ".index", "missing");
-        if (!index->is_number_integer() || index->get<int64_t>() < 0 ||
-            index->get<int64_t>() > 1000)
-            return fail(at + ".index", "not a whole number from 0 to 1000");
-        e.index = index->get<int>();
+        const nlohmann::json& index = content::Require(item, "index", at + ".index");
+        if (!index.is_number_integer() || !content::WholeIn(index.get<double>(), 0, 1000))
+            Fail(at + ".index", "not a whole number from 0 to 1000");
+        e.index = index.get<int>();
         if (auto dup = seen.find(e.index); dup != seen.end())
-            return fail(at + ".index", "index " + std::to_string(e.index) + " already used by " +
-                                           key + "[" + std::to_string(dup->second) + "]");
+            Fail(at + ".index", "index " + std::to_string(e.index) + " already used by " + key +
+                                    "[" + std::to_string(dup->second) + "]");
         seen[e.index] = i;
-        auto file = item.find("file");
-        if (file == item.end()) return fail(at + ".file", "missing");
-        if (!file->is_string() || file->get<std::string>().empty())
-            return fail(at + ".file", "not a file name");
-        e.file = file->get<std::string>();
-        if (auto volume = item.find("volume"); volume == item.end()) {
-            return fail(at + ".volume", "missing");
-        } else if (!volume->is_number() || volume->get<double>() < 0 || volume->get<double>() > 1) {
-            return fail(at + ".volume", "not a number from 0 to 1");
-        } else {
-            e.volume = volume->get<float>();
-        }
+        const nlohmann::json& file = content::Require(item, "file", at + ".file");
+        if (!file.is_string() || file.get<std::string>().empty())
+            Fail(at + ".file", "not a file name");
+        e.file = file.get<std::string>();
+        const nlohmann::json& volume = content::Require(item, "volume", at + ".volume");
+        if (!volume.is_number() || volume.get<double>() < 0 || volume.get<double>() > 1)
+            Fail(at + ".volume", "not a number from 0 to 1");
+        e.volume = volume.get<float>();
         if (auto pitch = item.find("pitch"); pitch != item.end()) {
             if (!pitch->is_number() || pitch->get<double>() < 0.1 || pitch->get<double>() > 4)
-                return fail(at + ".pitch", "not a number from 0.1 to 4");
+                Fail(at + ".pitch", "not a number from 0.1 to 4");
             e.pitch = pitch->get<float>();
         }
         entries.push_back(std::move(e));
@@ -66,17 +56,13 @@ std::optional<std::vector<AudioManager::SoundEntry>> ReadEntries(const nlohmann:
     return entries;
 }
 
-bool HasAll(const std::vector<AudioManager::SoundEntry>& entries, const std::vector<int>& needed,
-            const std::string& path, const std::string& key, std::string& error) {
+void RequireAll(const std::vector<AudioManager::SoundEntry>& entries,
+                const std::vector<int>& needed, const std::string& key) {
     for (int index : needed) {
         bool found = false;
         for (const auto& e : entries) found = found || e.index == index;
-        if (!found) {
-            error = path + ": " + key + ": no entry for index " + std::to_string(index);
-            return false;
-        }
+        if (!found) Fail(key, "no entry for index " + std::to_string(index));
     }
-    return true;
 }
 
 std::string SourceName(const char* list, int index) {
@@ -96,7 +82,7 @@ void AudioManager::PlaySFX(int index) {
     if (index < 0 || index >= static_cast<int>(SFX.size())) return;
     AudioSource* source = SFX[static_cast<size_t>(index)].get();
     if (!source) return;
-    if (index != kFixedPitchSFX) source->SetPitch(Random::Range(0.8f, 1.2f));
+    if (index != kFixedPitchSFX) source->SetPitch(Random::Cosmetic().Range(0.8f, 1.2f));
     source->Play();
 }
 
@@ -128,29 +114,16 @@ std::string AudioManager::DefaultSoundListPath() {
 
 std::optional<AudioManager::SoundList> AudioManager::ReadSoundList(const std::string& path,
                                                                    std::string& error) {
-    const std::optional<std::string> text = FileSystem::ReadAllText(path);
-    if (!text) {
-        error = path + ": cannot be read";
-        return std::nullopt;
-    }
-    nlohmann::json root = nlohmann::json::parse(*text, nullptr, false);
-    if (root.is_discarded()) {
-        error = path + ": not valid JSON";
-        return std::nullopt;
-    }
-    if (!root.is_object()) {
-        error = path + ": the top level is not an object";
-        return std::nullopt;
-    }
     SoundList list;
-    auto sfx = ReadEntries(root, path, "sfx", error);
-    if (!sfx) return std::nullopt;
-    auto bgm = ReadEntries(root, path, "bgm", error);
-    if (!bgm) return std::nullopt;
-    if (!HasAll(*sfx, RequiredSFX(), path, "sfx", error)) return std::nullopt;
-    if (!HasAll(*bgm, RequiredBGM(), path, "bgm", error)) return std::nullopt;
-    list.sfx = std::move(*sfx);
-    list.bgm = std::move(*bgm);
+    auto read = [&](const nlohmann::json& root) {
+        if (!root.is_object()) Fail("", "the top level is not an object");
+        list.sfx = ReadEntries(root, "sfx");
+        list.bgm = ReadEntries(root, "bgm");
+        RequireAll(list.sfx, RequiredSFX(), "sfx");
+        RequireAll(list.bgm, RequiredBGM(), "bgm");
+    };
+    ContentReader reader(path, path, {"", "cannot be read", "cannot be read", "not valid JSON"});
+    if (!reader.Read(read, &error)) return std::nullopt;
     return list;
 }
 
@@ -185,8 +158,7 @@ AudioManager* AudioManager::Create(const std::string& listPath, std::string& err
     // Opening the device takes a moment: do it while the scene loads, not at the first sound.
     Audio::Get();
 
-    Engine& engine = Engine::Get();
-    engine.BeginConstruct();
+    WiringScope wiring;
     GameObject* root = GameObject::Create(kClassName);
     root->SetTag(kClassName);
     auto makeSources = [&](const std::vector<Loaded>& loaded, const char* name, bool loop,
@@ -207,7 +179,6 @@ AudioManager* AudioManager::Create(const std::string& listPath, std::string& err
     auto* manager = root->AddComponent<AudioManager>();
     makeSources(sfx, "SFX", false, manager->SFX);
     makeSources(bgm, "BGM", true, manager->BGM);
-    engine.EndConstruct();
     return manager;
 }
 

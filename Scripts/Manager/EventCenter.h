@@ -5,6 +5,11 @@
 // A callback is identified by its target object and operation (Action::Bind), so the same
 // operation of the same object added twice runs twice, and RemoveEventListener removes the last
 // occurrence of exactly that pair.
+//
+// The bus outlives every scene, and a match can be left without its end (a scene load, a
+// destroyed controller): a subscription of a scene object or component therefore holds the
+// target's life token, and a gone target is skipped and its subscriptions dropped at the next
+// trigger or subscription of that name. Any other target must outlive its subscriptions.
 #pragma once
 
 #include <cstring>
@@ -12,14 +17,17 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Debug.h"
+#include "platform/Object.h"
 
 template <class... Args>
 struct Action {
     const void* target = nullptr;
     std::string operation;  // identity of the bound operation; empty for anonymous callbacks
+    std::shared_ptr<cf::ObjectToken> life;  // the target's, when it lives in a scene
     std::function<void(Args...)> fn;
 
     template <class C>
@@ -27,15 +35,21 @@ struct Action {
         Action a;
         a.target = obj;
         a.operation.assign(reinterpret_cast<const char*>(&method), sizeof method);
+        if constexpr (std::is_base_of_v<cf::Object, C>)
+            if (obj) a.life = obj->Token();
         a.fn = [obj, method](Args... args) { (obj->*method)(args...); };
         return a;
     }
     static Action From(std::function<void(Args...)> f, const void* target = nullptr,
                        std::string operation = {}) {
-        return Action{target, std::move(operation), std::move(f)};
+        return Action{target, std::move(operation), nullptr, std::move(f)};
     }
+    // False once a scene target is destroyed; callbacks without one are always live.
+    bool Live() const { return !life || life->alive; }
     bool SameAs(const Action& o) const {
-        return !operation.empty() && target == o.target && operation == o.operation;
+        // The token tells a target from a later one that took over its address.
+        return !operation.empty() && target == o.target && operation == o.operation &&
+               life == o.life;
     }
 };
 
@@ -79,6 +93,7 @@ public:
 
     void Clear() { eventDictionary.clear(); }
     bool HasEntry(const std::string& name) const { return eventDictionary.count(name) != 0; }
+    // Subscriptions held for the name, gone listeners included until they are dropped.
     size_t ListenerCount(const std::string& name) const;
 
 private:
@@ -92,9 +107,10 @@ private:
             return;
         }
         // An entry of the other argument kind keeps its kind; the program never mixes them.
-        if (auto* info = dynamic_cast<EventInfo<Args...>*>(it->second.get()))
+        if (auto* info = dynamic_cast<EventInfo<Args...>*>(it->second.get())) {
+            DropDead(*info);
             info->actions.push_back(std::move(action));
-        else
+        } else
             cf::Debug::LogWarning("event " + name + " used with another argument kind");
     }
 
@@ -103,11 +119,19 @@ private:
         auto it = eventDictionary.find(name);
         if (it == eventDictionary.end()) return;
         auto* info = dynamic_cast<EventInfo<Args...>*>(it->second.get());
-        if (!info || info->actions.empty()) return;
-        // Listeners may subscribe or clear while being called; call the list as it was.
+        if (!info) return;
+        DropDead(*info);
+        if (info->actions.empty()) return;
+        // Listeners may subscribe or clear while being called; call the list as it was, skipping
+        // a listener that is gone by its turn.
         auto actions = info->actions;
         for (auto& a : actions)
-            if (a.fn) a.fn(args...);
+            if (a.fn && a.Live()) a.fn(args...);
+    }
+
+    template <class... Args>
+    static void DropDead(EventInfo<Args...>& info) {
+        std::erase_if(info.actions, [](const Action<Args...>& a) { return !a.Live(); });
     }
 
     template <class... Args>

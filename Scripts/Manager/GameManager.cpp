@@ -8,15 +8,16 @@
 #include "Manager/AudioManager.h"
 #include "Manager/EventCenter.h"
 #include "Manager/GameObjectPool.h"
+#include "Manager/ProductionStatistics.h"
+#include "Manager/ResourcePopUp.h"
 #include "Manager/SettingsManager.h"
 #include "Manager/TilemapManager.h"
 #include "Object/CameraBounds.h"
 #include "Object/CameraController.h"
 #include "Unit/HumanoidUnit.h"
-#include "Unit/MonkUnit.h"
 #include "Unit/ResourceType.h"
-#include "Unit/TowerUnit.h"
 #include "Unit/Unit.h"
+#include "Unit/UnitKind.h"
 #include "ZarnUtils/ZarnUtils.h"
 #include "platform/Camera.h"
 #include "platform/Collider2D.h"
@@ -221,32 +222,6 @@ T* As(Unit* unit) {
     return dynamic_cast<T*>(unit);
 }
 
-bool IsTower(const Unit* unit) {
-    return unit && unit->GetComponent<TowerUnit>();
-}
-
-bool IsWorker(Unit* unit) {
-#ifdef CF_HAS_WORKER_UNIT
-    return As<WorkerUnit>(unit) != nullptr;
-#else
-    (void)unit;
-    return false;
-#endif
-}
-
-bool IsMonk(Unit* unit) {
-    return As<MonkUnit>(unit) != nullptr;
-}
-
-bool IsStructure(Unit* unit) {
-#ifdef CF_HAS_STRUCTURE_UNIT
-    return As<StructureUnit>(unit) != nullptr;
-#else
-    (void)unit;
-    return false;
-#endif
-}
-
 bool IsUnfinishedStructure(Unit* unit) {
 #ifdef CF_HAS_STRUCTURE_UNIT
     auto* s = As<StructureUnit>(unit);
@@ -303,7 +278,7 @@ void GameManager::SelectNewUnit(Unit* unit, Vector2 p) {
     if (!tapped || IsUnfinishedStructure(unit) || unit->IsDead || IsDrawing || ActiveUnit == unit)
         return;
     if (HasSelectUnits()) ResetSelectedUnits();
-    if (unit->CompareTag("BlueUnit") && !IsTower(unit))
+    if (unit->CompareTag("BlueUnit") && !UnitKind::IsOnTower(unit))
         ActiveUnit = unit;
     else
         ActiveUnit.reset();
@@ -423,7 +398,8 @@ bool GameManager::HandleUnitsAttack(Unit* unit, Vector2 p) {
         std::vector<Ref<Unit>> group = SelectedUnits;
         for (const Ref<Unit>& r : group) {
             Unit* u = r.get();
-            if (!u || IsWorker(u) || IsMonk(u) || u->IsDead || !target) continue;
+            if (!u || UnitKind::IsWorker(u) || UnitKind::IsMonk(u) || u->IsDead || !target)
+                continue;
             if (auto* walker = As<HumanoidUnit>(u)) {
                 walker->AssignTarget(target.get());
                 walker->MoveToDestination(Vector2(target->transform().position()));
@@ -432,7 +408,8 @@ bool GameManager::HandleUnitsAttack(Unit* unit, Vector2 p) {
         return false;
     }
     Unit* single = ActiveUnit.get();
-    if (IsWorker(single) || IsStructure(single) || IsMonk(single)) return true;
+    if (UnitKind::IsWorker(single) || UnitKind::IsStructure(single) || UnitKind::IsMonk(single))
+        return true;
     auto* walker = As<HumanoidUnit>(single);
     if (!walker) return true;
     walker->AssignTarget(unit);
@@ -491,7 +468,8 @@ void GameManager::SelectUnitsInRectangle(Vector3 start, Vector3 end) {
     std::vector<Ref<Unit>> candidates;
     for (const Ref<Unit>& r : RegisteredUnits) {
         Unit* u = r.get();
-        if (u && u->CompareTag("BlueUnit") && !u->IsDead && As<HumanoidUnit>(u) && !IsTower(u))
+        if (u && u->CompareTag("BlueUnit") && !u->IsDead && As<HumanoidUnit>(u) &&
+            !UnitKind::IsOnTower(u))
             candidates.push_back(r);
     }
     for (const Ref<Unit>& r : candidates) {
@@ -621,44 +599,39 @@ void GameManager::UpdateMovementRay() {
 
 // ---- Resources and production statistics ------------------------------------------------------
 
+namespace {
+// The counter a resource adds to and the template of its pop-up; none for the army.
+struct Stock {
+    int* amount = nullptr;
+    const PrefabPtr* popup = nullptr;
+};
+
+Stock StockOf(GameManager& gm, ResourceType type) {
+    switch (type) {
+        case ResourceType::wood:
+            return {&gm.WoodAmount, &gm.WoodCollection};
+        case ResourceType::meat:
+            return {&gm.MeatAmount, &gm.MeatCollection};
+        case ResourceType::gold:
+            return {&gm.GoldAmount, &gm.GoldCollection};
+        case ResourceType::crystal:
+            return {&gm.CrystalAmount, &gm.CrystalCollection};
+        default:
+            return {};
+    }
+}
+}  // namespace
+
 void GameManager::CollectResource(int type, int amount, Vector3 start) {
     AudioManager::Get()->PlaySFX(31);
-    std::string text = "+ " + std::to_string(amount);
-    PrefabPtr popupTemplate;
-    switch (static_cast<ResourceType>(type)) {
-        case ResourceType::wood:
-            popupTemplate = WoodCollection;
-            WoodAmount += amount;
-            break;
-        case ResourceType::meat:
-            popupTemplate = MeatCollection;
-            MeatAmount += amount;
-            break;
-        case ResourceType::gold:
-            popupTemplate = GoldCollection;
-            GoldAmount += amount;
-            break;
-        case ResourceType::crystal:
-            popupTemplate = CrystalCollection;
-            CrystalAmount += amount;
-            break;
-        default:
-            return;
-    }
-    GameObject* popup =
-        popupTemplate ? GameObjectPool::Get()->GetFromPool(popupTemplate->name()) : nullptr;
-    if (popup) {
-        popup->transform().SetPosition(start);
-        popup->transform().SetEulerAngles({});
-        if (auto* label = popup->GetComponentInChildren<WorldText>()) label->text = text;
-        Ref<GameObject> ref(popup);
-        Ref<GameManager> self(this);
-        DOMove(popup->transform(), start + Vector3(0, 2, 0), 1.f)
-            ->SetEase(Ease::Linear)
-            ->OnComplete([self, ref] {
-                if (self && ref) self->OnPopUpImage(ref.get());
-            });
-    }
+    Stock stock = StockOf(*this, static_cast<ResourceType>(type));
+    if (!stock.amount) return;
+    *stock.amount += amount;
+    // A missing pop-up is only a missing picture: the count and the notification still happen.
+    Ref<GameManager> self(this);
+    ResourcePopUp::Show(*stock.popup, ResourcePopUp::Text(amount), start, [self](GameObject* p) {
+        if (self) self->OnPopUpImage(p);
+    });
     onResourcesChanged.Invoke();
 }
 
@@ -681,12 +654,8 @@ void GameManager::OnPopUpImage(GameObject* image) {
 
 void GameManager::UpdateProduction(std::deque<std::pair<float, int>>& history, Text* label,
                                    const char* prefix, int amount) {
-    float now = Time::time();
-    history.emplace_back(now, amount);
-    while (!history.empty() && now - history.front().first > timeWindow) history.pop_front();
-    int sum = 0;
-    for (auto& [t, a] : history) sum += a;
-    if (label) label->text = std::string(prefix) + std::to_string(sum) + "/分钟";
+    int sum = ProductionStatistics::Record(history, Time::time(), amount, timeWindow);
+    if (label) label->text = ProductionStatistics::LabelText(prefix, sum);
 }
 
 void GameManager::UpdateWoodProduction(int amount) {

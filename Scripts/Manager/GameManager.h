@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "Manager/Notification.h"
 #include "Manager/SingletonManager.h"
 #include "platform/Math.h"
 #include "platform/Prefab.h"
@@ -32,22 +33,6 @@ namespace cf {
 class LineRenderer;
 class Text;
 }  // namespace cf
-
-// Callbacks without arguments, raised in subscription order.
-class Notification {
-public:
-    void AddListener(std::function<void()> fn) { m_listeners.push_back(std::move(fn)); }
-    void RemoveAllListeners() { m_listeners.clear(); }
-    void Invoke() const {
-        auto copy = m_listeners;
-        for (auto& fn : copy)
-            if (fn) fn();
-    }
-    size_t Count() const { return m_listeners.size(); }
-
-private:
-    std::vector<std::function<void()>> m_listeners;
-};
 
 class GameManager : public SingletonManager<GameManager> {
 public:

@@ -16,8 +16,8 @@
 #include "platform/AnimatorController.h"
 #include "platform/Atlas.h"
 #include "platform/BoxCollider2D.h"
+#include "platform/ContentReader.h"
 #include "platform/Debug.h"
-#include "platform/Files.h"
 #include "platform/GameObject.h"
 #include "platform/LayerMask.h"
 #include "platform/Resources.h"
@@ -54,33 +54,20 @@ CatalogState& State() {
     return state;
 }
 
-struct ContentError {
-    std::string key;
-    std::string what;
-};
-
-[[noreturn]] void Fail(const std::string& key, const std::string& what) {
-    throw ContentError{key, what};
-}
+using content::Fail;
 
 // One object of numbers: exactly the keys given, each above 0.
 void ReadNumbers(const json& j, const std::string& name,
                  const std::vector<std::pair<std::string, float*>>& fields) {
-    auto it = j.find(name);
-    if (it == j.end()) Fail(name, "missing");
+    auto it = &content::Require(j, name, name);
     if (!it->is_object()) Fail(name, "must be an object");
     std::set<std::string> known;
     for (auto& [key, out] : fields) {
         known.insert(key);
-        auto v = it->find(key);
-        if (v == it->end()) Fail(name + "." + key, "missing");
-        if (!v->is_number()) Fail(name + "." + key, "must be a number");
-        float f = v->get<float>();
-        if (!(f > 0.f)) Fail(name + "." + key, "must be above 0");
-        *out = f;
+        *out =
+            content::ReadPositive(content::Require(*it, key, name + "." + key), name + "." + key);
     }
-    for (auto& [key, value] : it->items())
-        if (!known.count(key)) Fail(name + "." + key, "unknown key");
+    content::RejectUnknownKeys(*it, known, name + ".");
 }
 
 EffectCatalog::Settings ReadSettings(const json& j) {
@@ -129,24 +116,11 @@ PrefabPtr& Made(PrefabPtr& slot, const std::string& name, std::function<void(Gam
 }  // namespace
 
 bool EffectCatalog::Load(std::string* error) {
-    const std::string file = "Content/effects.json";
-    const std::string path = FileSystem::Combine(Application::contentPath(), "effects.json");
-    try {
-        auto text = FileSystem::ReadAllText(path);
-        if (!text) Fail("(file)", "missing or unreadable");
-        json j = json::parse(*text, nullptr, false);
-        if (j.is_discarded()) Fail("(file)", "not valid JSON");
-        CatalogState& state = State();
-        state = CatalogState{};
-        state.settings = ReadSettings(j);
-        state.loaded = true;
-        return true;
-    } catch (const ContentError& e) {
-        if (error) *error = file + ": " + e.key + ": " + e.what;
-    } catch (const std::exception& e) {
-        if (error) *error = file + ": (file): " + e.what();
-    }
-    return false;
+    CatalogState& state = State();
+    state = CatalogState{};
+    state.loaded = ContentReader::InContent("effects.json")
+                       .Read([&](const json& j) { state.settings = ReadSettings(j); }, error);
+    return state.loaded;
 }
 
 bool EffectCatalog::CheckPictures(std::string* error) {

@@ -4,6 +4,7 @@
 
 #include "Unit/CombatCheck.h"
 #include "Unit/Unit.h"
+#include "Unit/UnitKind.h"
 #include "Unit/UnitStats.h"
 #include "platform/GameObject.h"
 #include "platform/Tween.h"
@@ -27,7 +28,7 @@ void MagicController::TakeMagicDamage() {
     auto isVictim = [shaman](const Unit* u) { return !u->IsDead && !u->CompareTag(shaman->tag()); };
 
     for (Unit* u : CombatCheck::UnitsInCircle(centre, adsorbRadius))
-        if (isVictim(u) && !CombatCheck::IsStructure(u) && !CombatCheck::IsTree(u))
+        if (isVictim(u) && !UnitKind::IsStructure(u) && !UnitKind::IsTree(u))
             DOMove(u->transform(), heart, kPullSeconds);
 
     std::vector<Ref<Unit>> hurt;

@@ -25,8 +25,8 @@ void DamageFontUI::SetFontValue(int value, int fontSize, Vector2 startPos, Color
         text->sortingOrder = SortingOrder;
     }
     SortingOrder = SortingOrder >= 1000 ? 0 : SortingOrder + 1;
-    float x = startPos.x + Random::Range(-xOffset, xOffset);
-    float y = startPos.y + Random::Range(1.f, 2.f);
+    float x = startPos.x + Random::Cosmetic().Range(-xOffset, xOffset);
+    float y = startPos.y + Random::Cosmetic().Range(1.f, 2.f);
     transform().SetPosition({x, y, 0.f});
     PopupFont();
 }
@@ -35,7 +35,7 @@ void DamageFontUI::PopupFont() {
     // A copy back from the pool may still carry last time's motion.
     DOTween::Kill(gameObject());
     Transform& t = transform();
-    float scale = Random::Range(1.2f, 1.4f);
+    float scale = Random::Cosmetic().Range(1.2f, 1.4f);
     t.SetLocalScale({0, 0, 0});
     Vector3 risen = t.position() + Vector3(0, 1, 0);
     Ref<DamageFontUI> self(this);

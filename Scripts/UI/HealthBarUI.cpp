@@ -19,16 +19,11 @@ Unit* HealthBarUI::unit() const {
 
 void HealthBarUI::Start() {
     // The notifications belong to the unit, which outlives this child; a bar removed on its own
-    // must not be called afterwards.
-    Ref<HealthBarUI> self(this);
+    // is skipped from then on.
     if (Unit* u = unit()) {
-        u->onFlipped.AddListener([self] {
-            if (self) self->Flip();
-        });
+        u->onFlipped.AddListener(this, [this] { Flip(); });
         if (UnitStats* s = u->stats())
-            s->onHealthChanged.AddListener([self] {
-                if (self) self->HealthChange();
-            });
+            s->onHealthChanged.AddListener(this, [this] { HealthChange(); });
     }
     gameObject()->SetActive(false);
 }

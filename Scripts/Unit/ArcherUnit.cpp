@@ -51,12 +51,5 @@ void ArcherUnit::LaunchArrow() {
     arrow->transform().SetPosition(from);
     arrow->transform().SetEulerAngles({0.f, 0.f, degrees});
     controller->RegisterArrow(this, Target.get());
-    CombatCheck::PlaySFX(9);
-}
-
-void ArcherUnit::PlaySelectedSound() {
-    CombatCheck::PlaySFX(16);
-}
-void ArcherUnit::PlayDeathSound() {
-    CombatCheck::PlaySFX(24);
+    PlayAttackSound();
 }

@@ -8,8 +8,6 @@
 class ArcherUnit : public HumanoidUnit {
 public:
     void UpdateBehaviour() override;
-    void PlaySelectedSound() override;
-    void PlayDeathSound() override;
 
     // Faces the target and sets the aiming bool for the angle to it.
     void JudgeAttackAngle();

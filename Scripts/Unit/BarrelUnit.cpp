@@ -55,7 +55,7 @@ void BarrelUnit::TakeBomb() {
     const Vector2 centre = CombatCheck::Position(*this);
     const std::vector<Unit*> hit =
         CombatCheck::UnitsInCircle(centre, ObjectCheckRadius, GetComponent<CapsuleCollider2D>());
-    CombatCheck::PlaySFX(8);
+    PlayAttackSound();
     UnitStats* mine = stats();
     const int damage = mine ? mine->Damage.GetValue() : 0;
     std::vector<Ref<Unit>> targets(hit.begin(), hit.end());
@@ -84,8 +84,4 @@ void BarrelUnit::TakeBomb() {
             cf::Instantiate(flamePrefab, at);
             CombatCheck::PlaySFX(13);
         }
-}
-
-void BarrelUnit::PlaySelectedSound() {
-    CombatCheck::PlaySFX(26);
 }

@@ -18,7 +18,6 @@ public:
     void UpdateBehaviour() override;
     void SelectedUnit() override;
     void UnselectedUnit() override;
-    void PlaySelectedSound() override;
 
     // The explosion, on the death clip's event.
     void TakeBomb();

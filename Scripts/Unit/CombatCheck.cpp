@@ -15,16 +15,6 @@
 #include "platform/Time.h"
 #include "platform/TrailRenderer.h"
 
-// Buildings and trees arrive with the economy; until then nothing can be one.
-#if __has_include("Unit/StructureUnit.h")
-#include "Unit/StructureUnit.h"
-#define CF_HAS_STRUCTURE_UNIT 1
-#endif
-#if __has_include("Unit/TreeUnit.h")
-#include "Unit/TreeUnit.h"
-#define CF_HAS_TREE_UNIT 1
-#endif
-
 using namespace cf;
 
 bool CombatCheck::Engage(HumanoidUnit& unit, Search search) {
@@ -66,24 +56,6 @@ float CombatCheck::AimAngle(const Component& from, const Component& to) {
 
 bool CombatCheck::IsLive(const Unit* unit) {
     return unit && unit->IsAlive() && !unit->IsDead;
-}
-
-bool CombatCheck::IsStructure(const Unit* unit) {
-#ifdef CF_HAS_STRUCTURE_UNIT
-    return dynamic_cast<const StructureUnit*>(unit) != nullptr;
-#else
-    (void)unit;
-    return false;
-#endif
-}
-
-bool CombatCheck::IsTree(const Unit* unit) {
-#ifdef CF_HAS_TREE_UNIT
-    return dynamic_cast<const TreeUnit*>(unit) != nullptr;
-#else
-    (void)unit;
-    return false;
-#endif
 }
 
 std::vector<Unit*> CombatCheck::UnitsInCircle(Vector2 centre, float radius,

@@ -52,9 +52,6 @@ public:
     static float AimAngle(const cf::Component& from, const cf::Component& to);
     // Whether the target reference is set, still exists and is alive.
     static bool IsLive(const Unit* unit);
-    // A building (StructureUnit and its kinds) or a tree (TreeUnit).
-    static bool IsStructure(const Unit* unit);
-    static bool IsTree(const Unit* unit);
 
     // The unit each collider belongs to, in the query's order; a unit with two colliders in the
     // area is listed twice.

@@ -14,18 +14,11 @@ void DemolisherUnit::UpdateBehaviour() {
 }
 
 void DemolisherUnit::ThrowFirecraker() {
-    CombatCheck::PlaySFX(12);
+    PlayAttackSound();
     if (!HasRegisteredTarget()) return;
     GameManager* gm = Manager();
     GameObject* grenade = CombatCheck::TakeFromPool(gm ? gm->firecraker : nullptr);
     if (!grenade) return;
     if (auto* controller = grenade->GetComponent<GrenadeController>())
         controller->ThrowAnimation(transform().position(), Target->transform().position(), this);
-}
-
-void DemolisherUnit::PlaySelectedSound() {
-    CombatCheck::PlaySFX(14);
-}
-void DemolisherUnit::PlayDeathSound() {
-    CombatCheck::PlaySFX(22);
 }

@@ -7,8 +7,6 @@
 class DemolisherUnit : public HumanoidUnit {
 public:
     void UpdateBehaviour() override;
-    void PlaySelectedSound() override;
-    void PlayDeathSound() override;
 
     void ThrowFirecraker();
 };

@@ -15,15 +15,8 @@ void GoblinUnit::GoblinAttackTrigger() {
     if (!CombatCheck::IsLive(target)) return;
     if (auto* walker = dynamic_cast<HumanoidUnit*>(target))
         if (cf::Random::Range(0, 100) <= kInstantKillRoll) walker->Death();
-    CombatCheck::PlaySFX(42);
+    PlayAttackSound();
     // A target killed above is dead now and takes nothing from the stab.
     if (UnitStats* mine = stats())
         if (UnitStats* theirs = target->stats()) mine->TakeDamage(theirs);
-}
-
-void GoblinUnit::PlaySelectedSound() {
-    CombatCheck::PlaySFX(43);
-}
-void GoblinUnit::PlayDeathSound() {
-    CombatCheck::PlaySFX(44);
 }

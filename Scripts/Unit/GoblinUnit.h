@@ -7,8 +7,6 @@
 class GoblinUnit : public HumanoidUnit {
 public:
     void UpdateBehaviour() override;
-    void PlaySelectedSound() override;
-    void PlayDeathSound() override;
 
     void GoblinAttackTrigger();
 

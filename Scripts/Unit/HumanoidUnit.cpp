@@ -3,38 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Manager/AudioManager.h"
 #include "Unit/AI.h"
+#include "Unit/UnitKind.h"
 #include "Unit/UnitStats.h"
 #include "platform/Animator.h"
 #include "platform/CapsuleCollider2D.h"
 #include "platform/GameObject.h"
 #include "platform/Physics2D.h"
 
-// Buildings are reached by their edge, not their centre. The structure classes arrive with the
-// buildings; until then nothing can be one.
-#if __has_include("Unit/StructureUnit.h")
-#include "Unit/StructureUnit.h"
-#define CF_HAS_STRUCTURE_UNIT 1
-#endif
-#if __has_include("Unit/TowerUnit.h")
-#include "Unit/TowerUnit.h"
-#define CF_HAS_TOWER_UNIT 1
-#endif
-
 using namespace cf;
 
 namespace {
-bool IsBuilding(const Unit* unit) {
-    if (!unit) return false;
-#ifdef CF_HAS_STRUCTURE_UNIT
-    if (unit->GetComponent<StructureUnit>()) return true;
-#endif
-#ifdef CF_HAS_TOWER_UNIT
-    if (unit->GetComponent<TowerUnit>()) return true;
-#endif
-    return false;
-}
-
 float Distance2D(const Component* a, const Component* b) {
     return Vector2::Distance(Vector2(a->transform().position()),
                              Vector2(b->transform().position()));
@@ -49,9 +29,6 @@ bool CapsuleInCircle(const Unit* unit, Vector2 centre, float radius) {
     return false;
 }
 
-bool IsResourceTag(const std::string& tag) {
-    return tag == "Tree" || tag == "Sheep";
-}
 }  // namespace
 
 AI* HumanoidUnit::ai() const {
@@ -70,7 +47,7 @@ bool HumanoidUnit::HasRegisteredTarget() {
 void HumanoidUnit::Start() {
     Unit::Start();
     m_LastPosition = transform().position();
-    onArrivedDestination.AddListener([this] { ArriveDestination(); });
+    onArrivedDestination.AddListener(this, [this] { ArriveDestination(); });
 }
 
 void HumanoidUnit::Update() {
@@ -119,7 +96,7 @@ void HumanoidUnit::FindClosestEnemyInRange() {
     Enemies.clear();
     for (const Ref<Unit>& r : Manager()->RegisteredUnits) {
         Unit* u = r.get();
-        if (!u || u->IsDead || u->CompareTag(tag()) || IsResourceTag(u->tag())) continue;
+        if (!u || u->IsDead || u->CompareTag(tag()) || UnitKind::IsResourceTag(u->tag())) continue;
         Enemies.push_back(r);
     }
     Unit* closest = nullptr;
@@ -164,7 +141,8 @@ bool HumanoidUnit::CanReachTarget() {
 bool HumanoidUnit::CanAttackTarget() {
     Unit* target = Target.get();
     if (!target) return false;
-    if (IsBuilding(target))
+    // Buildings are reached by their edge, not their centre.
+    if (UnitKind::IsReachedByEdge(target))
         return CapsuleInCircle(target, Vector2(transform().position()), AttackCheckRadius);
     return Distance2D(this, target) < AttackCheckRadius;
 }
@@ -218,6 +196,10 @@ void HumanoidUnit::AnimationFinishTrigger_2() {
 
 void HumanoidUnit::AnimationFinishTrigger_3() {
     if (Animator* a = anim()) a->SetBool("Attack", false);
+}
+
+void HumanoidUnit::PlayAttackSound() {
+    if (AttackSound >= 0) AudioManager::Get()->PlaySFX(AttackSound);
 }
 
 // ---- Selection and death ------------------------------------------------------------------

@@ -40,6 +40,8 @@ public:
     // Raised by AI when a walk towards a live target ends within reach.
     Notification onArrivedDestination;
     cf::Ref<Unit> Target;
+    // The type's sound of a blow, launch or cast (an index into the sound list); -1: silent.
+    int AttackSound = -1;
     // Consecutive blows, for the alternating combos of the warrior types.
     int ComboCounter = 0;
 
@@ -62,7 +64,8 @@ public:
     virtual void AnimationFinishTrigger_3();
     virtual void FindClosestEnemyInRange();
     virtual void FindFriendlyForce();
-    virtual void PlayAttackSound() {}
+    // Plays AttackSound.
+    virtual void PlayAttackSound();
     // Subscribed to onArrivedDestination at start.
     virtual void ArriveDestination();
 

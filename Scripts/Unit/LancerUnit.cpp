@@ -6,6 +6,7 @@
 #include "Manager/TilemapManager.h"
 #include "PathFinding/Node.h"
 #include "Unit/CombatCheck.h"
+#include "Unit/UnitKind.h"
 #include "Unit/UnitStats.h"
 #include "platform/Animator.h"
 #include "platform/Tween.h"
@@ -14,8 +15,8 @@ using namespace cf;
 
 void LancerUnit::Start() {
     HumanoidUnit::Start();
-    onKilledTarget.AddListener([this] { ResetAnimation(); });
-    onTakedDamage.AddListener([this] {
+    onKilledTarget.AddListener(this, [this] { ResetAnimation(); });
+    onTakedDamage.AddListener(this, [this] {
         if (m_InBlow) JudgeHitBackAngle();
     });
 }
@@ -67,12 +68,12 @@ void LancerUnit::LancerAttackTrigger() {
     Unit* target = Target.get();
     if (!CombatCheck::IsLive(target)) return;
     FlipController(CombatCheck::Position(*target));
-    CombatCheck::PlaySFX(39);
+    PlayAttackSound();
     UnitStats* mine = stats();
     UnitStats* theirs = target->stats();
     if (!mine || !theirs) return;
     m_InBlow = true;
-    if (CombatCheck::IsStructure(target))
+    if (UnitKind::IsStructure(target))
         mine->TakeDamage(theirs, 2 * mine->Damage.GetValue());
     else
         mine->TakeDamage(theirs);
@@ -139,11 +140,4 @@ void LancerUnit::AnimationFinishTrigger_4(Vector2 from) {
     auto* walker = dynamic_cast<HumanoidUnit*>(Target.get());
     if (walker && Vector2::Distance(CombatCheck::Position(*walker), from) > AttackCheckRadius)
         ResetAnimation();
-}
-
-void LancerUnit::PlaySelectedSound() {
-    CombatCheck::PlaySFX(40);
-}
-void LancerUnit::PlayDeathSound() {
-    CombatCheck::PlaySFX(41);
 }

@@ -18,8 +18,6 @@ public:
     void UpdateBehaviour() override;
     void AssignTarget(Unit* unit) override;
     void FindClosestEnemyInRange() override;
-    void PlaySelectedSound() override;
-    void PlayDeathSound() override;
 
     // Faces the target and sets the direction bool for the angle to it.
     void JudgeAttackAngle();

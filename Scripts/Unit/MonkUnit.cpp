@@ -37,7 +37,7 @@ void MonkUnit::HealInjuredUnits() {
             left.erase(left.begin() + static_cast<std::ptrdiff_t>(pick));
         }
     }
-    CombatCheck::PlaySFX(48);
+    PlayAttackSound();
 }
 
 void MonkUnit::Heal(Unit* target, float fraction) {
@@ -67,11 +67,4 @@ void MonkUnit::AnimationFinishTrigger_3() {
 void MonkUnit::MoveToDestination(Vector2 position) {
     if (isTakeHealing) return;
     HumanoidUnit::MoveToDestination(position);
-}
-
-void MonkUnit::PlaySelectedSound() {
-    CombatCheck::PlaySFX(49);
-}
-void MonkUnit::PlayDeathSound() {
-    CombatCheck::PlaySFX(50);
 }

@@ -24,8 +24,6 @@ public:
     void MoveToDestination(cf::Vector2 position) override;
     using HumanoidUnit::MoveToDestination;
     void AnimationFinishTrigger_3() override;
-    void PlaySelectedSound() override;
-    void PlayDeathSound() override;
 
     // The heal, on the cast clip's event.
     void HealInjuredUnits();

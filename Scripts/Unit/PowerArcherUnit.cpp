@@ -5,6 +5,7 @@
 
 #include "Object/BigArrowController.h"
 #include "Unit/CombatCheck.h"
+#include "Unit/UnitKind.h"
 #include "platform/Animator.h"
 #include "platform/GameObject.h"
 #include "platform/Random.h"
@@ -24,12 +25,11 @@ int PowerArcherUnit::DrawVolleySize(int candidates) const {
 void PowerArcherUnit::LaunchArrow() {
     std::vector<Unit*> candidates;
     for (Unit* u : CombatCheck::UnitsInCircle(CombatCheck::Position(*this), ObjectCheckRadius)) {
-        if (u->IsDead || u->CompareTag(tag()) || u->CompareTag("Tree") || u->CompareTag("Sheep"))
-            continue;
+        if (u->IsDead || u->CompareTag(tag()) || UnitKind::IsResourceTag(u->tag())) continue;
         candidates.push_back(u);
     }
     if (candidates.empty()) return;
-    CombatCheck::PlaySFX(45);
+    PlayAttackSound();
     const int count = DrawVolleySize(static_cast<int>(candidates.size()));
     GameManager* gm = Manager();
     for (int i = 0; i < count && !candidates.empty(); ++i) {
@@ -43,11 +43,4 @@ void PowerArcherUnit::LaunchArrow() {
             controller->RegisterArrow(this, candidates[pick]);
         candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(pick));
     }
-}
-
-void PowerArcherUnit::PlaySelectedSound() {
-    CombatCheck::PlaySFX(47);
-}
-void PowerArcherUnit::PlayDeathSound() {
-    CombatCheck::PlaySFX(24);
 }

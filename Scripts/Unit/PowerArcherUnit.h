@@ -11,8 +11,6 @@ public:
     int maxArrowAmount = 1;
 
     void UpdateBehaviour() override;
-    void PlaySelectedSound() override;
-    void PlayDeathSound() override;
 
     // The volley.
     void LaunchArrow();

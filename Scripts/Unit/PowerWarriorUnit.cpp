@@ -6,7 +6,7 @@
 
 void PowerWarriorUnit::Start() {
     HumanoidUnit::Start();
-    onArrivedDestination.AddListener([this] { KeepDefenseState(); });
+    onArrivedDestination.AddListener(this, [this] { KeepDefenseState(); });
 }
 
 void PowerWarriorUnit::UpdateBehaviour() {
@@ -51,14 +51,4 @@ void PowerWarriorUnit::KeepDefenseState() {
 
 void PowerWarriorUnit::FindClosestEnemyInRange() {
     if (!isSelected) HumanoidUnit::FindClosestEnemyInRange();
-}
-
-void PowerWarriorUnit::PlayAttackSound() {
-    CombatCheck::PlaySFX(0);
-}
-void PowerWarriorUnit::PlaySelectedSound() {
-    CombatCheck::PlaySFX(46);
-}
-void PowerWarriorUnit::PlayDeathSound() {
-    CombatCheck::PlaySFX(23);
 }

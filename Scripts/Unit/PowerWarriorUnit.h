@@ -15,9 +15,6 @@ public:
     using HumanoidUnit::MoveToDestination;
     void FindClosestEnemyInRange() override;
     void AssignTarget(Unit* unit) override;
-    void PlayAttackSound() override;
-    void PlaySelectedSound() override;
-    void PlayDeathSound() override;
 
     // Starts the combo swing and advances the combo.
     void AttackEnemy();

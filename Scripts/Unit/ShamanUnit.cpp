@@ -23,13 +23,3 @@ void ShamanUnit::GenerateMagicExplosion() {
     if (Animator* a = magic->GetComponent<Animator>()) a->SetTrigger("Boom");
     if (auto* controller = magic->GetComponent<MagicController>()) controller->owner = this;
 }
-
-void ShamanUnit::PlayAttackSound() {
-    CombatCheck::PlaySFX(53);
-}
-void ShamanUnit::PlaySelectedSound() {
-    CombatCheck::PlaySFX(51);
-}
-void ShamanUnit::PlayDeathSound() {
-    CombatCheck::PlaySFX(52);
-}

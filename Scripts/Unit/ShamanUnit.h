@@ -8,9 +8,6 @@
 class ShamanUnit : public HumanoidUnit {
 public:
     void UpdateBehaviour() override;
-    void PlayAttackSound() override;
-    void PlaySelectedSound() override;
-    void PlayDeathSound() override;
 
     void GenerateMagicExplosion();
 };

@@ -11,13 +11,3 @@ void TorchUnit::UpdateBehaviour() {
 void TorchUnit::AttackEnemyInRange() {
     CombatCheck::SetStrikeHeight(*this, kVerticalThreshold);
 }
-
-void TorchUnit::PlayAttackSound() {
-    CombatCheck::PlaySFX(5);
-}
-void TorchUnit::PlaySelectedSound() {
-    CombatCheck::PlaySFX(17);
-}
-void TorchUnit::PlayDeathSound() {
-    CombatCheck::PlaySFX(21);
-}

@@ -7,9 +7,6 @@
 class TorchUnit : public HumanoidUnit {
 public:
     void UpdateBehaviour() override;
-    void PlayAttackSound() override;
-    void PlaySelectedSound() override;
-    void PlayDeathSound() override;
 
     // Sets "Attack_Down", "Attack_Up" or "Attack" by the height of the target.
     void AttackEnemyInRange();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Manager/AudioManager.h"
+#include "Unit/UnitKind.h"
 #include "Unit/UnitStats.h"
 #include "Unit/VFX.h"
 #include "platform/GameObject.h"
@@ -30,7 +32,7 @@ GameManager* Unit::Manager() {
 void Unit::OnEnable() {
     // Trees and sheep are resources, not combatants: they never join the registry. A unit that
     // is enabled again (a worker leaving a gold mine) is appended again.
-    if (CompareTag("Tree") || CompareTag("Sheep")) return;
+    if (UnitKind::IsResourceTag(tag())) return;
     GameManager::Get()->RegisterUnit(this);
 }
 
@@ -66,6 +68,14 @@ void Unit::Death() {
     // A unit that dies without a killing blow (water, a special attack) must not leave its level
     // floating over the corpse either.
     if (UnitStats* s = stats(); s && s->LevelUI) s->LevelUI->SetActive(false);
+}
+
+void Unit::PlayDeathSound() {
+    if (DeathSound >= 0) AudioManager::Get()->PlaySFX(DeathSound);
+}
+
+void Unit::PlaySelectedSound() {
+    if (SelectedSound >= 0) AudioManager::Get()->PlaySFX(SelectedSound);
 }
 
 void Unit::ShowHealthBar() {

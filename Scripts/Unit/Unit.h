@@ -40,6 +40,9 @@ public:
     cf::Ref<cf::GameObject> HealthBar;
     // The sprite's material when the unit started; put back on deselection.
     cf::MaterialPtr originMaterial;
+    // The type's sound effects (indexes into the sound list, set by its template); -1: silent.
+    int SelectedSound = -1;
+    int DeathSound = -1;
     // Raised when a walking unit turns to face the other way.
     Notification onFlipped;
     // Raised on the attacker when a hit it dealt killed the target.
@@ -58,8 +61,9 @@ public:
     virtual void UnselectedUnit();
     // Marks the unit dead and takes it off the registry and the selection; never destroys it.
     virtual void Death();
-    virtual void PlayDeathSound() {}
-    virtual void PlaySelectedSound() {}
+    // Play the type's DeathSound and SelectedSound.
+    virtual void PlayDeathSound();
+    virtual void PlaySelectedSound();
 
     void ShowHealthBar();
     void HideHealthBar();

@@ -3,8 +3,12 @@
 // unit, the first HumanoidUnit on this object or its parents. Blows, launches, heals and
 // explosions all land through it, on the frame the clip chose.
 //
-// A unit-type event (LaunchArrow, TakeBomb, ...) that reaches a unit of another type is a wiring
-// fault of the clips and is ignored.
+// What an event does belongs to the unit's class: the relay takes every event some class
+// registered (UnitClassRegistry) and passes it on when the unit is of that class. A unit-type
+// event (LaunchArrow, TakeBomb, ...) that reaches a unit of another type is a wiring fault of
+// the clips and is ignored.
+//
+// Cost: one handler per registered event on each relay; a relayed event is one dynamic_cast.
 #pragma once
 
 #include "platform/Component.h"
@@ -19,6 +23,10 @@ public:
     // The unit the events go to; null when there is none above this object.
     HumanoidUnit* unit();
 
+    // The blow of the types without one of their own (warrior, torch, power warrior): sound,
+    // turn to the live target and hit it.
+    static void AttackTrigger(HumanoidUnit& unit);
+
     // Destroy the unit's object this long after DestroyUnitWithDelay.
     static constexpr float kDestroyDelay = 5.f;
 
@@ -26,9 +34,6 @@ protected:
     void Awake() override;
 
 private:
-    // The blow of the types without one of their own (warrior, torch, power warrior).
-    void AttackTrigger();
-    void LancerFinish();
     template <class T, class Fn>
     void Forward(Fn fn);
 

@@ -3,24 +3,28 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <utility>
 
+#include "Actions/ActionCatalog.h"
+#include "Manager/AudioManager.h"
 #include "UI/DamageFontUI.h"
 #include "UI/HealthBarUI.h"
 #include "UI/WorldSlider.h"
 #include "Unit/AI.h"
-#include "Unit/CombatUnitRegistry.h"
 #include "Unit/HumanoidUnit.h"
 #include "Unit/Unit.h"
 #include "Unit/UnitAnimationTrigger.h"
+#include "Unit/UnitClassRegistry.h"
 #include "Unit/UnitStats.h"
 #include "Unit/VFX.h"
 #include "platform/Animator.h"
 #include "platform/AnimatorController.h"
 #include "platform/CapsuleCollider2D.h"
+#include "platform/ContentReader.h"
 #include "platform/Files.h"
 #include "platform/GameObject.h"
 #include "platform/LayerMask.h"
@@ -33,33 +37,11 @@ using nlohmann::json;
 
 namespace {
 
-// The classes of the unit tree a content file may name, and whether they walk.
-const std::map<std::string, bool>& KnownComponents() {
-    static const std::map<std::string, bool> known = {
-        {"Unit", false},           {"TreeUnit", false},        {"HumanoidUnit", true},
-        {"WarriorUnit", true},     {"LancerUnit", true},       {"TorchUnit", true},
-        {"GoblinUnit", true},      {"PowerWarriorUnit", true}, {"ArcherUnit", true},
-        {"PowerArcherUnit", true}, {"DemolisherUnit", true},   {"BarrelUnit", true},
-        {"MonkUnit", true},        {"ShamanUnit", true},       {"WorkerUnit", true},
-        {"SheepUnit", true},
-    };
-    return known;
-}
-
-// The classes this build has. A subclass adds its line here when it lands.
-std::map<std::string, UnitCatalog::UnitFactory> BuiltInFactories() {
-    std::map<std::string, UnitCatalog::UnitFactory> factories = {
-        {"Unit", &UnitCatalog::Add<Unit>},
-        {"HumanoidUnit", &UnitCatalog::Add<HumanoidUnit>},
-    };
-    for (auto& [name, factory] : CombatUnitRegistry::Factories()) factories[name] = factory;
-    return factories;
-}
-
 struct CatalogState {
     std::map<std::string, UnitDefinitionPtr> types;
     std::map<std::pair<std::string, std::string>, PrefabPtr> templates;
-    std::map<std::string, UnitCatalog::UnitFactory> factories = BuiltInFactories();
+    // Factories registered over the class table's (tests).
+    std::map<std::string, UnitCatalog::UnitFactory> factories;
     PrefabPtr blood, levelUp, damageFont;
 };
 
@@ -70,52 +52,14 @@ CatalogState& State() {
 
 // ---- Reading one file ---------------------------------------------------------------------
 
-struct ContentError {
-    std::string key;
-    std::string what;
-};
-
-[[noreturn]] void Fail(const std::string& key, const std::string& what) {
-    throw ContentError{key, what};
-}
-
-const json& Require(const json& obj, const std::string& key, const std::string& path) {
-    auto it = obj.find(key);
-    if (it == obj.end()) Fail(path, "missing");
-    return *it;
-}
-
-int ReadInt(const json& v, const std::string& path, int min, int max) {
-    if (!v.is_number_integer()) Fail(path, "must be a whole number");
-    long long n = v.get<long long>();
-    if (n < min || n > max)
-        Fail(path, "must be from " + std::to_string(min) + " to " + std::to_string(max));
-    return static_cast<int>(n);
-}
-
-float ReadPositive(const json& v, const std::string& path) {
-    if (!v.is_number()) Fail(path, "must be a number");
-    float f = v.get<float>();
-    if (!(f > 0.f)) Fail(path, "must be above 0");
-    return f;
-}
-
-std::string ReadName(const json& v, const std::string& path) {
-    if (!v.is_string() || v.get<std::string>().empty()) Fail(path, "must be a non-empty text");
-    return v.get<std::string>();
-}
-
-Vector2 ReadPoint(const json& v, const std::string& path) {
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
-        Fail(path, "must be [x, y]");
-    return {v[0].get<float>(), v[1].get<float>()};
-}
-
-void RejectUnknownKeys(const json& obj, const std::set<std::string>& allowed,
-                       const std::string& prefix) {
-    for (auto& [key, value] : obj.items())
-        if (!allowed.count(key)) Fail(prefix + key, "unknown key");
-}
+using content::Fail;
+using content::ReadInt;
+using content::ReadNumber;
+using content::ReadPoint;
+using content::ReadPositive;
+using content::ReadText;
+using content::RejectUnknownKeys;
+using content::Require;
 
 DamageType ReadDamageType(const json& v) {
     static const std::map<std::string, DamageType> names = {{"Physical", DamageType::Physical},
@@ -154,7 +98,7 @@ void ReadOwners(const json& j, UnitDefinition& def) {
     bool hasSides = j.contains("sides"), hasTag = j.contains("tag");
     if (hasSides == hasTag) Fail("sides", "give either sides or a neutral tag");
     if (hasTag) {
-        def.tag = ReadName(j["tag"], "tag");
+        def.tag = ReadText(j["tag"], "tag");
         if (def.tag != "Sheep" && def.tag != "Tree") Fail("tag", "must be Sheep or Tree");
         return;
     }
@@ -210,31 +154,62 @@ void ReadExtra(const json& j, UnitDefinition& def) {
     if (it == j.end()) return;
     if (!it->is_object()) Fail("extra", "must be an object of numbers");
     for (auto& [key, value] : it->items()) {
-        if (!value.is_number()) Fail("extra." + key, "must be a number");
-        def.extra[key] = value.get<float>();
+        def.extra[key] = ReadNumber(value, "extra." + key);
     }
+}
+
+// Indexes into the game's sound list; only an index the list must have is taken.
+void ReadSounds(const json& j, UnitDefinition& def) {
+    auto it = j.find("sounds");
+    if (it == j.end()) return;
+    if (!it->is_object()) Fail("sounds", "must be an object");
+    std::set<std::string> allowed = {"selected", "death"};
+    if (def.walks) allowed.insert("attack");
+    RejectUnknownKeys(*it, allowed, "sounds.");
+    const std::vector<int> effects = AudioManager::RequiredSFX();
+    auto read = [&](const std::string& key, int& into) {
+        auto sound = it->find(key);
+        if (sound == it->end()) return;
+        into = ReadInt(*sound, "sounds." + key, 0, 1000000);
+        if (std::find(effects.begin(), effects.end(), into) == effects.end())
+            Fail("sounds." + key, "no sound effect " + std::to_string(into));
+    };
+    read("selected", def.SelectedSound);
+    read("death", def.DeathSound);
+    read("attack", def.AttackSound);
+}
+
+void ReadActions(const json& j, UnitDefinition& def) {
+    auto it = j.find("actions");
+    if (it == j.end()) return;
+    if (!it->is_array()) Fail("actions", "must be a list of action ids");
+    if (!it->empty() && def.sides.empty()) Fail("actions", "a neutral type has no actions");
+    for (size_t i = 0; i < it->size(); ++i)
+        def.actions.push_back(ReadText((*it)[i], "actions[" + std::to_string(i) + "]"));
 }
 
 UnitDefinitionPtr ReadDefinition(const std::string& type, const json& j) {
     if (!j.is_object()) Fail("(file)", "not a JSON object");
     auto def = std::make_shared<UnitDefinition>();
     def->type = type;
-    def->name = ReadName(Require(j, "name", "name"), "name");
-    def->component = ReadName(Require(j, "component", "component"), "component");
-    auto known = KnownComponents().find(def->component);
-    if (known == KnownComponents().end()) Fail("component", "no unit class " + def->component);
-    def->walks = known->second;
+    def->name = ReadText(Require(j, "name", "name"), "name");
+    def->component = ReadText(Require(j, "component", "component"), "component");
+    const UnitClass* unitClass = UnitClassRegistry::Find(def->component);
+    if (!unitClass) Fail("component", "no unit class " + def->component);
+    def->walks = unitClass->walks;
 
     std::set<std::string> allowed = {
         "name",    "component",      "sides", "tag",      "layer",    "stats",   "damageType",
         "ExpList", "CheckFrequency", "atlas", "animator", "collider", "overlay", "extra"};
+    allowed.insert("sounds");
+    allowed.insert("actions");
     if (def->walks)
         allowed.insert(
             {"ObjectCheckRadius", "AttackCheckRadius", "AttackFrequency", "hasAI", "moveSpeed"});
     RejectUnknownKeys(j, allowed, "");
 
     ReadOwners(j, *def);
-    def->layer = ReadName(Require(j, "layer", "layer"), "layer");
+    def->layer = ReadText(Require(j, "layer", "layer"), "layer");
     if (LayerMask::NameToLayer(def->layer) < 0) Fail("layer", "no physics layer " + def->layer);
     ReadStats(j, *def);
     def->damageType = ReadDamageType(Require(j, "damageType", "damageType"));
@@ -243,11 +218,13 @@ UnitDefinitionPtr ReadDefinition(const std::string& type, const json& j) {
         ReadPositive(Require(j, "CheckFrequency", "CheckFrequency"), "CheckFrequency");
     if (def->walks) ReadMovement(j, *def);
 
-    def->atlas = ReadName(Require(j, "atlas", "atlas"), "atlas");
+    def->atlas = ReadText(Require(j, "atlas", "atlas"), "atlas");
     if (!Resources::LoadAtlas(def->atlas)) Fail("atlas", "no atlas Content/sprites/" + def->atlas);
-    def->animator = ReadName(Require(j, "animator", "animator"), "animator");
+    def->animator = ReadText(Require(j, "animator", "animator"), "animator");
     ReadShape(j, *def);
     ReadExtra(j, *def);
+    ReadSounds(j, *def);
+    ReadActions(j, *def);
     return def;
 }
 
@@ -305,10 +282,13 @@ GameObject* AddLevelBadge(GameObject& root, const UnitDefinition& def) {
 
 void Configure(Unit& unit, UnitStats& stats, const UnitDefinition& def) {
     unit.CheckFrequency = def.CheckFrequency;
+    unit.SelectedSound = def.SelectedSound;
+    unit.DeathSound = def.DeathSound;
     if (auto* walker = dynamic_cast<HumanoidUnit*>(&unit)) {
         walker->ObjectCheckRadius = def.ObjectCheckRadius;
         walker->AttackCheckRadius = def.AttackCheckRadius;
         walker->AttackFrequency = def.AttackFrequency;
+        walker->AttackSound = def.AttackSound;
     }
     stats.Damage = Stats(def.Damage);
     stats.Armor = Stats(def.Armor);
@@ -341,10 +321,13 @@ PrefabPtr MakeEffect(const std::string& name, const std::string& controller,
 
 // ---- Catalog ------------------------------------------------------------------------------
 
-const std::vector<std::string>& UnitCatalog::Types() {
-    static const std::vector<std::string> types = {
-        "warrior",    "lancer", "torch", "goblin", "power_warrior", "archer", "power_archer",
-        "demolisher", "barrel", "monk",  "shaman", "worker",        "sheep",  "tree"};
+std::vector<std::string> UnitCatalog::Types() {
+    std::vector<std::string> types;
+    std::error_code ec;
+    const std::filesystem::path folder = FileSystem::Combine(Application::contentPath(), "units");
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".json") types.push_back(entry.path().stem().string());
+    std::sort(types.begin(), types.end());
     return types;
 }
 
@@ -360,26 +343,20 @@ std::string UnitCatalog::Variant(const std::string& side) {
 }
 
 UnitDefinitionPtr UnitCatalog::LoadFile(const std::string& type, std::string* error) {
-    const std::string file = "Content/units/" + type + ".json";
-    const std::string path =
-        FileSystem::Combine(Application::contentPath(), "units/" + type + ".json");
-    try {
-        auto text = FileSystem::ReadAllText(path);
-        if (!text) Fail("(file)", "missing or unreadable");
-        json j = json::parse(*text, nullptr, false);
-        if (j.is_discarded()) Fail("(file)", "not valid JSON");
-        return ReadDefinition(type, j);
-    } catch (const ContentError& e) {
-        if (error) *error = file + ": " + e.key + ": " + e.what;
-    } catch (const std::exception& e) {
-        if (error) *error = file + ": (file): " + e.what();
-    }
-    return nullptr;
+    UnitDefinitionPtr def;
+    ContentReader::InContent("units/" + type + ".json")
+        .Read([&](const json& j) { def = ReadDefinition(type, j); }, error);
+    return def;
 }
 
 bool UnitCatalog::LoadAll(std::string* error) {
     std::map<std::string, UnitDefinitionPtr> loaded;
-    for (const std::string& type : Types()) {
+    const std::vector<std::string> types = Types();
+    if (types.empty()) {
+        if (error) *error = "Content/units: (folder): no unit type files";
+        return false;
+    }
+    for (const std::string& type : types) {
         UnitDefinitionPtr def = LoadFile(type, error);
         if (!def) return false;
         std::vector<std::string> variants;
@@ -425,6 +402,8 @@ void UnitCatalog::RegisterComponent(const std::string& className, UnitFactory fa
 UnitCatalog::UnitFactory UnitCatalog::FactoryFor(const UnitDefinition& def) {
     auto it = State().factories.find(def.component);
     if (it != State().factories.end()) return it->second;
+    if (const UnitClass* unitClass = UnitClassRegistry::Find(def.component))
+        return unitClass->factory;
     return def.walks ? UnitFactory(&Add<HumanoidUnit>) : UnitFactory(&Add<Unit>);
 }
 
@@ -452,6 +431,7 @@ PrefabPtr UnitCatalog::MakeTemplate(const UnitDefinitionPtr& def, const std::str
         if (unit) {
             Configure(*unit, *stats, d);
             unit->HealthBar = bar;
+            unit->Actions = ActionCatalog::ActionsOf(d.actions, side);
         }
         stats->LevelUI = badge;
     });

@@ -1,9 +1,10 @@
 // The unit types of the game as data, and the templates made from them.
 //
-// Content/units/<type>.json holds one type (see Content/units/README.md for the keys); LoadAll
-// reads and checks every type and the animation state machines they name, and stops at the first
-// fault with one line naming the file and the key, for the caller to report. Template(type, side)
-// then gives the object template of the type for a side colour, made once:
+// Content/units/<type>.json holds one type (see Content/units/README.md for the keys), and every
+// such file is a type: adding a type is adding its file. LoadAll reads and checks every type and
+// the animation state machines they name, and stops at the first fault with one line naming the
+// file and the key, for the caller to report. Template(type, side) then gives the object template
+// of the type for a side colour, made once:
 //
 //   root  "<Side><Type>" tagged "<Side>Unit" (or the neutral tag), on the type's physics layer:
 //         the unit component, UnitStats, VFX, CapsuleCollider2D, AI (walkers that have one)
@@ -12,16 +13,16 @@
 //   ├ "HealthBar"  WorldSlider + HealthBarUI (Unit::HealthBar)
 //   └ "LevelBadge" SpriteRenderer, child "Level" with the WorldText (UnitStats::LevelUI)
 //
-// The unit component is the class the type names when the game registers it (RegisterComponent,
-// or the table in UnitCatalog.cpp), else its base: HumanoidUnit for walkers, Unit for the rest.
-// A subclass plugs in with one factory that adds the component and reads its own extras:
-//   UnitCatalog::RegisterComponent("ArcherUnit", UnitCatalog::Add<ArcherUnit>);
+// The unit component is the class the type names, made by that class's factory in the class
+// table (UnitClassRegistry), or by one registered over it here (RegisterComponent, for tests);
+// a class the build does not have yet is a stand-in there and gives its base.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "Unit/UnitClassRegistry.h"
 #include "Unit/UnitDefinition.h"
 #include "platform/Prefab.h"
 
@@ -30,15 +31,16 @@ class Unit;
 class UnitCatalog {
 public:
     // Adds the unit component to a fresh template root; the definition carries its extras.
-    using UnitFactory = std::function<Unit*(cf::GameObject&, const UnitDefinition&)>;
+    using UnitFactory = UnitClass::Factory;
 
     template <class T>
     static Unit* Add(cf::GameObject& root, const UnitDefinition&) {
         return root.AddComponent<T>();
     }
 
-    // Every type the game has, in the order of the class tree, and the four side colours.
-    static const std::vector<std::string>& Types();
+    // Every type the content has: the stems of Content/units/*.json, by name. The four side
+    // colours.
+    static std::vector<std::string> Types();
     static const std::vector<std::string>& Sides();
     // The state machine variant of a side: "blue" for "Blue"; "" for a neutral type.
     static std::string Variant(const std::string& side);
@@ -54,11 +56,13 @@ public:
     static void LoadFromContent();
     // A loaded type; null before LoadAll or for an unknown name.
     static UnitDefinitionPtr Find(const std::string& type);
-    // Forgets the loaded types, the made templates and the registered components.
+    // Forgets the loaded types, the made templates and the components registered here (the
+    // class table stays).
     static void Clear();
 
     static void RegisterComponent(const std::string& className, UnitFactory factory);
-    // The factory for a class name: the registered one, else the base of the tree for it.
+    // The factory for a definition's class: one registered here, else the class table's, else
+    // the base of the tree for it.
     static UnitFactory FactoryFor(const UnitDefinition& def);
 
     // A new template of `def` for `side` (ignored for neutral types) with the component the

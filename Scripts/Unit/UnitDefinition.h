@@ -1,6 +1,6 @@
 // One unit type as Content/units/<type>.json describes it: statistics, experience, timing,
-// radii, movement, art and the shape of its collider and overlays. Read-only once loaded; the
-// catalog builds every template of the type from it.
+// radii, movement, sounds, art and the shape of its collider and overlays. Read-only once loaded;
+// the catalog builds every template of the type from it.
 #pragma once
 
 #include <map>
@@ -46,6 +46,14 @@ struct UnitDefinition {
     cf::Vector2 healthBarOffset{0.f, 1.4f};
     bool hasBadge = true;
     cf::Vector2 badgeOffset{-0.62f, 1.4f};
+    // Sound effects (indexes into the sound list) on selection, on death and on the type's blow,
+    // launch or cast; -1 for none.
+    int SelectedSound = -1;
+    int DeathSound = -1;
+    int AttackSound = -1;
+    // The action asset ids its action bar offers, in order (Content/actions); none for a
+    // neutral type.
+    std::vector<std::string> actions;
     // Numbers only one type uses (the power archer's maxArrowAmount, ...).
     std::map<std::string, float> extra;
 

@@ -13,13 +13,3 @@ void WarriorUnit::UpdateBehaviour() {
 void WarriorUnit::AdjustAttackAngle() {
     CombatCheck::SetStrikeHeight(*this, kVerticalThreshold);
 }
-
-void WarriorUnit::PlayAttackSound() {
-    CombatCheck::PlaySFX(0);
-}
-void WarriorUnit::PlaySelectedSound() {
-    CombatCheck::PlaySFX(15);
-}
-void WarriorUnit::PlayDeathSound() {
-    CombatCheck::PlaySFX(23);
-}

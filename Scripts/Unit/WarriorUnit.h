@@ -8,9 +8,6 @@
 class WarriorUnit : public HumanoidUnit {
 public:
     void UpdateBehaviour() override;
-    void PlayAttackSound() override;
-    void PlaySelectedSound() override;
-    void PlayDeathSound() override;
 
     // Sets "Attack_Down", "Attack_Up" or "Attack" by the height of the target.
     void AdjustAttackAngle();

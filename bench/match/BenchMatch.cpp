@@ -8,19 +8,18 @@
 
 #include "Manager/GameManager.h"
 #include "Manager/TilemapManager.h"
+#include "Scenes/BehaviourDigest.h"
 #include "Scenes/SceneRegistry.h"
 #include "Unit/HumanoidUnit.h"
 #include "Unit/UnitCatalog.h"
-#include "Unit/UnitStats.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/SceneManager.h"
 
-// The combat classes and their effects, in a build that has them; without them every walker is
-// a plain HumanoidUnit and the armies only march.
-#if __has_include("Unit/CombatUnitRegistry.h") && __has_include("Object/EffectCatalog.h")
+// The effects of the combat classes, in a build that has them; without them the projectiles and
+// blasts have no templates.
+#if __has_include("Object/EffectCatalog.h")
 #include "Object/EffectCatalog.h"
-#include "Unit/CombatUnitRegistry.h"
 #define CF_BENCH_COMBAT 1
 #endif
 
@@ -123,11 +122,8 @@ void Order(const std::vector<Unit*>& army, const std::vector<Unit*>& enemies) {
 }  // namespace
 
 void LoadContent() {
-#ifdef CF_BENCH_COMBAT
+    // The combat classes come from the class table: nothing registered over it.
     UnitCatalog::Clear();
-    for (auto& [name, factory] : CombatUnitRegistry::Factories())
-        UnitCatalog::RegisterComponent(name, factory);
-#endif
     std::string error;
     if (!Scenes::RegisterAllScenes(&error)) {
         std::fprintf(stderr, "bench_match: %s\n", error.c_str());
@@ -173,18 +169,9 @@ Armies BuildMatch(int units, int warmFrames) {
 }
 
 double Digest(const Armies& armies) {
-    double sum = 0;
-    double k = 1;
-    for (const auto* army : {&armies.blue, &armies.red})
-        for (const cf::Ref<Unit>& r : *army) {
-            k += 1;
-            Unit* u = r.get();
-            if (!u) continue;
-            cf::Vector3 p = u->transform().position();
-            UnitStats* s = u->stats();
-            sum += k * (p.x * 3.0 + p.y * 7.0 + (s ? s->CurrentHealth : 0) * 0.01);
-        }
-    return sum;
+    std::vector<cf::Ref<Unit>> all(armies.blue);
+    all.insert(all.end(), armies.red.begin(), armies.red.end());
+    return Scenes::BehaviourDigest(all);
 }
 
 void Frames(int n) {

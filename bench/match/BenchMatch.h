@@ -28,8 +28,8 @@ struct Armies {
 // that follow show the march and the fight, not the start-up of every component.
 Armies BuildMatch(int units, int warmFrames = 30);
 
-// A number that changes with any unit's position or health: the same build and seed give the
-// same digest, and an engine change that keeps the game's behaviour keeps it too.
+// Scenes::BehaviourDigest of the blue army, then the red: the same build and seed give the same
+// digest, and an engine change that keeps the game's behaviour keeps it too.
 double Digest(const Armies& armies);
 
 // Frames of 1/60 s.

@@ -23,7 +23,7 @@ Button* Button::Create(RectTransform* parent, const std::string& name, const std
 }
 
 Button* Button::AddTo(GameObject& obj, const std::string& label, int fontSize) {
-    Engine::Get().BeginConstruct();
+    WiringScope wiring;
     auto* rt = RectTransform::Of(&obj);
     rt->sizeDelta = {260, 90};
     auto* b = rt->gameObject()->AddComponent<Button>();
@@ -35,7 +35,6 @@ Button* Button::AddTo(GameObject& obj, const std::string& label, int fontSize) {
         t->rectTransform()->Stretch(12, 6, 12, 6);
         t->shadow = true;
     }
-    Engine::Get().EndConstruct();
     return b;
 }
 

@@ -70,10 +70,9 @@ void RaycastNode(GameObject* g, const RectTransform::Frame& f, const std::option
 }  // namespace
 
 Canvas* Canvas::Create(const std::string& name) {
-    Engine::Get().BeginConstruct();
+    WiringScope wiring;
     auto* rt = RectTransform::Create(name, static_cast<Transform*>(nullptr));
     auto* canvas = rt->gameObject()->AddComponent<Canvas>();
-    Engine::Get().EndConstruct();
     return canvas;
 }
 

@@ -5,9 +5,9 @@
 // follows the width, 1 the height and 0.5 (the default) sits between them. The canvas covers the
 // whole window: W / scaleFactor by H / scaleFactor canvas units.
 //
-// Canvases draw after every world renderer, ordered by sorting layer ("UI"), sortingOrder and
-// creation; the same order, reversed, decides which canvas a pointer hits first. An open
-// drop-down's list draws over the rest of its canvas.
+// Canvases draw after every world renderer, ordered by sorting layer (they start on the project's
+// canvas layer, ProjectSettings.h), sortingOrder and creation; the same order, reversed, decides
+// which canvas a pointer hits first. An open drop-down's list draws over the rest of its canvas.
 //
 // Making the first canvas installs the EventSystem, which routes pointer input to the widgets.
 #pragma once
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/ProjectSettings.h"
 #include "platform/Renderer.h"
 #include "platform/ui/RectTransform.h"
 
@@ -28,7 +29,7 @@ public:
     Vector2 referenceResolution{1920.f, 1080.f};
     float matchWidthOrHeight = 0.5f;
 
-    Canvas() { sortingLayerName = "UI"; }
+    Canvas() { sortingLayerName = ProjectSettings::Get().canvasSortingLayer; }
 
     // A new root object with a RectTransform and a Canvas.
     static Canvas* Create(const std::string& name = "Canvas");

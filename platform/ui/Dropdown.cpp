@@ -32,7 +32,7 @@ Dropdown* Dropdown::Create(RectTransform* parent, const std::string& name,
 }
 
 Dropdown* Dropdown::AddTo(GameObject& obj, const std::vector<std::string>& options) {
-    Engine::Get().BeginConstruct();
+    WiringScope wiring;
     auto* rt = RectTransform::Of(&obj);
     rt->sizeDelta = {360, 70};
     auto* d = rt->gameObject()->AddComponent<Dropdown>();
@@ -44,7 +44,6 @@ Dropdown* Dropdown::AddTo(GameObject& obj, const std::vector<std::string>& optio
     d->textColor = UISkin::DarkText;
     d->highlightColor = UISkin::FieldHighlight;
     d->AddOptions(options);
-    Engine::Get().EndConstruct();
     return d;
 }
 

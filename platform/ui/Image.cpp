@@ -15,7 +15,7 @@ Image* Image::Create(RectTransform* parent, const std::string& name, SpritePtr s
 }
 
 Image* Image::AddTo(GameObject& obj, SpritePtr sprite, Color color) {
-    Engine::Get().BeginConstruct();
+    WiringScope wiring;
     auto* rt = RectTransform::Of(&obj);
     auto* img = rt->gameObject()->AddComponent<Image>();
     img->sprite = std::move(sprite);
@@ -24,7 +24,6 @@ Image* Image::AddTo(GameObject& obj, SpritePtr sprite, Color color) {
         img->SetNativeSize();
     else
         rt->sizeDelta = {100, 100};
-    Engine::Get().EndConstruct();
     return img;
 }
 

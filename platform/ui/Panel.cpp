@@ -14,7 +14,7 @@ Panel* Panel::Create(RectTransform* parent, const std::string& name) {
 }
 
 Panel* Panel::AddTo(GameObject& obj) {
-    Engine::Get().BeginConstruct();
+    WiringScope wiring;
     auto* rt = RectTransform::Of(&obj);
     rt->Stretch();
     auto* panel = rt->gameObject()->AddComponent<Panel>();
@@ -23,7 +23,6 @@ Panel* Panel::AddTo(GameObject& obj) {
     panel->borderScale = 3.f;
     panel->color = panel->sprite ? Color::White() : UISkin::Panel;
     panel->edgeColor = UISkin::PanelEdge;
-    Engine::Get().EndConstruct();
     return panel;
 }
 

@@ -13,7 +13,7 @@ ScrollList* ScrollList::Create(RectTransform* parent, const std::string& name, f
 }
 
 ScrollList* ScrollList::AddTo(GameObject& obj, float spacing) {
-    Engine::Get().BeginConstruct();
+    WiringScope wiring;
     auto* rt = RectTransform::Of(&obj);
     rt->sizeDelta = {600, 700};
     auto* list = rt->gameObject()->AddComponent<ScrollList>();
@@ -27,7 +27,6 @@ ScrollList* ScrollList::AddTo(GameObject& obj, float spacing) {
     group->controlChildCrossSize = true;
     group->fitContent = true;
     list->m_content = content;
-    Engine::Get().EndConstruct();
     return list;
 }
 

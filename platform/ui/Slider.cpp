@@ -16,7 +16,7 @@ Slider* Slider::Create(RectTransform* parent, const std::string& name) {
 }
 
 Slider* Slider::AddTo(GameObject& obj) {
-    Engine::Get().BeginConstruct();
+    WiringScope wiring;
     auto* rt = RectTransform::Of(&obj);
     rt->sizeDelta = {600, 56};
     auto* s = rt->gameObject()->AddComponent<Slider>();
@@ -26,7 +26,6 @@ Slider* Slider::AddTo(GameObject& obj) {
     if (!s->backSprite) s->backColor = UISkin::SliderBack;
     if (!s->fillSprite) s->fillColor = UISkin::SliderFill;
     if (!s->knobSprite) s->knobColor = UISkin::Knob;
-    Engine::Get().EndConstruct();
     return s;
 }
 

@@ -14,14 +14,13 @@ Text* Text::Create(RectTransform* parent, const std::string& name, const std::st
 }
 
 Text* Text::AddTo(GameObject& obj, const std::string& text, int fontSize, Color color) {
-    Engine::Get().BeginConstruct();
+    WiringScope wiring;
     auto* rt = RectTransform::Of(&obj);
     rt->Stretch();
     auto* t = rt->gameObject()->AddComponent<Text>();
     t->text = text;
     t->fontSize = fontSize;
     t->color = color;
-    Engine::Get().EndConstruct();
     return t;
 }
 

@@ -16,7 +16,7 @@ Toggle* Toggle::Create(RectTransform* parent, const std::string& name, const std
 }
 
 Toggle* Toggle::AddTo(GameObject& obj, const std::string& label, bool isOn, int fontSize) {
-    Engine::Get().BeginConstruct();
+    WiringScope wiring;
     auto* rt = RectTransform::Of(&obj);
     rt->sizeDelta = {360, 64};
     auto* t = rt->gameObject()->AddComponent<Toggle>();
@@ -29,7 +29,6 @@ Toggle* Toggle::AddTo(GameObject& obj, const std::string& label, bool isOn, int 
         text->alignment = TextAnchor::MiddleLeft;
         text->rectTransform()->Stretch(64 + 16, 0, 0, 0);
     }
-    Engine::Get().EndConstruct();
     return t;
 }
 

@@ -1,46 +1,25 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
+
+#include "support/ProgramRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-struct ProgramRun {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using cftest::ProgramRun;
+using cftest::Slurp;
 
 // Runs the program with `args` (already shell-quoted), capturing its exit code and output.
 ProgramRun Castlefront(const std::string& args, const std::string& prefix = "") {
-    static int n = 0;
-    fs::path dir = fs::temp_directory_path() / ("cf-e2e-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::path out = dir / ("out" + std::to_string(n) + ".txt");
-    fs::path err = dir / ("err" + std::to_string(n++) + ".txt");
-    std::string cmd = prefix + " '" CF_CASTLEFRONT "' " + args + " >'" + out.string() + "' 2>'" +
-                      err.string() + "'";
-    int status = std::system(cmd.c_str());
-    ProgramRun r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Slurp(out);
-    r.err = Slurp(err);
-    return r;
+    return cftest::RunProgram(CF_CASTLEFRONT, args, prefix);
 }
 
 fs::path TempFile(const std::string& name) {
@@ -126,14 +105,60 @@ TEST(AppSmokeTest, BadArgumentsGetOneClearLineAndExitCodeTwo) {
         EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
 }
 
+TEST(AppSmokeTest, AScreenshotThatCannotBeWrittenIsRefusedBeforeTheRun) {
+    fs::path dir = TempFile("shots");
+    fs::create_directories(dir / "taken.png");
+    std::ofstream(dir / "plain") << "a file, not a folder";
+    struct Case {
+        fs::path target;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {dir / "missing" / "shot.png", "missing"},
+        {dir / "plain" / "shot.png", "plain"},
+        {dir / "taken.png", "taken.png"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun r =
+            Castlefront("--headless --frames 30 --screenshot '" + c.target.string() + "'");
+        EXPECT_EQ(r.code, 2) << c.target;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.target << ": " << r.err;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.target << ": " << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+    fs::remove_all(dir);
+}
+
+TEST(AppSmokeTest, AWindowWithNoDisplayIsOneLineAndAFailureNotAnEndlessInvisibleRun) {
+    fs::path runtime = TempFile("runtime");
+    fs::create_directories(runtime);
+    // No X, no Wayland: SDL falls back to its offscreen driver. Asking for the dummy driver by
+    // name is the same to a player: nothing to look at.
+    const std::string noDisplay =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+        "XDG_RUNTIME_DIR='" +
+        runtime.string() + "' timeout 120";
+    for (const std::string& prefix : {noDisplay, std::string("env SDL_VIDEODRIVER=dummy")}) {
+        // The frame limit only keeps a regression from hanging the suite.
+        ProgramRun r = Castlefront("--frames 30", prefix);
+        EXPECT_EQ(r.code, 1) << prefix << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << prefix << ": " << r.err;
+        EXPECT_NE(r.err.find("no display"), std::string::npos) << prefix << ": " << r.err;
+        EXPECT_NE(r.err.find("--headless"), std::string::npos) << prefix << ": " << r.err;
+    }
+    fs::remove_all(runtime);
+}
+
 TEST(AppSmokeTest, WindowedRunUnderXvfbDrawsAndQuits) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
     fs::path shot = TempFile("window.png");
     fs::remove(shot);
-    // The X11 and GL libraries SDL loads keep allocations past exit (some in JIT code that leak
-    // reports cannot even name); the headless runs above check the program's own memory.
+    // The GL driver Xvfb offers is unloaded before the leak check and leaves allocations whose
+    // frames cannot be named, so no suppression could single them out: window runs here draw
+    // through SDL's software renderer onto a plain X framebuffer, and leaks are checked.
     const std::string env =
-        "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x800x24'";
+        "env -u SDL_VIDEODRIVER SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 "
+        "xvfb-run -a -s '-screen 0 1280x800x24'";
     ProgramRun r = Castlefront("--frames 20 --screenshot '" + shot.string() + "'", env);
     ASSERT_EQ(r.code, 0) << r.err;
     Picture p = Inspect(shot);

@@ -1,5 +1,7 @@
 // The real binary in a real X window (a virtual server), panned with real right-button drags
 // sent by xdotool, reporting its camera with --report-camera.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -104,10 +107,12 @@ protected:
         if (!data.empty()) fs::remove_all(data);
     }
 
+    // No GL driver: it would leave leak reports no suppression can name (see AppSmokeTest).
     std::vector<std::string> Env() const {
         return Subprocess::Environment(
             {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy",
-             "ASAN_OPTIONS=detect_leaks=0", "CASTLEFRONT_DATA_DIR=" + data.string()});
+             "SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0",
+             "CASTLEFRONT_DATA_DIR=" + data.string()});
     }
 
     std::optional<std::string> Xdo(std::vector<std::string> args) {
@@ -202,4 +207,99 @@ TEST_F(CameraPanE2ETest, RightButtonDragsPanTheWindowAndTheViewStaysInBounds) {
     const int status = game->Terminate(30s);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the game did not end cleanly on SIGTERM (status " << status << ")";
+}
+
+namespace {
+struct Geometry {
+    int x = -1, y = -1, w = 0, h = 0;
+};
+Geometry ParseGeometry(const std::string& shell) {
+    Geometry g;
+    std::stringstream lines(shell);
+    for (std::string line; std::getline(lines, line);) {
+        auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = line.substr(0, eq);
+        int value = std::atoi(line.c_str() + eq + 1);
+        if (key == "X") g.x = value;
+        if (key == "Y") g.y = value;
+        if (key == "WIDTH") g.w = value;
+        if (key == "HEIGHT") g.h = value;
+    }
+    return g;
+}
+}  // namespace
+
+// No window manager runs on the virtual display, the case where a mode change most easily
+// leaves the picture drawn for a size the window does not have.
+TEST_F(CameraPanE2ETest, F11TwiceAndResizesKeepThePictureShapedLikeTheWindow) {
+    ASSERT_TRUE(OnPath("import")) << "ImageMagick's import is needed to look at the screen";
+    game = std::make_unique<Subprocess>(
+        std::vector<std::string>{binary.string(), "--scene", "2", "--report-camera"}, Env());
+    ASSERT_TRUE(game->running());
+    const CameraLine start = Settle();
+    auto found = Xdo({"search", "--sync", "--onlyvisible", "--pid", std::to_string(game->pid())});
+    ASSERT_TRUE(found) << "no window of the game appeared";
+    window = found->substr(0, found->find('\n'));
+    EXPECT_NEAR(start.halfW / start.halfH, 1280.f / 720.f, 1e-3f);
+
+    auto geometry = [&] {
+        auto shell = Xdo({"getwindowgeometry", "--shell", window});
+        return ParseGeometry(shell.value_or(""));
+    };
+    // Black is the colour of the screen where the game does not draw.
+    auto blackCorners = [&] {
+        fs::path shot = data / "screen.png";
+        EXPECT_TRUE(Subprocess::Run({"import", "-window", "root", shot.string()}, Env(), 60s));
+        SDL_Surface* raw = IMG_Load(shot.string().c_str());
+        if (!raw) return -1;
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+        int black = 0;
+        for (auto [x, y] : {std::pair{3, 3}, {s->w - 4, 3}, {3, s->h - 4}, {s->w - 4, s->h - 4}}) {
+            const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+            if (p[0] == 0 && p[1] == 0 && p[2] == 0) ++black;
+        }
+        SDL_FreeSurface(s);
+        return black;
+    };
+    auto press = [&](const char* key) {
+        ASSERT_TRUE(Xdo({"mousemove", "--window", window, "200", "200", "key", key}));
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int w, h;
+        bool coversScreen;
+    };
+    const Step steps[] = {
+        {"F11", [&] { press("F11"); }, 1280, 800, true},
+        {"F11 again", [&] { press("F11"); }, 1280, 720, false},
+        {"a smaller window",
+         [&] {
+             Xdo({"windowsize", window, "800", "600"});
+         },
+         800, 600, false},
+        {"F11 from there", [&] { press("F11"); }, 1280, 800, true},
+        {"and back", [&] { press("F11"); }, 800, 600, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        const CameraLine now = Settle();
+        const Geometry g = geometry();
+        EXPECT_EQ(g.w, step.w) << step.what;
+        EXPECT_EQ(g.h, step.h) << step.what;
+        EXPECT_NEAR(now.halfW / now.halfH, static_cast<float>(step.w) / static_cast<float>(step.h),
+                    1e-3f)
+            << step.what;
+        if (step.coversScreen) {
+            EXPECT_EQ(g.x, 0) << step.what;
+            EXPECT_EQ(g.y, 0) << step.what;
+            EXPECT_EQ(blackCorners(), 0) << step.what << ": the picture does not fill the screen";
+        } else {
+            EXPECT_GT(blackCorners(), 0) << step.what << ": the window still covers the screen";
+        }
+    }
+    const int status = game->Terminate(30s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -102,6 +104,60 @@ TEST(MatchContentTest, AFaultInTheContentStopsTheProgramWithOneLineNamingTheFile
                       [](nlohmann::json& j) { j["stats"]["MaxHealth"] = "lots"; });
          },
          "Content/units/warrior.json", "MaxHealth"},
+        {"sheet-frame-outside",
+         [](const fs::path& d) {
+             EditJson(d / "sprites/buildings.json",
+                      [](nlohmann::json& j) { j["frames"].begin().value()["x"] = 100000; });
+         },
+         "Content/sprites/buildings.json", "outside the image"},
+        {"table-names-no-frame",
+         [](const fs::path& d) {
+             EditJson(d / "resources.json", [](nlohmann::json& j) {
+                 j["Image/PlacementTile"]["sprite"] = "tiles/no_such_frame";
+             });
+         },
+         "Content/resources.json", "Image/PlacementTile"},
+        {"effect-clip-missing",
+         [](const fs::path& d) {
+             EditJson(d / "animations/blood.json",
+                      [](nlohmann::json& j) { j["states"][0]["clip"] = "no_such_clip"; });
+         },
+         "Content/animations/blood.json", "no_such_clip"},
+        {"sound-list-short",
+         [](const fs::path& d) {
+             EditJson(d / "sounds/sounds.json", [](nlohmann::json& j) { j.erase("bgm"); });
+         },
+         "sounds/sounds.json", "bgm"},
+        {"preview-missing",
+         [](const fs::path& d) { fs::remove(d / "maps/twin_fords_preview.png"); },
+         "Content/maps/maps.json", "[1].Preview"},
+        {"bad-settings",
+         [](const fs::path& d) {
+             EditJson(d / "project.json",
+                      [](nlohmann::json& j) { j["startingSortingLayers"]["canvas"] = "Nope"; });
+         },
+         "Content/project.json", "startingSortingLayers.canvas"},
+        {"no-settings", [](const fs::path& d) { fs::remove(d / "project.json"); },
+         "Content/project.json", "missing"},
+        {"flat-footprint",
+         [](const fs::path& d) {
+             EditJson(d / "actions/buildings.json", [](nlohmann::json& j) {
+                 j["tower"]["BuildingSize"] = {0, 2};
+             });
+         },
+         "Content/actions/buildings.json", "tower.BuildingSize[0]"},
+        {"no-icon",
+         [](const fs::path& d) {
+             EditJson(d / "actions/training.json",
+                      [](nlohmann::json& j) { j["monk"]["Icon"] = "ui/portrait_nobody"; });
+         },
+         "Content/actions/training.json", "monk.Icon"},
+        {"one-start",
+         [](const fs::path& d) {
+             EditJson(d / "maps/maps.json",
+                      [](nlohmann::json& j) { j[1]["PlayerPositions"].erase(1); });
+         },
+         "Content/maps/maps.json", "[1].PlayerPositions"},
     };
     for (auto& c : cases) {
         ProgramResult r = Castlefront("--headless --frames 2", BrokenContent(c.name, c.breakIt));
@@ -127,6 +183,50 @@ TEST(MatchContentTest, AnEffectPictureTheSheetsLackStopsTheProgramWithOneLine) {
     EXPECT_NE(lines[0].find("magic_explosion"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("MagicExplosion"), std::string::npos) << lines[0];
 }
+
+// Every file of the shipped content, relative to the folder ("sprites/tiles.png").
+std::vector<std::string> ContentFiles() {
+    const fs::path root = fs::path(CF_SOURCE_DIR) / "Content";
+    std::vector<std::string> files;
+    for (auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file() && e.path().extension() != ".md")
+            files.push_back(e.path().lexically_relative(root).generic_string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class ContentFileTest : public testing::TestWithParam<std::string> {};
+
+// A copy of the content made of links to the real files, but for one file cut to half its size.
+TEST_P(ContentFileTest, ACutFileStopsTheProgramWithOneLineNamingIt) {
+    const fs::path real = fs::path(CF_SOURCE_DIR) / "Content";
+    const fs::path dir = WorkDir() / "cut" / "Content";
+    fs::remove_all(dir.parent_path());
+    for (const std::string& file : ContentFiles()) {
+        fs::create_directories((dir / file).parent_path());
+        if (file != GetParam()) {
+            fs::create_symlink(real / file, dir / file);
+            continue;
+        }
+        std::string bytes = Slurp(real / file);
+        std::ofstream(dir / file, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+    ProgramResult r = Castlefront("--headless --frames 2", dir);
+    fs::remove_all(dir.parent_path());
+    EXPECT_EQ(r.code, 1) << r.err;
+    auto lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    // Named as it was read: the folder was moved, the file's place in it stays.
+    EXPECT_NE(lines[0].find(GetParam()), std::string::npos) << lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFile, ContentFileTest, testing::ValuesIn(ContentFiles()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 TEST(MatchContentTest, EveryMapSceneDrawsItsMap) {
     auto list = nlohmann::json::parse(Slurp(fs::path(CF_SOURCE_DIR) / "Content/maps/maps.json"));

@@ -57,10 +57,12 @@ TEST_F(AudioManagerTest, IndexTwentyKeepsItsPitchAndOthersDrawAFreshOneEachTime)
     AudioManager* audio = MakeManager(56, 2);
     audio->SFX[20]->SetPitch(0.93f);
 
-    // The pitches are the game's seeded draws, one per play, in order.
+    // The pitches are the cosmetic stream's seeded draws, one per play, in order; the game's
+    // stream is left alone.
     Random::InitState(7);
     std::vector<float> expected;
-    for (int i = 0; i < 40; ++i) expected.push_back(Random::Range(0.8f, 1.2f));
+    for (int i = 0; i < 40; ++i) expected.push_back(Random::Cosmetic().Range(0.8f, 1.2f));
+    const float gameNext = Random::Range(0.8f, 1.2f);
     Random::InitState(7);
     for (int i = 0; i < 20; ++i) {
         audio->PlaySFX(3);
@@ -88,12 +90,13 @@ TEST_F(AudioManagerTest, IndexTwentyKeepsItsPitchAndOthersDrawAFreshOneEachTime)
     }
     EXPECT_GT(distinct.size(), 30u);
     EXPECT_FLOAT_EQ(audio->SFX[20]->pitch(), 0.93f);
+    EXPECT_FLOAT_EQ(Random::Range(0.8f, 1.2f), gameNext);
 }
 
 TEST_F(AudioManagerTest, IndexesOutsideTheListsAreIgnored) {
     AudioManager* audio = MakeManager(5, 2);
     Random::InitState(3);
-    const float next = Random::Range(0.8f, 1.2f);
+    const float next = Random::Cosmetic().Range(0.8f, 1.2f);
     Random::InitState(3);
     audio->PlaySFX(5);
     audio->PlaySFX(-1);
@@ -105,7 +108,7 @@ TEST_F(AudioManagerTest, IndexesOutsideTheListsAreIgnored) {
     Frames(1);
     EXPECT_TRUE(Audio::Get().played().empty());
     EXPECT_EQ(Audio::Get().soundingVoices(), 0);
-    EXPECT_FLOAT_EQ(Random::Range(0.8f, 1.2f), next);  // no draw was spent on them
+    EXPECT_FLOAT_EQ(Random::Cosmetic().Range(0.8f, 1.2f), next);  // no draw was spent on them
 
     audio->SFX[1] = nullptr;  // a gap in the scene's list
     audio->PlaySFX(1);

@@ -5,6 +5,7 @@
 
 #include "Manager/EventCenter.h"
 #include "Manager/GameObjectPool.h"
+#include "Manager/Notification.h"
 #include "Manager/SingletonManager.h"
 #include "platform/Debug.h"
 #include "platform/SceneManager.h"
@@ -79,6 +80,69 @@ TEST_F(EventCenterTest, ClearDropsEverySubscription) {
     ec.EventTrigger<int>("WoodProduction", 5);
     EXPECT_TRUE(log.empty());
     EXPECT_FALSE(ec.HasEntry("WoodProduction"));
+}
+
+namespace {
+// A listener that is a scene component, as the match controller is.
+class CountingListener : public Component {
+public:
+    int calls = 0;
+    void OnAmount(int) { ++calls; }
+    void OnEnded() { ++calls; }
+};
+}  // namespace
+
+TEST_F(EventCenterTest, ADestroyedListenerIsSkippedAndPrunedWhileTheOthersStillRun) {
+    auto& ec = EventCenter::Instance();
+    auto* dying = GameObject::Create("Dying")->AddComponent<CountingListener>();
+    auto* staying = GameObject::Create("Staying")->AddComponent<CountingListener>();
+    ec.AddEventListener<int>("WoodProduction",
+                             Action<int>::Bind(dying, &CountingListener::OnAmount));
+    ec.AddEventListener<int>("WoodProduction",
+                             Action<int>::Bind(staying, &CountingListener::OnAmount));
+    ec.AddEventListener("CheckGameEnded", Action<>::Bind(dying, &CountingListener::OnEnded));
+    Destroy(dying->gameObject());
+    Frames(1);  // the listener's memory is gone now
+
+    ec.EventTrigger<int>("WoodProduction", 3);
+    ec.EventTrigger("CheckGameEnded");
+    EXPECT_EQ(staying->calls, 1);
+    EXPECT_EQ(ec.ListenerCount("WoodProduction"), 1u);
+    EXPECT_EQ(ec.ListenerCount("CheckGameEnded"), 0u);
+    EXPECT_TRUE(ec.HasEntry("CheckGameEnded"));  // pruning keeps the entry, as removal does
+    // A component destroyed on its own (not its object) is a dead listener too.
+    Destroy(staying);
+    Frames(1);
+    ec.EventTrigger<int>("WoodProduction", 4);
+    EXPECT_EQ(ec.ListenerCount("WoodProduction"), 0u);
+}
+
+class NotificationTest : public EngineTest {};
+
+TEST_F(NotificationTest, AListenerWhoseOwnerIsGoneIsSkippedAndDropped) {
+    std::vector<std::string> log;
+    Notification n;
+    auto* owner = GameObject::Create("Bar")->AddComponent<CountingListener>();
+    auto* other = GameObject::Create("Other");
+    n.AddListener([&log] { log.push_back("free"); });
+    n.AddListener(owner,
+                  [&log, owner] { log.push_back("owned" + std::to_string(owner->calls++)); });
+    n.AddListener(other, [&log] { log.push_back("object"); });
+    n.Invoke();
+    EXPECT_EQ(log, (std::vector<std::string>{"free", "owned0", "object"}));
+
+    Destroy(owner);  // the component alone, then the object
+    Frames(1);
+    log.clear();
+    n.Invoke();
+    EXPECT_EQ(log, (std::vector<std::string>{"free", "object"}));
+    EXPECT_EQ(n.Count(), 2u);
+    Destroy(other);
+    Frames(1);
+    log.clear();
+    n.Invoke();
+    EXPECT_EQ(log, (std::vector<std::string>{"free"}));
+    EXPECT_EQ(n.Count(), 1u);
 }
 
 class SingletonTest : public EngineTest {};

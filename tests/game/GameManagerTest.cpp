@@ -218,6 +218,31 @@ TEST_F(GameManagerTest, ASecondMatchAfterARetreatStartsUnpaused) {
     EXPECT_EQ(GameObjectPool::Get()->QueuedCount("Arrow"), 60u);
 }
 
+TEST_F(GameManagerTest, LeavingAMatchBeforeItsEndLeavesNoListenerBehind) {
+    // Ways out that skip the match end: a scene load (a retreat to the set-up screen) and the
+    // controller's object destroyed on its own.
+    struct Way {
+        const char* name;
+        void (*leave)();
+    };
+    for (Way way :
+         {Way{"scene load", [] { SceneManager::LoadScene("选择关卡"); }},
+          Way{"controller destroyed", [] { Destroy(GameManager::Get()->gameObject()); }}}) {
+        SCOPED_TRACE(way.name);
+        StartMatch(3);
+        way.leave();
+        Frames(2);
+        auto& ec = EventCenter::Instance();
+        for (const char* e : {"WoodProduction", "MeatProduction", "GoldProduction"})
+            ec.EventTrigger<int>(e, 5);
+        ec.EventTrigger("CheckGameEnded");
+        for (const char* e :
+             {"WoodProduction", "MeatProduction", "GoldProduction", "CheckGameEnded"})
+            EXPECT_EQ(ec.ListenerCount(e), 0u) << e;
+        ec.Clear();
+    }
+}
+
 TEST_F(GameManagerTest, WorldPositionOfThePointerHasZeroZ) {
     GameManager* gm = StartMatch(2);
     Camera::main()->transform().SetPosition({5, 5, -10});

@@ -208,3 +208,13 @@ TEST_F(MapLoaderTest, EveryMapOfTheMapListLoads) {
         }
     }
 }
+
+// A whole-number property beyond an int: named, never cast.
+TEST_F(MapLoaderTest, AnIntPropertyBeyondAnIntIsOneLineNamingIt) {
+    json doc = testmaps::SmallTiledMap();
+    for (auto& p : doc["properties"])
+        if (p["name"] == "MapID") p["value"] = 99999999999;
+    std::string error;
+    EXPECT_EQ(FromJson(doc, &error), nullptr);
+    EXPECT_EQ(error, "Content/maps/small.json: map property 'MapID': value is out of range");
+}

@@ -307,19 +307,16 @@ TEST_F(RangedUnitTest, AnExplosionMayLightTheNineCellsAroundTheBarrel) {
         auto* barrel = MakeUnit<BarrelUnit>("BlueUnit", {5.3f, 5.7f}, numbers);
         barrel->flamePrefab = EffectCatalog::Flame();
         Frames(1);
-        // Alone, the barrel draws only the explosion's pitch before its nine fire rolls, and a
-        // flame's pitch after each lit cell: read them ahead.
+        // Alone, the barrel draws only its nine fire rolls from the game's stream (sound pitches
+        // come from the cosmetic one): read them ahead.
         Random::InitState(seed);
         std::mt19937 saved = Random::Generator();
         std::vector<Vector2> expected;
-        Random::Range(0.8f, 1.2f);
         for (int i = -1; i <= 1; ++i)
             for (int j = -1; j <= 1; ++j)
-                if (Random::Range(0, 100) <= 20) {
+                if (Random::Range(0, 100) <= 20)
                     expected.push_back(
                         {5.5f + static_cast<float>(i), 5.5f + static_cast<float>(j)});
-                    Random::Range(0.8f, 1.2f);
-                }
         Random::Generator() = saved;
         barrel->TakeBomb();
         auto flames = Active("Flame(Clone)");

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "Unit/WarriorUnit.h"
 #include "platform/Animator.h"
 #include "platform/AnimatorController.h"
 #include "platform/Files.h"
@@ -139,6 +141,19 @@ TEST_F(UnitCatalogTest, AWrongFileGetsOneLineNamingTheFileAndTheKey) {
          "Content/units/tree.json: moveSpeed: unknown key"},
         {"sheep", [](json& j) { j["tag"] = "Goat"; }, "",
          "Content/units/sheep.json: tag: must be Sheep or Tree"},
+        {"warrior", [](json& j) { j["sounds"] = 15; }, "", w + "sounds: must be an object"},
+        {"warrior", [](json& j) { j["sounds"]["selected"] = "15"; }, "",
+         w + "sounds.selected: must be a whole number"},
+        {"warrior", [](json& j) { j["sounds"]["death"] = 19; }, "",
+         w + "sounds.death: no sound effect 19"},
+        {"warrior", [](json& j) { j["sounds"]["attack"] = 56; }, "",
+         w + "sounds.attack: no sound effect 56"},
+        {"warrior", [](json& j) { j["sounds"]["cheer"] = 3; }, "", w + "sounds.cheer: unknown key"},
+        {"tree",
+         [](json& j) {
+             j["sounds"] = {{"attack", 0}};
+         },
+         "", "Content/units/tree.json: sounds.attack: unknown key"},
     };
     for (const Case& c : cases) {
         std::string text = c.text;
@@ -158,6 +173,59 @@ TEST_F(UnitCatalogTest, AWrongFileGetsOneLineNamingTheFileAndTheKey) {
     std::string error;
     EXPECT_EQ(UnitCatalog::LoadFile("monk", &error), nullptr);
     EXPECT_EQ(error, "Content/units/monk.json: (file): missing or unreadable");
+}
+
+TEST_F(UnitCatalogTest, ATypeIsAFileOfItsOwn) {
+    MakeTempContent();
+    json knight = Real("warrior");
+    knight["name"] = "骑士";
+    knight["stats"]["MaxHealth"] = 222;
+    Write("units/knight.json", knight.dump(2));
+    Write("units/notes.txt", "not a type");
+    std::string error;
+    ASSERT_TRUE(UnitCatalog::LoadAll(&error)) << error;
+    const std::vector<std::string> types = UnitCatalog::Types();
+    EXPECT_EQ(types.size(), 15u);
+    EXPECT_TRUE(std::is_sorted(types.begin(), types.end()));
+    UnitDefinitionPtr def = UnitCatalog::Find("knight");
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->MaxHealth, 222);
+    PrefabPtr blue = UnitCatalog::Template("knight", "Blue");
+    ASSERT_NE(blue, nullptr);
+    EXPECT_EQ(blue->name(), "BlueKnight");
+    EXPECT_NE(Instantiate(blue)->GetComponent<WarriorUnit>(), nullptr);
+
+    for (const std::string& type : types) fs::remove(temp / "units" / (type + ".json"));
+    EXPECT_FALSE(UnitCatalog::LoadAll(&error));
+    EXPECT_EQ(error, "Content/units: (folder): no unit type files");
+    EXPECT_NE(UnitCatalog::Find("knight"), nullptr) << "the catalog keeps what it had";
+}
+
+TEST_F(UnitCatalogTest, ATemplateSoundsAsItsFileSays) {
+    std::string error;
+    ASSERT_TRUE(UnitCatalog::LoadAll(&error)) << error;
+    struct Case {
+        const char* type;
+        int selected, death, attack;
+    };
+    // The barrel dies in silence: its explosion has the sound.
+    const Case cases[] = {{"warrior", 15, 23, 0}, {"barrel", 26, -1, 8}, {"worker", -1, -1, -1}};
+    for (const Case& c : cases) {
+        GameObject* g = Instantiate(UnitCatalog::Template(c.type, "Blue"));
+        auto* unit = g->GetComponent<HumanoidUnit>();
+        ASSERT_NE(unit, nullptr) << c.type;
+        EXPECT_EQ(unit->SelectedSound, c.selected) << c.type;
+        EXPECT_EQ(unit->DeathSound, c.death) << c.type;
+        EXPECT_EQ(unit->AttackSound, c.attack) << c.type;
+    }
+    GameObject* g = Instantiate(UnitCatalog::Template("monk", "Blue"));
+    Frames(1);
+    auto* monk = g->GetComponent<HumanoidUnit>();
+    const json sounds = Real("monk")["sounds"];
+    monk->SelectedUnit();
+    monk->Death();
+    EXPECT_EQ(PlaysOf(sounds["selected"].get<int>()), 1);
+    EXPECT_EQ(PlaysOf(sounds["death"].get<int>()), 1);
 }
 
 TEST_F(UnitCatalogTest, LoadingStopsAtTheFirstFaultIncludingTheStateMachinesAndKeepsTheOldTypes) {

@@ -56,13 +56,16 @@ TEST_F(UnitOverlayTest, ANumberPopsUpRisesFadesAndGoesBackToThePool) {
     GameObject* number = pool->GetFromPool("DamageFont");
     auto* font = number->GetComponent<DamageFontUI>();
 
-    // Its three draws, in order: the sideways scatter, the height, the size.
+    // Its three draws from the cosmetic stream, in order: the sideways scatter, the height, the
+    // size. The game's stream is left alone.
     Random::InitState(11);
-    float dx = Random::Range(-0.5f, 0.5f);
-    float dy = Random::Range(1.f, 2.f);
-    float scale = Random::Range(1.2f, 1.4f);
+    float dx = Random::Cosmetic().Range(-0.5f, 0.5f);
+    float dy = Random::Cosmetic().Range(1.f, 2.f);
+    float scale = Random::Cosmetic().Range(1.2f, 1.4f);
+    const int gameNext = Random::Range(0, 1 << 30);
     Random::InitState(11);
     font->SetFontValue(42, 4, {2, 3}, Color(0, 1, 0, 1), 0.5f);
+    EXPECT_EQ(Random::Range(0, 1 << 30), gameNext);
     WorldText* text = font->DamageFont();
     EXPECT_EQ(text->text, "42");
     EXPECT_EQ(text->fontSize, 4.f);

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 #include "platform/Audio.h"
@@ -250,4 +253,43 @@ TEST_F(AudioTest, WavFilesLoadAsFloatAtTheirOwnRate) {
     error.clear();
     EXPECT_FALSE(AudioClip::LoadWav(PathOf("junk.wav"), &error));
     EXPECT_FALSE(error.empty());
+}
+
+// A sound whose sizes disagree with its file is refused before the sound library reads it: the
+// library would allocate whatever the header claims and take a cut file as it is.
+TEST_F(AudioTest, AWavFileWhoseSizesDisagreeWithTheFileIsRefused) {
+    ASSERT_TRUE(cftest::WriteWav16(PathOf("whole.wav"), std::vector<int16_t>(2000, 100), 1, 22050));
+    std::string whole;
+    {
+        std::ifstream in(PathOf("whole.wav"), std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_EQ(whole.compare(36, 4, "data"), 0);  // the 44-byte header of a plain PCM file
+    auto put32 = [](std::string& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    std::string huge = whole;  // 4 KB that claim a data chunk of almost 4 GB
+    put32(huge, 40, 0xFFFFFF00u);
+    std::string cut = whole.substr(0, whole.size() / 2);
+    std::string noFormat = whole.substr(0, 12) + whole.substr(36);
+    put32(noFormat, 4, static_cast<uint32_t>(noFormat.size() - 8));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"huge data chunk", huge, "chunk 'data' at byte 36 claims 4294967040 bytes, 4000 follow"},
+        {"cut in half", cut, "cut short: the header claims 4044 bytes, the file holds 2022"},
+        {"no format chunk", noFormat, "the data chunk comes before the format chunk"},
+        {"no header", "RIFX" + whole.substr(4), "not a WAV file"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(PathOf("bad.wav"), std::ios::binary) << c.bytes;
+        std::string error;
+        EXPECT_EQ(AudioClip::LoadWav(PathOf("bad.wav"), &error), nullptr) << c.name;
+        EXPECT_NE(error.find(c.why), std::string::npos) << c.name << ": " << error;
+    }
+    std::string error;
+    EXPECT_TRUE(AudioClip::LoadWav(PathOf("whole.wav"), &error)) << error;
 }

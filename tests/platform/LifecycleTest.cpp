@@ -34,10 +34,9 @@ protected:
 };
 
 Recorder* MakeRecorder(const std::string& name) {
-    cf::Engine::Get().BeginConstruct();
+    cf::WiringScope wiring;
     auto* r = GameObject::Create(name)->AddComponent<Recorder>();
     r->label = name;
-    cf::Engine::Get().EndConstruct();
     return r;
 }
 
@@ -72,10 +71,12 @@ TEST_F(LifecycleTest, HooksRunInHostOrder) {
 }
 
 TEST_F(LifecycleTest, InactiveObjectsGetNoFrameStepsAndWakeOnActivation) {
-    engine().BeginConstruct();
-    auto* r = MakeRecorder("r");
-    r->gameObject()->SetActive(false);
-    engine().EndConstruct();
+    Recorder* r = nullptr;
+    {
+        cf::WiringScope wiring;
+        r = MakeRecorder("r");
+        r->gameObject()->SetActive(false);
+    }
     Frames(2);
     EXPECT_TRUE(g_calls.empty());
     r->gameObject()->SetActive(true);

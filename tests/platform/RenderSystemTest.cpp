@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Debug.h"
@@ -16,6 +18,9 @@
 #include "platform/RenderContext.h"
 #include "platform/Renderer.h"
 #include "platform/SortingLayer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "support/RenderFixture.h"
 
 using namespace cf;
@@ -318,6 +323,56 @@ TEST_F(RenderTest, HeadlessDrawsOnlyWhenAScreenshotIsAsked) {
     EXPECT_FALSE(render->lastScreenshotOk());
 }
 
+TEST_F(RenderTest, ScreenshotsGoThroughTheWriterAndAFailedWriteIsReportedWithItsReason) {
+    namespace fs = std::filesystem;
+    Place(Solid(kRed), {0, 0, 0});
+    Screen::SetSize(200, 100);
+
+    // What reaches the writer is the whole picture, encoded before anything touches the disk.
+    std::string written, writtenTo;
+    render->SetScreenshotWriter([&](const std::string& path, std::string_view png, std::string*) {
+        writtenTo = path;
+        written.assign(png);
+        return true;
+    });
+    render->RequestScreenshot("memory.png");
+    Frames(1);
+    ASSERT_TRUE(render->lastScreenshotOk());
+    EXPECT_EQ(writtenTo, "memory.png");
+    SDL_Surface* decoded =
+        IMG_Load_RW(SDL_RWFromConstMem(written.data(), static_cast<int>(written.size())), 1);
+    ASSERT_NE(decoded, nullptr) << IMG_GetError();
+    Frame png(SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0));
+    SDL_FreeSurface(decoded);
+    EXPECT_EQ(png.At(100, 50), kRed);
+
+    // A disk that fills up half way: the failure and its reason reach the caller.
+    render->SetScreenshotWriter([](const std::string& path, std::string_view, std::string* error) {
+        *error = "cannot write " + path + ": No space left on device";
+        return false;
+    });
+    render->RequestScreenshot("full.png");
+    Frames(1);
+    EXPECT_FALSE(render->lastScreenshotOk());
+    EXPECT_EQ(render->lastScreenshotError(), "cannot write full.png: No space left on device");
+
+    // The real writer: a file where the folder should be fails, and leaves nothing behind.
+    render->SetScreenshotWriter(nullptr);
+    fs::path dir = fs::temp_directory_path() / ("cf-shots-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "plain") << "not a folder";
+    render->RequestScreenshot((dir / "plain" / "shot.png").string());
+    Frames(1);
+    EXPECT_FALSE(render->lastScreenshotOk());
+    EXPECT_NE(render->lastScreenshotError().find("Not a directory"), std::string::npos)
+        << render->lastScreenshotError();
+    render->RequestScreenshot((dir / "shot.png").string());
+    Frames(1);
+    EXPECT_TRUE(render->lastScreenshotOk()) << render->lastScreenshotError();
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 2);
+    fs::remove_all(dir);
+}
+
 TEST_F(RenderTest, TransparentPixelsShowWhatIsBehindAndOpaqueOnesHideIt) {
     Place(Solid(kRed, 128), {0, 0, 0}, "back")->sortingOrder = 0;
     // Top-left quarter transparent, the rest blue.
@@ -361,4 +416,204 @@ TEST_F(RenderTest, TurnsAboutZAreCounterClockwiseAndCombineWithMirrors) {
         EXPECT_EQ(f.At(97, 53), c.topLeft) << c.z << (c.mirrored ? " mirrored" : "");
         EXPECT_EQ(f.At(97, 47), c.bottomLeft) << c.z << (c.mirrored ? " mirrored" : "");
     }
+}
+
+namespace {
+// A window on SDL's dummy video driver: nothing is shown, but sizes, modes and events behave.
+class WindowTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RenderSystem::Options o;
+        o.headless = false;
+        o.windowOnDummyDriver = true;
+        o.width = 640;
+        o.height = 360;
+        render = RenderSystem::Install(o);
+        auto* camObj = GameObject::Create("Main Camera");
+        camObj->SetTag("MainCamera");
+        camera = camObj->AddComponent<Camera>();
+        camera->orthographicSize = 5;
+        camera->backgroundColor = {0, 0, 0, 1};
+        // One world unit square at the origin, a HUD box in the top-left and bottom-right
+        // corners.
+        std::vector<uint32_t> red(64 * 64, kRed);
+        auto* sr = GameObject::Create("sprite")->AddComponent<SpriteRenderer>();
+        sr->sprite = Sprite::Create(Texture::FromPixels(64, 64, red.data()), 64.f, {0.5f, 0.5f});
+        canvas = Canvas::Create("HUD");
+        topLeft = Image::Create(canvas->rectTransform(), "topLeft", nullptr, {0, 1, 0, 1});
+        topLeft->rectTransform()->Place({0, 1}, {0, 0}, {100, 100});
+        bottomRight = Image::Create(canvas->rectTransform(), "bottomRight", nullptr, {0, 0, 1, 1});
+        bottomRight->rectTransform()->Place({1, 0}, {0, 0}, {100, 100});
+    }
+
+    // The window's next frame as drawn, read back through the screenshot path.
+    Frame Shot() {
+        std::string png;
+        render->SetScreenshotWriter([&](const std::string&, std::string_view bytes, std::string*) {
+            png.assign(bytes);
+            return true;
+        });
+        render->RequestScreenshot("window.png");
+        Frames(1);
+        if (!render->lastScreenshotOk()) return Frame();
+        SDL_Surface* s =
+            IMG_Load_RW(SDL_RWFromConstMem(png.data(), static_cast<int>(png.size())), 1);
+        if (!s) return Frame();
+        Frame f(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0));
+        SDL_FreeSurface(s);
+        return f;
+    }
+
+    // Everything that depends on the window's size, for a window of w x h pixels.
+    void ExpectLaidOutFor(int w, int h, const std::string& when) {
+        SCOPED_TRACE(when);
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(render->window(), &ww, &wh);
+        EXPECT_EQ(ww, w);
+        EXPECT_EQ(wh, h);
+        ASSERT_EQ(Screen::width(), w);
+        ASSERT_EQ(Screen::height(), h);
+        EXPECT_FLOAT_EQ(camera->aspect(), static_cast<float>(w) / static_cast<float>(h));
+        Rect view = camera->ViewRect();
+        EXPECT_FLOAT_EQ(view.h, 10.f);
+        EXPECT_FLOAT_EQ(view.w, 10.f * static_cast<float>(w) / static_cast<float>(h));
+        Rect tl = topLeft->rectTransform()->screenRect(),
+             br = bottomRight->rectTransform()->screenRect();
+        float side = 100.f * canvas->scaleFactor();
+        EXPECT_NEAR(tl.x, 0, 1e-3);
+        EXPECT_NEAR(tl.y + tl.h, static_cast<float>(h), 1e-3);
+        EXPECT_NEAR(br.x + br.w, static_cast<float>(w), 1e-3);
+        EXPECT_NEAR(br.y, 0, 1e-3);
+        EXPECT_NEAR(tl.w, side, 1e-3);
+
+        Frame f = Shot();
+        ASSERT_NE(f.s, nullptr) << render->lastScreenshotError();
+        EXPECT_EQ(f.s->w, w);
+        EXPECT_EQ(f.s->h, h);
+        const int unit = h / 10;  // pixels per world unit: the camera shows 10 units of height
+        EXPECT_EQ(f.At(w / 2, h / 2), kRed);
+        EXPECT_EQ(f.At(w / 2 + unit / 2 - 2, h / 2 + unit / 2 - 2), kRed);
+        EXPECT_EQ(Frame::Rgb(f.At(w / 2 + unit / 2 + 2, h / 2)), 0u);
+        EXPECT_EQ(f.At(2, h - 3), kGreen);
+        EXPECT_EQ(f.At(static_cast<int>(side) - 3, h - static_cast<int>(side) + 2), kGreen);
+        EXPECT_EQ(f.At(w - 3, 2), kBlue);
+        EXPECT_EQ(Frame::Rgb(f.At(w - 3, h - 3)), 0u);
+    }
+
+    RenderSystem* render = nullptr;
+    Camera* camera = nullptr;
+    Canvas* canvas = nullptr;
+    Image* topLeft = nullptr;
+    Image* bottomRight = nullptr;
+};
+}  // namespace
+
+TEST_F(WindowTest, FullscreenAndResizesKeepTheWholePictureAndTheHudLaidOutForTheNewSize) {
+    ASSERT_FALSE(render->headless()) << render->windowError();
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(render->window()), &display), 0);
+    ASSERT_NE(display.w, 640);
+    Frames(1);
+    ExpectLaidOutFor(640, 360, "the window as opened");
+
+    render->ToggleFullscreen();
+    EXPECT_TRUE(render->fullscreen());
+    ExpectLaidOutFor(display.w, display.h, "fullscreen");
+    render->ToggleFullscreen();
+    EXPECT_FALSE(render->fullscreen());
+    ExpectLaidOutFor(640, 360, "back in the window");
+
+    // A resize arrives as a window event, as a player's drag of the border would.
+    SDL_SetWindowSize(render->window(), 800, 600);
+    Frames(1);
+    ExpectLaidOutFor(800, 600, "resized");
+    render->ToggleFullscreen();
+    ExpectLaidOutFor(display.w, display.h, "fullscreen again");
+    render->ToggleFullscreen();
+    ExpectLaidOutFor(800, 600, "back to the resized window");
+}
+
+TEST_F(WindowTest, F11AndAltEnterToggleFullscreenButAHeldKeyDoesNotRepeatIt) {
+    ASSERT_FALSE(render->headless()) << render->windowError();
+    auto press = [](SDL_Keycode key, Uint16 mod, bool repeat) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        e.key.repeat = repeat ? 1 : 0;
+        SDL_PushEvent(&e);
+        Frames(1);
+    };
+    press(SDLK_F11, KMOD_NONE, false);
+    EXPECT_TRUE(render->fullscreen());
+    press(SDLK_F11, KMOD_NONE, true);
+    EXPECT_TRUE(render->fullscreen());
+    press(SDLK_RETURN, KMOD_LALT, false);
+    EXPECT_FALSE(render->fullscreen());
+    EXPECT_EQ(Screen::width(), 640);
+    press(SDLK_RETURN, KMOD_NONE, false);
+    EXPECT_FALSE(render->fullscreen());
+}
+
+// Renderers join the draw when made and leave when destroyed; the list they sit in closes up
+// behind many destroys without changing who draws first.
+TEST_F(RenderTest, RenderersMadeAndDestroyedKeepTheCreationOrder) {
+    auto sprite = Solid(kRed, 8);
+    std::vector<SpriteRenderer*> made;
+    for (int i = 0; i < 300; ++i)
+        made.push_back(Place(sprite, {0, 0, 0}, ("r" + std::to_string(i)).c_str()));
+    std::vector<std::string> all, expected;
+    for (int i = 0; i < 300; ++i) {
+        all.push_back("r" + std::to_string(i));
+        if (i % 4 == 0) {
+            expected.push_back(all.back());
+        } else if (i % 2) {
+            Destroy(made[static_cast<size_t>(i)]->gameObject());
+        } else {
+            Destroy(made[static_cast<size_t>(i)]);  // the renderer alone
+        }
+    }
+    Draw();  // destroys take effect at the end of the frame: until then all still draw
+    EXPECT_EQ(Names(render->lastDrawOrder()), all);
+    Frames(1);
+    made[0]->gameObject()->SetActive(false);
+    for (int i = 0; i < 5; ++i) {
+        Place(sprite, {0, 0, 0}, ("n" + std::to_string(i)).c_str());
+        expected.push_back("n" + std::to_string(i));
+    }
+    made[0]->gameObject()->SetActive(true);  // back in its old place, not at the end
+    Draw();
+    EXPECT_EQ(Names(render->lastDrawOrder()), expected);
+    Engine::Reset();
+    EXPECT_EQ(Renderer::All().size(), 0u);
+}
+
+TEST_F(RenderTest, TheMainCameraIsTheFirstUsableOneTaggedSo) {
+    auto makeCamera = [](const char* name, bool tagged) {
+        auto* g = GameObject::Create(name);
+        if (tagged) g->SetTag("MainCamera");
+        return g->AddComponent<Camera>();
+    };
+    Camera* untagged = makeCamera("untagged", false);
+    Camera* second = makeCamera("second", true);
+    EXPECT_EQ(Camera::main(), camera);
+    camera->SetEnabled(false);
+    EXPECT_EQ(Camera::main(), second);
+    camera->SetEnabled(true);
+    camera->gameObject()->SetActive(false);
+    EXPECT_EQ(Camera::main(), second);
+    camera->gameObject()->SetActive(true);
+    EXPECT_EQ(Camera::main(), camera);
+    Destroy(camera->gameObject());
+    EXPECT_EQ(Camera::main(), camera);  // until the end of the frame
+    Frames(1);
+    EXPECT_EQ(Camera::main(), second);
+    Destroy(second);
+    Frames(1);
+    EXPECT_EQ(Camera::main(), nullptr);
+    untagged->gameObject()->SetTag("MainCamera");
+    EXPECT_EQ(Camera::main(), untagged);
+    Engine::Reset();
+    EXPECT_EQ(Camera::main(), nullptr);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -46,6 +48,33 @@ TEST_F(ServicesTest, SameSeedSameSequenceAndRangesRespectTheirEnds) {
     EXPECT_EQ(Random::Range(5, 5), 5);
 }
 
+TEST_F(ServicesTest, CosmeticDrawsNeverShiftTheGamesStream) {
+    Random::InitState(42);
+    std::vector<int> plain;
+    for (int i = 0; i < 20; ++i) plain.push_back(Random::Range(0, 1000));
+    Random::InitState(42);
+    std::vector<int> mixed, cosmetic;
+    for (int i = 0; i < 20; ++i) {
+        for (int k = 0; k < i % 3; ++k) cosmetic.push_back(Random::Cosmetic().Range(0, 1000));
+        mixed.push_back(Random::Range(0, 1000));
+    }
+    EXPECT_EQ(mixed, plain);
+    // A stream of its own: not the game's numbers, and reseeded with them.
+    std::vector<int> again;
+    Random::InitState(42);
+    for (size_t i = 0; i < cosmetic.size(); ++i) again.push_back(Random::Cosmetic().Range(0, 1000));
+    EXPECT_EQ(again, cosmetic);
+    EXPECT_NE(std::vector<int>(cosmetic.begin(), cosmetic.begin() + 10),
+              std::vector<int>(plain.begin(), plain.begin() + 10));
+    Random::InitState(43);
+    std::vector<int> other;
+    for (size_t i = 0; i < cosmetic.size(); ++i) other.push_back(Random::Cosmetic().Range(0, 1000));
+    EXPECT_NE(other, cosmetic);
+    float f = Random::Cosmetic().Range(0.8f, 1.2f);
+    EXPECT_GE(f, 0.8f);
+    EXPECT_LE(f, 1.2f);
+}
+
 TEST_F(ServicesTest, LogIsReadable) {
     Debug::Log("Not Found!");
     EXPECT_TRUE(Debug::Contains("Not Found!"));
@@ -80,6 +109,45 @@ TEST_F(ServicesTest, FilesAndJsonRoundTrip) {
     EXPECT_EQ(nlohmann::json::parse(*text)["name"], "一号位");
     EXPECT_FALSE(FileSystem::ReadAllText(file + ".missing"));
     EXPECT_FALSE(FileSystem::Exists(file + ".tmp"));
+}
+
+TEST_F(ServicesTest, WholeFileWritesReplaceTheFileAndLeaveNoTemporaryBehind) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(Application::persistentDataPath()) / "writes";
+    ASSERT_TRUE(FileSystem::CreateDirectory(dir.string()));
+    auto listing = [&] {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename());
+        return names;
+    };
+    const std::string file = (dir / "shot.png").string();
+    std::string binary("\x89PNG\0\r\n", 7);
+    ASSERT_TRUE(FileSystem::WriteAllBytes(file, binary));
+    ASSERT_TRUE(FileSystem::WriteAllBytes(file, binary + "more"));
+    EXPECT_EQ(FileSystem::ReadAllText(file), binary + "more");
+    fs::create_directories(dir / "taken");
+    std::ofstream(dir / "plain") << "a file, not a folder";
+    EXPECT_EQ(listing(), (std::set<std::string>{"shot.png", "taken", "plain"}));
+
+    struct Case {
+        const char* what;
+        fs::path target;
+        const char* errorMentions;
+    };
+    const Case cases[] = {
+        {"folder missing", dir / "none" / "x.png", "cannot create"},
+        {"a file where the folder should be", dir / "plain" / "x.png", "cannot create"},
+        {"a folder where the file should be", dir / "taken", "cannot replace"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(FileSystem::WriteAllBytes(c.target.string(), "data", &error)) << c.what;
+        EXPECT_NE(error.find(c.errorMentions), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.target.string()), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(listing(), (std::set<std::string>{"shot.png", "taken", "plain"})) << c.what;
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "taken"));
+    EXPECT_EQ(FileSystem::ReadAllText(file), binary + "more");
 }
 
 TEST_F(ServicesTest, GuidsAreWellFormedAndDistinct) {

@@ -151,3 +151,36 @@ TEST(TiledMapTest, BrokenJsonAndMissingFilesAreOneLineToo) {
               nullptr);
     EXPECT_EQ(error, "Content/maps/none.json: file not found");
 }
+
+// Numbers the parser or a cast cannot hold: each is one line, never an abort.
+TEST(TiledMapTest, ANumberOutOfRangeIsOneLineNamingTheKey) {
+    const std::string head =
+        R"({"type": "map", "orientation": "orthogonal", "width": 1, "height": 1,
+            "tilewidth": 64, "tileheight": 64, "tilesets": [], )";
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"1e400", "maps/x.json: not valid JSON (number overflow parsing '1e400')"},
+        {R"({"width": 1e400})", "maps/x.json: not valid JSON (number overflow parsing '1e400')"},
+        {head + R"("layers": [{"type": "objectgroup", "name": "Trees",
+                                 "objects": [{"id": 1e38, "x": 0, "y": 0}]}]})",
+         "maps/x.json: layer 'Trees': object: key 'id' is not a whole number from 0 to "
+         "2147483647"},
+        {head + R"("layers": [{"type": "objectgroup", "name": "Trees",
+                                 "objects": [{"id": 1, "x": 1e300, "y": 0}]}]})",
+         "maps/x.json: layer 'Trees': object 1: key 'x' is out of range"},
+        {head + R"("layers": [],
+             "properties": [{"name": "MapID", "type": "int", "value": 99999999999}]})",
+         "maps/x.json: map property 'MapID': value is out of range"},
+        {head + R"("layers": [{"type": "tilelayer", "name": "Ground", "width": 1, "height": 1,
+                                 "data": [8589934593]}]})",
+         "maps/x.json: layer 'Ground': 'data' entry 0 is not a tile id"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(TiledMap::Parse(c.text, "maps/x.json", &error), nullptr) << c.text;
+        EXPECT_EQ(error, c.expected) << c.text;
+    }
+}

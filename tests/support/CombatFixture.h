@@ -48,11 +48,13 @@ protected:
         cf::Transform* body = unit->transform().Find("Sprite");
         EXPECT_NE(body, nullptr);
         if (!body) return nullptr;
-        cf::Engine::Get().BeginConstruct();
-        auto* animator = body->gameObject()->AddComponent<cf::Animator>();
-        animator->SetController(cf::AnimatorController::Get(controller, variant));
-        body->gameObject()->AddComponent<UnitAnimationTrigger>();
-        cf::Engine::Get().EndConstruct();
+        cf::Animator* animator = nullptr;
+        {
+            cf::WiringScope wiring;
+            animator = body->gameObject()->AddComponent<cf::Animator>();
+            animator->SetController(cf::AnimatorController::Get(controller, variant));
+            body->gameObject()->AddComponent<UnitAnimationTrigger>();
+        }
         EXPECT_TRUE(animator->controller()) << controller;
         return animator;
     }

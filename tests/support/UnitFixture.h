@@ -2,11 +2,17 @@
 //
 // Units are made the way the templates make them, but from numbers the test gives: the unit
 // component, UnitStats, VFX, a capsule collider, a body sprite, a health bar and a level badge.
-// A 10 x 10 walkable map (cells 0..9) is there for the tests that walk.
+// A 10 x 10 walkable map (cells 0..9) is there for the tests that walk. A unit of a class that
+// a content type names gets that type's sounds, as its template would give them.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,12 +27,14 @@
 #include "Unit/AI.h"
 #include "Unit/HumanoidUnit.h"
 #include "Unit/UnitCatalog.h"
+#include "Unit/UnitClassRegistry.h"
 #include "Unit/UnitStats.h"
 #include "Unit/VFX.h"
 #include "platform/Audio.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
 #include "platform/CapsuleCollider2D.h"
+#include "platform/Files.h"
 #include "platform/GameObject.h"
 #include "platform/Grid.h"
 #include "platform/LayerMask.h"
@@ -91,7 +99,7 @@ protected:
 
     template <class T = HumanoidUnit>
     T* MakeUnit(const std::string& tag, cf::Vector2 at, const UnitNumbers& numbers = {}) {
-        cf::Engine::Get().BeginConstruct();
+        cf::WiringScope wiring;
         cf::GameObject* g = cf::GameObject::Create(tag + std::to_string(++m_count));
         g->SetTag(tag);
         g->SetLayer(cf::LayerMask::NameToLayer("Unit"));
@@ -129,14 +137,44 @@ protected:
 
         unit->HealthBar = bar;
         stats->LevelUI = badge;
+        GiveContentSounds(*unit);
         unit->CheckFrequency = 0.2f;
         if (auto* walker = dynamic_cast<HumanoidUnit*>(static_cast<Unit*>(unit))) {
             walker->ObjectCheckRadius = numbers.engage;
             walker->AttackCheckRadius = numbers.reach;
             walker->AttackFrequency = 1.f;
         }
-        cf::Engine::Get().EndConstruct();
         return unit;
+    }
+
+    // The sounds of the content type whose class is the unit's own (the last class of the table
+    // it is an instance of: a base is listed before its subclasses).
+    static void GiveContentSounds(Unit& unit) {
+        const UnitClass* own = nullptr;
+        for (const UnitClass& c : UnitClassRegistry::All())
+            if (c.inBuild && c.is(unit)) own = &c;
+        if (!own) return;
+        static const std::map<std::string, std::array<int, 3>> byClass = ReadContentSounds();
+        auto it = byClass.find(own->name);
+        if (it == byClass.end()) return;
+        unit.SelectedSound = it->second[0];
+        unit.DeathSound = it->second[1];
+        if (auto* walker = dynamic_cast<HumanoidUnit*>(&unit)) walker->AttackSound = it->second[2];
+    }
+    static std::map<std::string, std::array<int, 3>> ReadContentSounds() {
+        std::map<std::string, std::array<int, 3>> byClass;
+        const std::filesystem::path folder =
+            std::filesystem::path(cf::Application::contentPath()) / "units";
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            if (e.path().extension() != ".json") continue;
+            std::ifstream in(e.path());
+            nlohmann::json j = nlohmann::json::parse(in);
+            if (!j.contains("sounds")) continue;
+            const nlohmann::json& s = j["sounds"];
+            byClass[j["component"].get<std::string>()] = {
+                s.value("selected", -1), s.value("death", -1), s.value("attack", -1)};
+        }
+        return byClass;
     }
 
     // The 10 x 10 map, every cell walkable; the manager starts (and builds its grid) next frame.

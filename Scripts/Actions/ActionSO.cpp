@@ -1,0 +1,3 @@
+#include "Actions/ActionSO.h"
+
+ActionSO::~ActionSO() = default;

@@ -1,0 +1,44 @@
+// One kind of building: its pictures, the structure template placed on the map, what it costs
+// the commander (gold, wood, crystal; never meat) and its footprint on the tile grid.
+//
+// The footprint at a placement point o is BuildingSize.x columns by BuildingSize.y rows of
+// cells, the first at (trunc(o.x + BuildingOffset.x), trunc(o.y + BuildingOffset.y)); z is not
+// used. Loaded assets have a size of at least 1 x 1.
+#pragma once
+
+#include <memory>
+
+#include "Actions/ActionSO.h"
+#include "platform/Math.h"
+#include "platform/Prefab.h"
+
+class BuildingActionSO : public ActionSO {
+public:
+    const cf::SpritePtr& FoundationSprite() const { return m_FoundationSprite; }
+    const cf::SpritePtr& CompletionSprite() const { return m_CompletionSprite; }
+    const cf::PrefabPtr& StructurePrefab() const { return m_StructurePrefab; }
+    int GoldCost() const { return m_GoldCost; }
+    int WoodCost() const { return m_WoodCost; }
+    int CrystalCost() const { return m_CrystalCost; }
+    cf::Vector3Int BuildingSize() const { return m_BuildingSize; }
+    cf::Vector3Int BuildingOffset() const { return m_BuildingOffset; }
+
+    // Hands over to building placement: GameManager::StartBuildingProcess(this), which shows the
+    // placement ghost and the costs. Placement is not in the game yet, so for now this does
+    // nothing; nothing can press the button either until the action bar exists.
+    void ExecuteAction() const override;
+
+private:
+    friend class ActionCatalogLoader;
+
+    cf::SpritePtr m_FoundationSprite;
+    cf::SpritePtr m_CompletionSprite;
+    cf::PrefabPtr m_StructurePrefab;
+    int m_GoldCost = 0;
+    int m_WoodCost = 0;
+    int m_CrystalCost = 0;
+    cf::Vector3Int m_BuildingSize;
+    cf::Vector3Int m_BuildingOffset;
+};
+
+using BuildingActionSOPtr = std::shared_ptr<const BuildingActionSO>;
