@@ -5,7 +5,7 @@
 #include "Unit/Unit.h"
 #include "Unit/UnitStats.h"
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Time.h"
 
 namespace Scenes {
@@ -27,7 +27,7 @@ double BehaviourDigest(const std::vector<cf::Ref<Unit>>& units) {
 
 std::string BehaviourDigestLine() {
     std::vector<cf::Ref<Unit>> units;
-    for (Unit* u : cf::Engine::Get().FindObjectsOfType<Unit>(true)) units.emplace_back(u);
+    for (Unit* u : cf::Engine::Get().FindAllOfType<Unit>(true)) units.emplace_back(u);
     char line[128];
     std::snprintf(line, sizeof line, "digest %.17g units %zu steps %lld", BehaviourDigest(units),
                   units.size(), static_cast<long long>(cf::Time::frameCount()));

@@ -5,7 +5,7 @@
 #include "Object/CameraBounds.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 
 namespace Scenes {
 
@@ -15,7 +15,7 @@ std::string CameraReportLine() {
     cf::Vector3 p = cam->transform().position();
     float h = cam->orthographicSize, w = h * cam->aspect();
     float minX = -1e9f, minY = -1e9f, maxX = 1e9f, maxY = 1e9f;
-    if (auto* b = cf::Engine::Get().FindObjectOfType<CameraBounds>())
+    if (auto* b = cf::Engine::Get().FindFirstOfType<CameraBounds>())
         if (auto* box = b->BoundsCollider()) {
             cf::Bounds area = box->bounds();
             minX = area.min().x, minY = area.min().y, maxX = area.max().x, maxY = area.max().y;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Manager/TilemapManager.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Grid.h"
 #include "platform/Tile.h"
 #include "platform/TilemapRenderer.h"
@@ -14,7 +14,7 @@ namespace Scenes {
 
 namespace {
 Tilemap* AddLayer(Transform& grid, const std::string& name, int order) {
-    auto* obj = GameObject::Create(name);
+    auto* obj = SceneObject::Create(name);
     obj->transform().SetParent(&grid);
     auto* map = obj->AddComponent<Tilemap>();
     obj->AddComponent<TilemapRenderer>()->sortingOrder = order;
@@ -23,7 +23,7 @@ Tilemap* AddLayer(Transform& grid, const std::string& name, int order) {
 }  // namespace
 
 DemoField BuildDemoField(int width, int height, const std::function<bool(int, int)>& isWater) {
-    auto* gridObj = GameObject::Create("Grid");
+    auto* gridObj = SceneObject::Create("Grid");
     gridObj->AddComponent<Grid>();
     Transform& grid = gridObj->transform();
     Tilemap* water = AddLayer(grid, "Obstacle2", 0);

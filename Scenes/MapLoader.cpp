@@ -187,7 +187,7 @@ std::shared_ptr<const MapData> MapLoader::FromTiled(std::shared_ptr<const cf::Ti
 MapLayers MapLoader::BuildTilemaps(const MapData& map) {
     const cf::TiledMap& m = *map.tiled;
     MapLayers out;
-    cf::GameObject* grid = cf::GameObject::Create("Grid");
+    cf::SceneObject* grid = cf::SceneObject::Create("Grid");
     grid->AddComponent<cf::Grid>()->cellSize = {1, 1, 0};
     out.grid = grid;
 
@@ -198,10 +198,10 @@ MapLayers MapLoader::BuildTilemaps(const MapData& map) {
         if (it != tiles.end()) return it->second;
         return tiles[gid] = cf::MakeTile("tiles/" + m.TileName(gid));
     };
-    const cf::BoundsInt whole{{0, 0, 0}, {m.width(), m.height(), 1}};
+    const cf::CellBounds whole{{0, 0, 0}, {m.width(), m.height(), 1}};
     int order = 0;
     for (const auto& layer : m.tileLayers()) {
-        cf::GameObject* g = cf::GameObject::Create(layer.name);
+        cf::SceneObject* g = cf::SceneObject::Create(layer.name);
         g->transform().SetParent(&grid->transform(), false);
         auto* tilemap = g->AddComponent<cf::Tilemap>();
         // Drawn in file order, as Tiled shows them; hidden layers too, since they are only
@@ -218,7 +218,7 @@ MapLayers MapLoader::BuildTilemaps(const MapData& map) {
     }
     for (const char* name : kObstacles) {
         cf::Tilemap* found = nullptr;
-        for (cf::GameObject* child : grid->children())
+        for (cf::SceneObject* child : grid->children())
             if (child->name() == name) found = child->GetComponent<cf::Tilemap>();
         out.obstacles.emplace_back(found);
     }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/TiledMap.h"
@@ -61,7 +61,7 @@ struct MapData {
 // The tile layers of a built map. Obstacles are in the order of their layer names (index 2 is
 // the water).
 struct MapLayers {
-    cf::Ref<cf::GameObject> grid;
+    cf::Ref<cf::SceneObject> grid;
     cf::Ref<cf::Tilemap> ground;
     std::vector<cf::Ref<cf::Tilemap>> obstacles;
     cf::Ref<cf::Tilemap> buildingArea;

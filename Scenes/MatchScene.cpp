@@ -14,15 +14,15 @@
 #include "Unit/HumanoidUnit.h"
 #include "Unit/Unit.h"
 #include "Unit/UnitCatalog.h"
-#include "platform/AnimatorController.h"
-#include "platform/BoxCollider2D.h"
+#include "platform/AnimationGraph.h"
+#include "platform/BoxCollider.h"
 #include "platform/Camera.h"
 #include "platform/ContentCheck.h"
 #include "platform/ContentReader.h"
 #include "platform/Debug.h"
 #include "platform/Files.h"
-#include "platform/GameObject.h"
-#include "platform/LayerMask.h"
+#include "platform/SceneObject.h"
+#include "platform/PhysicsLayers.h"
 #include "platform/Resources.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/ui/Canvas.h"
@@ -35,7 +35,7 @@ namespace Scenes {
 namespace {
 std::vector<MatchEntry> g_entries;
 std::vector<std::shared_ptr<const MapData>> g_maps;
-PrefabPtr g_pointer;
+RecipePtr g_pointer;
 
 // 1080 pixels show 16.875 cells of 64 pixels: the art at its own size on a full-HD screen.
 constexpr float kCameraSize = 8.4375f;
@@ -59,23 +59,23 @@ std::string UnitType(const std::string& mapKind) {
 // A building as the map shows it: its picture, a collider on the "Building" layer that blocks
 // walking and placement, and a unit in the registry so targeting and the match end see it.
 // Footprint in cells from the art; the object stands on the footprint's bottom centre.
-PrefabPtr BuildingTemplate(const std::string& kind, const std::string& side) {
+RecipePtr BuildingTemplate(const std::string& kind, const std::string& side) {
     std::string frame = side.empty() ? kind : Lower(side) + "_" + kind;
     std::string name = side + kind;
-    return std::make_shared<Prefab>(name, [frame, side, kind](GameObject& g) {
+    return std::make_shared<Recipe>(name, [frame, side, kind](SceneObject& g) {
         if (!side.empty()) g.SetTag(side + "Unit");
-        g.SetLayer(LayerMask::NameToLayer("Building"));
+        g.SetLayer(PhysicsLayers::Index("Building"));
         SpritePtr sprite = Resources::LoadSprite("buildings/" + frame);
         Vector2 size{3, 2};
         if (kind == "castle") size = {5, 3};
         if (kind == "gold_mine") size = {3, 2};
         if (kind == "tower") size = {2, 2};
-        auto* spriteObj = GameObject::Create("Sprite");
+        auto* spriteObj = SceneObject::Create("Sprite");
         spriteObj->transform().SetParent(&g.transform(), false);
         auto* sr = spriteObj->AddComponent<SpriteRenderer>();
         sr->sprite = sprite;
         sr->sortingLayerName = "Unit";
-        auto* box = g.AddComponent<BoxCollider2D>();
+        auto* box = g.AddComponent<BoxCollider>();
         box->SetSize({size.x - 0.1f, size.y - 0.1f});
         box->SetOffset({0, size.y * 0.5f});
         g.AddComponent<Unit>()->Actions =
@@ -84,7 +84,7 @@ PrefabPtr BuildingTemplate(const std::string& kind, const std::string& side) {
 }
 
 // What a building action places: the buildings the art has.
-PrefabPtr StructureTemplate(const std::string& kind, const std::string& side) {
+RecipePtr StructureTemplate(const std::string& kind, const std::string& side) {
     if (!Resources::FindSprite("buildings/" + kind)) return nullptr;
     return BuildingTemplate(kind, side);
 }
@@ -94,7 +94,7 @@ void AddProductionLabels(GameManager& gm) {
     auto label = [&](const std::string& name, float y) {
         Text* t = Text::Create(canvas->rectTransform(), name, "", 30);
         t->rectTransform()->Place({0, 1}, {24, y}, {420, 44});
-        t->alignment = TextAnchor::MiddleLeft;
+        t->alignment = TextAlign::MiddleLeft;
         t->shadow = true;
         return t;
     };
@@ -108,17 +108,17 @@ void AddProductionLabels(GameManager& gm) {
 
 // Started straight from the command line (no set-up screen): every side of the map takes part,
 // slot i on start position i + 1, and each side starts with a few units.
-void DefaultSetUp(SettingsManager& settings, const MapSO& map, int buildIndex) {
-    if (!settings.finalAssignments.empty() || buildIndex == 2) return;
+void DefaultSetUp(SettingsManager& settings, const MapSO& map, int buildPosition) {
+    if (!settings.finalAssignments.empty() || buildPosition == 2) return;
     for (int i = 0; i < map.PlayerCount(); ++i) settings.finalAssignments.emplace_back(i, i + 1);
     if (settings.unitAmount() == 0) settings.SetAmounts(200, 200, 200, 3);
 }
 
 void FillArmies(SettingsManager& settings) {
     auto army = [](const std::string& side) {
-        std::vector<PrefabPtr> list{BuildingTemplate("castle", side)};
+        std::vector<RecipePtr> list{BuildingTemplate("castle", side)};
         for (const char* type : {"worker", "warrior", "archer", "worker", "lancer", "monk"})
-            if (PrefabPtr p = UnitCatalog::Template(type, side)) list.push_back(p);
+            if (RecipePtr p = UnitCatalog::Template(type, side)) list.push_back(p);
         return list;
     };
     if (settings.blueArmy.empty()) settings.blueArmy = army("Blue");
@@ -128,20 +128,20 @@ void FillArmies(SettingsManager& settings) {
 }
 
 void PlaceMapObjects(const MapData& data) {
-    PrefabPtr tree = UnitCatalog::Template("tree", "");
+    RecipePtr tree = UnitCatalog::Template("tree", "");
     for (Vector2 p : data.trees)
-        if (tree) tree->Instantiate({p.x, p.y - 0.5f, 0});
-    PrefabPtr sheep = UnitCatalog::Template("sheep", "");
+        if (tree) tree->Clone({p.x, p.y - 0.5f, 0});
+    RecipePtr sheep = UnitCatalog::Template("sheep", "");
     for (Vector2 p : data.sheep)
-        if (sheep) sheep->Instantiate({p.x, p.y, 0});
-    PrefabPtr mine = BuildingTemplate("gold_mine", "");
-    for (Vector2 p : data.goldMines) mine->Instantiate({p.x, p.y - 1.f, 0});
+        if (sheep) sheep->Clone({p.x, p.y, 0});
+    RecipePtr mine = BuildingTemplate("gold_mine", "");
+    for (Vector2 p : data.goldMines) mine->Clone({p.x, p.y - 1.f, 0});
     for (const auto& b : data.buildings)
         BuildingTemplate(Lower(b.type), b.side)
-            ->Instantiate({b.position.x, b.position.y - 1.5f, 0});
+            ->Clone({b.position.x, b.position.y - 1.5f, 0});
     for (const auto& u : data.units)
-        if (PrefabPtr p = UnitCatalog::Template(UnitType(u.type), u.side)) {
-            GameObject* obj = p->Instantiate({u.position.x, u.position.y, 0});
+        if (RecipePtr p = UnitCatalog::Template(UnitType(u.type), u.side)) {
+            SceneObject* obj = p->Clone({u.position.x, u.position.y, 0});
             // Opponents face the middle of the map.
             if (u.side != "Blue" && u.position.x > static_cast<float>(data.width) * 0.5f)
                 if (auto* h = obj->GetComponent<HumanoidUnit>()) h->Flip();
@@ -155,7 +155,7 @@ bool LoadMatchContent(std::string* error) {
     // Files first, so that a cut picture or sound is named as itself before a reader trips on it.
     if (!ContentCheck::CheckFiles(error)) return false;
     if (!Resources::CheckContent(error)) return false;
-    if (!AnimatorController::CheckContent(error)) return false;
+    if (!AnimationGraph::CheckContent(error)) return false;
     if (!UnitCatalog::LoadAll(error)) return false;
     if (!ActionCatalog::LoadAll(&StructureTemplate, error)) return false;
     if (!EffectCatalog::Load(error)) return false;
@@ -197,7 +197,7 @@ const std::vector<MatchEntry>& MatchEntries() {
     return g_entries;
 }
 
-void BuildMatchScene(const MatchEntry& entry, int buildIndex) {
+void BuildMatchScene(const MatchEntry& entry, int buildPosition) {
     std::shared_ptr<const MapData> data;
     for (size_t i = 0; i < g_entries.size(); ++i)
         if (g_entries[i].file == entry.file) data = g_maps[i];
@@ -206,7 +206,7 @@ void BuildMatchScene(const MatchEntry& entry, int buildIndex) {
         return;
     }
 
-    auto* camObj = GameObject::Create("Main Camera");
+    auto* camObj = SceneObject::Create("Main Camera");
     camObj->SetTag("MainCamera");
     auto* cam = camObj->AddComponent<Camera>();
     cam->orthographicSize = kCameraSize;
@@ -215,14 +215,14 @@ void BuildMatchScene(const MatchEntry& entry, int buildIndex) {
     camObj->transform().SetPosition({home.x, home.y, -10});
 
     MapLayers layers = MapLoader::BuildTilemaps(*data);
-    auto* tmObj = GameObject::Create("TilemapManager");
+    auto* tmObj = SceneObject::Create("TilemapManager");
     tmObj->SetTag("TilemapManager");
     MapLoader::Wire(*tmObj->AddComponent<TilemapManager>(), layers);
     if (layers.obstacles.size() > 2 && layers.obstacles[2])
         EffectCatalog::MakeWaterAreas(*layers.obstacles[2]);
 
-    auto* boundsObj = GameObject::Create("CameraBounds");
-    auto* box = boundsObj->AddComponent<BoxCollider2D>();
+    auto* boundsObj = SceneObject::Create("CameraBounds");
+    auto* box = boundsObj->AddComponent<BoxCollider>();
     // Not a trigger: a trigger this size would be a contact candidate of every collider on the
     // map at every physics step. Nothing collides here, so a plain box costs nothing.
     boundsObj->transform().SetPosition(data->cameraBounds.center);
@@ -235,9 +235,9 @@ void BuildMatchScene(const MatchEntry& entry, int buildIndex) {
     SettingsManager* settings = SettingsManager::Get();
     settings->SetSelectedMap(entry.map);
     FillArmies(*settings);
-    DefaultSetUp(*settings, *entry.map, buildIndex);
+    DefaultSetUp(*settings, *entry.map, buildPosition);
 
-    auto* gmObj = GameObject::Create("GameManager");
+    auto* gmObj = SceneObject::Create("GameManager");
     gmObj->SetTag("GameManager");
     auto* gm = gmObj->AddComponent<GameManager>();
     gm->PanSpeed = 60.f / 64.f;  // at 60 frames a second the map follows the finger

@@ -24,6 +24,6 @@ struct MatchEntry {
 bool LoadMatchContent(std::string* error);
 // The maps in chooser order (empty before LoadMatchContent).
 const std::vector<MatchEntry>& MatchEntries();
-void BuildMatchScene(const MatchEntry& entry, int buildIndex);
+void BuildMatchScene(const MatchEntry& entry, int buildPosition);
 
 }  // namespace Scenes

@@ -5,15 +5,15 @@
 #include "Scenes/MatchScene.h"
 #include "Scenes/Placeholder/PlaceholderMenuScene.h"
 #include "Scenes/UnitSandbox/UnitSandboxScene.h"
-#include "platform/SceneManager.h"
+#include "platform/SceneLoader.h"
 
 namespace Scenes {
 
 bool RegisterAllScenes(std::string* error) {
-    using cf::SceneManager;
+    using cf::SceneLoader;
     if (!LoadMatchContent(error)) return false;
     // The menus are stand-ins until the main menu and the set-up screen exist.
-    SceneManager::RegisterScene({0,
+    SceneLoader::RegisterScene({0,
                                  "MainMenu",
                                  [] {
                                      BuildPlaceholderMenuScene();
@@ -21,19 +21,19 @@ bool RegisterAllScenes(std::string* error) {
                                          audio->PlayBGM(0);
                                  },
                                  {}});
-    SceneManager::RegisterScene({1, "选择关卡", [] { BuildPlaceholderMenuScene(); }, {}});
+    SceneLoader::RegisterScene({1, "选择关卡", [] { BuildPlaceholderMenuScene(); }, {}});
     const auto& entries = MatchEntries();
     for (size_t i = 0; i < entries.size(); ++i) {
-        int buildIndex = 2 + static_cast<int>(i);
+        int buildPosition = 2 + static_cast<int>(i);
         MatchEntry entry = entries[i];
-        SceneManager::RegisterScene({buildIndex,
+        SceneLoader::RegisterScene({buildPosition,
                                      entry.map->MapName,
-                                     [entry, buildIndex] { BuildMatchScene(entry, buildIndex); },
+                                     [entry, buildPosition] { BuildMatchScene(entry, buildPosition); },
                                      {}});
     }
     // Sandboxes for tests and screenshots, past every real scene.
-    SceneManager::RegisterScene({100, "UnitSandbox", [] { BuildUnitSandboxScene(); }, {}});
-    SceneManager::RegisterScene({101, "CombatDemo", [] { BuildCombatDemoScene(); }, {}});
+    SceneLoader::RegisterScene({100, "UnitSandbox", [] { BuildUnitSandboxScene(); }, {}});
+    SceneLoader::RegisterScene({101, "CombatDemo", [] { BuildCombatDemoScene(); }, {}});
     return true;
 }
 

@@ -26,7 +26,7 @@
 #include "platform/ProjectSettings.h"
 #include "platform/Random.h"
 #include "platform/RenderSystem.h"
-#include "platform/SceneManager.h"
+#include "platform/SceneLoader.h"
 
 namespace {
 
@@ -139,9 +139,9 @@ void CheckScreenshotPath(const std::string& path) {
         BadArgument("--screenshot: the folder " + dir.string() + " cannot be written to");
 }
 
-bool SceneExists(int buildIndex) {
+bool SceneExists(int buildPosition) {
     for (const auto& d : cf::Engine::Get().scenes().definitions)
-        if (d.buildIndex == buildIndex) return true;
+        if (d.buildPosition == buildPosition) return true;
     return false;
 }
 
@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
             : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     cf::Random::InitState(seed);
     if (script) cf::InputScriptPlayer::Install(std::move(*script));
-    cf::SceneManager::LoadSceneImmediate(opt.scene);
+    cf::SceneLoader::LoadSceneImmediate(opt.scene);
 
     cf::Engine& engine = cf::Engine::Get();
     bool shotTaken = false;

@@ -5,16 +5,16 @@
 
 #include "platform/Debug.h"
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/SpriteRenderer.h"
 
 namespace cf {
 
-void Animator::Awake() {
+void Animator::OnCreate() {
     AnimationSystem::Register(this);
 }
 
-void Animator::SetController(AnimatorControllerPtr controller) {
+void Animator::SetController(AnimationGraphPtr controller) {
     m_controller = std::move(controller);
     m_params.clear();
     m_routes.clear();
@@ -63,7 +63,7 @@ const Animator::Param* Animator::FindParam(const std::string& name) const {
 bool Animator::KnownParameter(const std::string& name) const {
     if (m_controller && m_controller->parameters.count(name)) return true;
     if (m_warned.insert(name).second)
-        Debug::LogWarning("animator on " + (gameObject() ? gameObject()->name() : std::string()) +
+        Debug::LogWarning("animator on " + (sceneObject() ? sceneObject()->name() : std::string()) +
                           ": unknown parameter " + name);
     return false;
 }
@@ -180,7 +180,7 @@ void Animator::ApplyFrame() {
     int n = static_cast<int>(clip.frames.size());
     int frame = static_cast<int>(std::floor(m_time * clip.fps));
     frame = clip.loop ? ((frame % n) + n) % n : std::min(frame, n - 1);
-    if (auto* sr = gameObject()->GetComponent<SpriteRenderer>())
+    if (auto* sr = sceneObject()->GetComponent<SpriteRenderer>())
         sr->sprite = clip.frames[static_cast<size_t>(frame)];
 }
 
@@ -197,7 +197,7 @@ bool Animator::RaiseFrameEvents(int frame) {
     Ref<Animator> self(this);
     for (auto& [f, name] : clip->events) {
         if (f != frame) continue;
-        gameObject()->SendEvent(name);
+        sceneObject()->SendEvent(name);
         if (!self || m_state != state) return false;
     }
     return true;

@@ -1,6 +1,6 @@
 // Plays an animation state machine on its object: the current state's clip sets the sprite of the
 // object's SpriteRenderer frame by frame, transitions follow the parameters, and a clip's named
-// events go to every component of this object (GameObject::SendEvent) when their frame is reached.
+// events go to every component of this object (SceneObject::SendEvent) when their frame is reached.
 //
 // The animation system steps every enabled animator on an active object once per frame after the
 // tweens, by the game-time step (time scale 0 holds animation). Within a step: transitions are
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/AnimatorController.h"
+#include "platform/AnimationGraph.h"
 #include "platform/Component.h"
 #include "platform/EngineSystem.h"
 
@@ -28,8 +28,8 @@ class Animator : public Component {
 public:
     float speed = 1.f;
 
-    void SetController(AnimatorControllerPtr controller);
-    const AnimatorControllerPtr& controller() const { return m_controller; }
+    void SetController(AnimationGraphPtr controller);
+    const AnimationGraphPtr& controller() const { return m_controller; }
 
     void SetBool(const std::string& name, bool value);
     bool GetBool(const std::string& name) const;
@@ -54,7 +54,7 @@ public:
     void Step(float dt);
 
 protected:
-    void Awake() override;
+    void OnCreate() override;
 
 private:
     struct Param {
@@ -81,7 +81,7 @@ private:
     bool RaiseFrameEvents(int frame);
     bool KnownParameter(const std::string& name) const;
 
-    AnimatorControllerPtr m_controller;
+    AnimationGraphPtr m_controller;
     std::string m_state;
     const AnimatorState* m_current = nullptr;  // the state named m_state, if it exists
     float m_time = 0;

@@ -89,7 +89,7 @@ void Audio::RecordPlay(AudioPlayRecord record) {
 
 void Audio::AfterStep() {
     if (m_backend == Backend::Recording) {
-        m_owedFrames += static_cast<double>(Time::unscaledDeltaTime()) * m_mixer.sampleRate();
+        m_owedFrames += static_cast<double>(Time::realDeltaTime()) * m_mixer.sampleRate();
         auto frames = static_cast<int64_t>(std::floor(m_owedFrames));
         m_owedFrames -= static_cast<double>(frames);
         m_scratch.resize(static_cast<size_t>(kPumpBlockFrames) * AudioMixer::kChannels);

@@ -4,7 +4,7 @@
 
 #include "platform/Audio.h"
 #include "platform/Debug.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Time.h"
 
 namespace cf {
@@ -34,7 +34,7 @@ void AudioSource::Play() {
     if (!clip) return;
     AudioPlayRecord record;
     record.sourceId = GetInstanceID();
-    record.source = gameObject()->name();
+    record.source = sceneObject()->name();
     record.clip = clip->name();
     record.pitch = m_pitch;
     record.volume = m_volume;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Input.h"
 
 namespace cf {
@@ -27,7 +27,7 @@ Camera::~Camera() {
 
 Camera* Camera::main() {
     for (Camera* c : Cameras())
-        if (c->isActiveAndEnabled() && !c->IsPendingDestroy() && c->CompareTag("MainCamera"))
+        if (c->isActiveAndEnabled() && !c->IsPendingDestroy() && c->HasTag("MainCamera"))
             return c;
     return nullptr;
 }

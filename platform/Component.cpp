@@ -2,13 +2,13 @@
 
 #include "platform/Debug.h"
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Scheduler.h"
 
 namespace cf {
 
 const std::string& Component::tag() const {
-    return m_gameObject->tag();
+    return m_sceneObject->tag();
 }
 
 void Component::SetEnabled(bool value) {
@@ -18,24 +18,24 @@ void Component::SetEnabled(bool value) {
 }
 
 bool Component::isActiveAndEnabled() const {
-    return m_enabled && m_gameObject && m_gameObject->activeInHierarchy();
+    return m_enabled && m_sceneObject && m_sceneObject->activeInTree();
 }
 
-RoutineHandle Component::StartCoroutine(Routine routine) {
-    if (!m_gameObject || !m_gameObject->activeInHierarchy() || m_destroyCalled) {
+RoutineHandle Component::StartRoutine(Routine routine) {
+    if (!m_sceneObject || !m_sceneObject->activeInTree() || m_destroyCalled) {
         Debug::LogWarning("routine not started: object " +
-                          (m_gameObject ? m_gameObject->name() : std::string("?")) +
+                          (m_sceneObject ? m_sceneObject->name() : std::string("?")) +
                           " is inactive");
         return {};
     }
     return Engine::Get().scheduler().Start(this, std::move(routine));
 }
 
-void Component::StopCoroutine(RoutineHandle handle) {
+void Component::StopRoutine(RoutineHandle handle) {
     if (handle) Engine::Get().scheduler().Stop(handle);
 }
 
-void Component::StopAllCoroutines() {
+void Component::StopAllRoutines() {
     Engine::Get().scheduler().StopAll(this);
 }
 

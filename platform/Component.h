@@ -1,11 +1,11 @@
 // Base of every behaviour attached to a scene object.
 //
 // Hooks run in one order, driven by the engine (see Engine::Frame):
-//   Awake      once, when the object is first active in the hierarchy (after the recipe or scene
+//   OnCreate      once, when the object is first active in the hierarchy (after the recipe or scene
 //              that created it finished wiring fields)
-//   OnEnable   each time the component becomes enabled on an active object (right after Awake)
+//   OnEnable   each time the component becomes enabled on an active object (right after OnCreate)
 //   Start      once, before the component's first Update
-//   Update     each frame, in creation order; LateUpdate after animation
+//   Update     each frame, in creation order; AfterUpdate after animation
 //   OnDisable  when disabled or its object deactivated, and before OnDestroy
 //   OnDestroy  at the end of the frame in which it (or its object) was destroyed
 // Inactive objects and disabled components get no Update. Routines belong to the component.
@@ -21,19 +21,19 @@
 
 namespace cf {
 
-class GameObject;
+class SceneObject;
 class Transform;
-class Collider2D;
+class Collider;
 
 class Component : public Object {
 public:
     Component() = default;
     ~Component() override = default;
 
-    GameObject* gameObject() const { return m_gameObject; }
+    SceneObject* sceneObject() const { return m_sceneObject; }
     Transform& transform() const { return *m_transform; }
     const std::string& tag() const;
-    bool CompareTag(const std::string& t) const { return tag() == t; }
+    bool HasTag(const std::string& t) const { return tag() == t; }
 
     bool enabled() const { return m_enabled; }
     void SetEnabled(bool value);
@@ -47,9 +47,9 @@ public:
     // Starts a routine owned by this component; it runs at once up to its first wait. Refused
     // (empty handle) when the component is not active and enabled... like the host, only an
     // inactive object refuses: a disabled component may still run routines.
-    RoutineHandle StartCoroutine(Routine routine);
-    void StopCoroutine(RoutineHandle handle);
-    void StopAllCoroutines();
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
 
     // Named animation events: clips call these by name on every component of the animated object.
     void BindEvent(const std::string& name, std::function<void()> handler);
@@ -57,24 +57,24 @@ public:
     void InvokeEvent(const std::string& name);
 
 protected:
-    virtual void Awake() {}
+    virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void Start() {}
     virtual void Update() {}
-    virtual void LateUpdate() {}
+    virtual void AfterUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
 public:
     // Trigger contact: the other collider entered one of this object's trigger areas (or this
     // object's collider entered another's trigger).
-    virtual void OnTriggerEnter2D(Collider2D* other) { (void)other; }
+    virtual void OnAreaEnter(Collider* other) { (void)other; }
 
 private:
-    friend class GameObject;
+    friend class SceneObject;
     friend class Engine;
     friend class Scheduler;
-    GameObject* m_gameObject = nullptr;
+    SceneObject* m_sceneObject = nullptr;
     Transform* m_transform = nullptr;  // the object's, kept here so the call is inline
     // Routine entries the scheduler holds for this component, so stopping all of them is free
     // for the many components that never start one.
@@ -85,7 +85,7 @@ private:
     size_t m_updateIndex = static_cast<size_t>(-1);
     size_t m_lateIndex = static_cast<size_t>(-1);
     bool m_hasUpdate = true;  // overrides Update (else it is never called)
-    bool m_hasLateUpdate = true;
+    bool m_hasAfterUpdate = true;
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_started = false;

@@ -5,7 +5,7 @@
 #include "platform/Debug.h"
 #include "platform/Input.h"
 #include "platform/Random.h"
-#include "platform/SceneManager.h"
+#include "platform/SceneLoader.h"
 #include "platform/Scheduler.h"
 #include "platform/Tween.h"
 
@@ -46,14 +46,14 @@ Engine::~Engine() {
     // meanwhile goes in a further round; a few rounds end even hooks that always make another.
     m_tearingDown = true;
     constexpr int kTeardownRounds = 8;
-    std::vector<Ref<GameObject>> roots;
+    std::vector<Ref<SceneObject>> roots;
     for (int round = 0; round < kTeardownRounds; ++round) {
         roots.clear();
         for (auto* o : m_objectOrder)
             if (o && !o->m_parent) roots.emplace_back(o);
         if (roots.empty()) break;
         for (auto& r : roots)
-            if (GameObject* o = r.get()) DestroyNow(o);
+            if (SceneObject* o = r.get()) DestroyNow(o);
     }
     m_objects.clear();
     m_scheduler.reset();
@@ -88,8 +88,8 @@ int Engine::DrawnFrame(double realSeconds, int64_t stepLimit) {
 void Engine::Step(float frameTime, bool draw) {
     if (frameTime < 0) frameTime = 0;
     m_time.frameCount++;
-    m_time.unscaledDeltaTime = frameTime;
-    m_time.unscaledTime += frameTime;
+    m_time.realDeltaTime = frameTime;
+    m_time.realTime += frameTime;
     m_time.deltaTime = frameTime * m_time.timeScale;
     m_time.time += m_time.deltaTime;
 
@@ -99,14 +99,14 @@ void Engine::Step(float frameTime, bool draw) {
 
     m_time.fixedAccumulator += m_time.deltaTime;
     int steps = 0;
-    while (m_time.fixedAccumulator + 1e-9 >= m_time.fixedDeltaTime) {
-        m_time.fixedAccumulator -= m_time.fixedDeltaTime;
+    while (m_time.fixedAccumulator + 1e-9 >= m_time.physicsStep) {
+        m_time.fixedAccumulator -= m_time.physicsStep;
         if (++steps > kMaxFixedStepsPerFrame) {
             m_time.fixedAccumulator = 0;  // a long stall: drop the backlog rather than spiral
             break;
         }
         m_time.inFixedStep = true;
-        for (auto& s : m_systems) s->FixedStep(m_time.fixedDeltaTime);
+        for (auto& s : m_systems) s->FixedStep(m_time.physicsStep);
         m_time.inFixedStep = false;
         m_scheduler->ResumePhysicsStep();
     }
@@ -114,7 +114,7 @@ void Engine::Step(float frameTime, bool draw) {
     RunStarts();
     RunUpdates(false);
     m_scheduler->ResumeFrameWaits();
-    m_tweens->Update(m_time.deltaTime, m_time.unscaledDeltaTime);
+    m_tweens->Update(m_time.deltaTime, m_time.realDeltaTime);
     for (auto& s : m_systems) s->Animate(m_time.deltaTime);
     RunUpdates(true);
     if (draw)
@@ -172,17 +172,17 @@ void Engine::RunUpdates(bool late) {
     for (size_t i = 0; i < n && i < list.size(); ++i) {
         Component* c = list[i];
         if (!c || !c->m_started || c->m_destroyCalled || !c->m_enabled) continue;
-        if (!c->m_gameObject->m_activeInHierarchy) continue;
+        if (!c->m_sceneObject->m_activeInTree) continue;
         if (late)
-            c->LateUpdate();
+            c->AfterUpdate();
         else
             c->Update();
     }
 }
 
-GameObject* Engine::CreateObject(const std::string& name) {
-    auto obj = std::make_unique<GameObject>(name);
-    GameObject* raw = obj.get();
+SceneObject* Engine::CreateObject(const std::string& name) {
+    auto obj = std::make_unique<SceneObject>(name);
+    SceneObject* raw = obj.get();
     raw->m_scene = activeSceneHandle();
     raw->m_orderIndex = m_objects.size();
     m_objects.push_back(std::move(obj));
@@ -195,16 +195,16 @@ namespace {
 // The tag every object starts with is not indexed: nearly every object has it.
 const std::string kUntagged = "Untagged";
 
-bool ByCreation(const GameObject* a, const GameObject* b) {
+bool ByCreation(const SceneObject* a, const SceneObject* b) {
     return a->GetInstanceID() < b->GetInstanceID();
 }
 }  // namespace
 
-bool Engine::Owns(const GameObject* obj) const {
+bool Engine::Owns(const SceneObject* obj) const {
     return obj->m_orderIndex < m_objectOrder.size() && m_objectOrder[obj->m_orderIndex] == obj;
 }
 
-void Engine::AddToIndex(ObjectIndex& index, const std::string& key, GameObject* obj) {
+void Engine::AddToIndex(ObjectIndex& index, const std::string& key, SceneObject* obj) {
     auto& list = index[key];
     // Objects are created in id order, so new ones go at the end.
     if (list.empty() || ByCreation(list.back(), obj))
@@ -213,7 +213,7 @@ void Engine::AddToIndex(ObjectIndex& index, const std::string& key, GameObject* 
         list.insert(std::lower_bound(list.begin(), list.end(), obj, ByCreation), obj);
 }
 
-void Engine::RemoveFromIndex(ObjectIndex& index, const std::string& key, GameObject* obj) {
+void Engine::RemoveFromIndex(ObjectIndex& index, const std::string& key, SceneObject* obj) {
     auto it = index.find(key);
     if (it == index.end()) return;
     auto& list = it->second;
@@ -222,7 +222,7 @@ void Engine::RemoveFromIndex(ObjectIndex& index, const std::string& key, GameObj
     if (list.empty()) index.erase(it);
 }
 
-void Engine::Reindex(GameObject* obj, const std::string& from, const std::string& to, bool byTag) {
+void Engine::Reindex(SceneObject* obj, const std::string& from, const std::string& to, bool byTag) {
     // An object of another engine (one being torn down) is not in this one's index.
     if (!Owns(obj)) return;
     ObjectIndex& index = byTag ? m_byTag : m_byName;
@@ -232,33 +232,33 @@ void Engine::Reindex(GameObject* obj, const std::string& from, const std::string
 
 template <class Fn>
 void Engine::VisitFound(const std::string& key, bool byTag, Fn take) const {
-    auto usable = [](const GameObject* o) {
-        return o && !o->m_pendingDestroy && o->activeInHierarchy();
+    auto usable = [](const SceneObject* o) {
+        return o && !o->m_pendingDestroy && o->activeInTree();
     };
     if (byTag && key == kUntagged) {
-        for (GameObject* o : m_objectOrder)
+        for (SceneObject* o : m_objectOrder)
             if (usable(o) && o->m_tag == key && !take(o)) return;
         return;
     }
     const ObjectIndex& index = byTag ? m_byTag : m_byName;
     auto it = index.find(key);
     if (it == index.end()) return;
-    for (GameObject* o : it->second)
+    for (SceneObject* o : it->second)
         if (usable(o) && !take(o)) return;
 }
 
-GameObject* Engine::FindFirst(const std::string& key, bool byTag) const {
-    GameObject* found = nullptr;
-    VisitFound(key, byTag, [&found](GameObject* o) {
+SceneObject* Engine::FindFirst(const std::string& key, bool byTag) const {
+    SceneObject* found = nullptr;
+    VisitFound(key, byTag, [&found](SceneObject* o) {
         found = o;
         return false;
     });
     return found;
 }
 
-std::vector<GameObject*> Engine::FindAll(const std::string& key, bool byTag) const {
-    std::vector<GameObject*> out;
-    VisitFound(key, byTag, [&out](GameObject* o) {
+std::vector<SceneObject*> Engine::FindAll(const std::string& key, bool byTag) const {
+    std::vector<SceneObject*> out;
+    VisitFound(key, byTag, [&out](SceneObject* o) {
         out.push_back(o);
         return true;
     });
@@ -289,14 +289,14 @@ Engine::BorrowedBuffers::~BorrowedBuffers() {
 void Engine::EndConstruct() {
     if (m_constructDepth == 0) return;
     if (--m_constructDepth > 0) return;
-    // Awake and enable in creation order once everything of the block is wired.
+    // OnCreate and enable in creation order once everything of the block is wired.
     BorrowedBuffers buffers(*this);
     auto& refs = buffers->components;
     refs.assign(m_constructPending.begin(), m_constructPending.end());
     m_constructPending.clear();
     for (auto& r : refs)
         if (Component* c = r.get())
-            if (!c->m_destroyCalled && c->gameObject()->activeInHierarchy()) CallAwakeAndEnable(c);
+            if (!c->m_destroyCalled && c->sceneObject()->activeInTree()) CallCreateAndEnable(c);
 }
 
 void Engine::OnComponentAttached(Component* c) {
@@ -309,7 +309,7 @@ void Engine::OnComponentAttached(Component* c) {
         c->m_updateIndex = m_updaters.size();
         m_updaters.push_back(c);
     }
-    if (c->m_hasLateUpdate) {
+    if (c->m_hasAfterUpdate) {
         c->m_lateIndex = m_lateUpdaters.size();
         m_lateUpdaters.push_back(c);
     }
@@ -317,18 +317,18 @@ void Engine::OnComponentAttached(Component* c) {
         m_constructPending.push_back(c);
         return;
     }
-    if (c->gameObject()->activeInHierarchy()) CallAwakeAndEnable(c);
+    if (c->sceneObject()->activeInTree()) CallCreateAndEnable(c);
 }
 
-void Engine::CallAwakeAndEnable(Component* c) {
+void Engine::CallCreateAndEnable(Component* c) {
     Ref<Component> ref(c);
     if (!c->m_awoken) {
         c->m_awoken = true;
-        c->Awake();
+        c->OnCreate();
     }
     if (!ref || c->m_destroyCalled) return;
-    if (c->m_enabled && !c->m_enableCalled && c->gameObject()->activeInHierarchy() &&
-        !c->gameObject()->IsPendingDestroy()) {
+    if (c->m_enabled && !c->m_enableCalled && c->sceneObject()->activeInTree() &&
+        !c->sceneObject()->IsPendingDestroy()) {
         c->m_enableCalled = true;
         c->OnEnable();
     }
@@ -344,27 +344,27 @@ void Engine::CallDisable(Component* c) {
 void Engine::ComponentEnabledChanged(Component* c) {
     if (!c->m_awoken || c->m_destroyCalled) return;
     if (c->m_enabled)
-        CallAwakeAndEnable(c);
+        CallCreateAndEnable(c);
     else
         CallDisable(c);
 }
 
-void Engine::ActivationChanged(GameObject* obj, bool wasActive) {
+void Engine::ActivationChanged(SceneObject* obj, bool wasActive) {
     ++m_hierarchyEdits;  // reparenting ends here too
-    bool now = obj->activeInHierarchy();
+    bool now = obj->activeInTree();
     if (now == wasActive) return;
     if (m_constructDepth > 0 && now) return;  // EndConstruct wakes whatever is active then
     BorrowedBuffers buffers(*this);
     auto& chain = buffers->objects;
-    auto collect = [&chain](auto& self, GameObject* g) -> void {
+    auto collect = [&chain](auto& self, SceneObject* g) -> void {
         chain.emplace_back(g);
         for (auto* ch : g->m_children)
-            if (ch->m_activeSelf) self(self, ch);
+            if (ch->m_activeFlag) self(self, ch);
     };
     collect(collect, obj);
     auto& comps = buffers->components;
     for (auto& gref : chain) {
-        GameObject* g = gref.get();
+        SceneObject* g = gref.get();
         if (!g) continue;
         comps.clear();
         for (auto& c : g->m_components) comps.emplace_back(c.get());
@@ -372,7 +372,7 @@ void Engine::ActivationChanged(GameObject* obj, bool wasActive) {
             Component* c = cref.get();
             if (!c || c->m_destroyCalled) continue;
             if (now) {
-                CallAwakeAndEnable(c);
+                CallCreateAndEnable(c);
             } else {
                 m_scheduler->StopAll(c);  // the host ends routines of deactivated objects
                 CallDisable(c);
@@ -381,10 +381,10 @@ void Engine::ActivationChanged(GameObject* obj, bool wasActive) {
     }
 }
 
-void Engine::RequestDestroy(GameObject* obj, float delay) {
+void Engine::RequestDestroy(SceneObject* obj, float delay) {
     if (!obj || !obj->IsAlive()) return;
     if (delay > 0) {
-        m_delayed.push_back({Ref<GameObject>(obj), m_time.time + delay});
+        m_delayed.push_back({Ref<SceneObject>(obj), m_time.time + delay});
         return;
     }
     if (obj->m_pendingDestroy) return;
@@ -420,7 +420,7 @@ void Engine::ProcessDestroys() {
         auto objs = std::move(m_pendingObjects);
         m_pendingObjects.clear();
         for (auto& r : objs)
-            if (GameObject* o = r.get()) DestroyNow(o);
+            if (SceneObject* o = r.get()) DestroyNow(o);
     }
 }
 
@@ -429,7 +429,7 @@ void Engine::DestroyComponentNow(Component* c) {
     m_scheduler->StopAll(c);
     CallDisable(c);
     c->m_destroyCalled = true;
-    GameObject* g = c->gameObject();
+    SceneObject* g = c->sceneObject();
     g->ForgetLookups();
     if (c->m_awoken) c->OnDestroy();
     m_tweens->KillTarget(c);
@@ -445,7 +445,7 @@ void Engine::DestroyComponentNow(Component* c) {
     m_needsCompact = true;
 }
 
-void Engine::DestroyNow(GameObject* root) {
+void Engine::DestroyNow(SceneObject* root) {
     // Whole subtree: disable hooks first, then destroy hooks, then release memory. The hooks see
     // a snapshot; what they add to a dying object (a component, an effect parented under it) is
     // found by walking the subtree again and goes through the same hooks in a further round, so
@@ -453,7 +453,7 @@ void Engine::DestroyNow(GameObject* root) {
     BorrowedBuffers buffers(*this);
     auto& subtree = buffers->subtree;  // every object taken, parents before children
     auto& comps = buffers->components;
-    auto collect = [&subtree](auto& self, GameObject* g) -> void {
+    auto collect = [&subtree](auto& self, SceneObject* g) -> void {
         if (!g->m_destroying) {
             g->m_destroying = true;
             g->m_pendingDestroy = true;
@@ -478,12 +478,12 @@ void Engine::DestroyNow(GameObject* root) {
             Component* c = r.get();
             if (!c || c->m_destroyCalled) continue;
             c->m_destroyCalled = true;
-            c->gameObject()->ForgetLookups();
+            c->sceneObject()->ForgetLookups();
             if (c->m_awoken) c->OnDestroy();
         }
         if (m_hierarchyEdits == edits) break;
     }
-    if (GameObject* p = root->m_parent) {
+    if (SceneObject* p = root->m_parent) {
         auto& ch = p->m_children;
         ch.erase(std::remove(ch.begin(), ch.end(), root), ch.end());
         root->m_parent = nullptr;
@@ -506,9 +506,9 @@ void Engine::DestroyNow(GameObject* root) {
     }
     // Release memory children first; a child's unique_ptr lives in m_objects like any other.
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-        GameObject* g = *it;
+        SceneObject* g = *it;
         // A child a hook moved out to a living parent was dying already: that parent forgets it.
-        if (GameObject* p = g->m_parent; p && p->IsAlive()) {
+        if (SceneObject* p = g->m_parent; p && p->IsAlive()) {
             auto& ch = p->m_children;
             ch.erase(std::remove(ch.begin(), ch.end(), g), ch.end());
         }
@@ -521,11 +521,11 @@ void Engine::DestroyNow(GameObject* root) {
 }
 
 void Engine::DestroyImmediateAll(int sceneHandle) {
-    std::vector<Ref<GameObject>> roots;
+    std::vector<Ref<SceneObject>> roots;
     for (auto* o : m_objectOrder)
         if (o && !o->m_parent && o->m_scene == sceneHandle) roots.emplace_back(o);
     for (auto& r : roots)
-        if (GameObject* o = r.get()) DestroyNow(o);
+        if (SceneObject* o = r.get()) DestroyNow(o);
     m_pendingObjects.clear();
     CompactLists();
 }
@@ -540,7 +540,7 @@ void Engine::CompactLists() {
     // The two object lists hold the same objects at the same places.
     size_t kept = 0;
     for (size_t i = 0; i < m_objectOrder.size(); ++i)
-        if (GameObject* g = m_objectOrder[i]) {
+        if (SceneObject* g = m_objectOrder[i]) {
             g->m_orderIndex = kept;
             m_objectOrder[kept] = g;
             m_objects[kept++] = std::move(m_objects[i]);

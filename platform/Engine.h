@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/EngineSystem.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 
 namespace cf {
 
@@ -27,11 +27,11 @@ struct SceneState;
 
 struct TimeState {
     double time = 0;          // game time, seconds
-    double unscaledTime = 0;  // sum of frame times
+    double realTime = 0;  // sum of frame times
     float deltaTime = 0;      // this frame's game-time step
-    float unscaledDeltaTime = 0;
+    float realDeltaTime = 0;
     float timeScale = 1;
-    float fixedDeltaTime = 0.02f;
+    float physicsStep = 0.02f;
     double fixedAccumulator = 0;
     int64_t frameCount = 0;
     bool inFixedStep = false;
@@ -54,7 +54,7 @@ public:
     //   poll input (each step takes its own) -> UI routes pointer events ->
     //   physics steps due (next-physics-step routines resume after each) ->
     //   Start of new components -> Update (creation order) -> routines -> tweens ->
-    //   animation (clip events) -> LateUpdate -> draw (when this step is drawn) ->
+    //   animation (clip events) -> AfterUpdate -> draw (when this step is drawn) ->
     //   after-step output (sound) -> end-of-frame routines ->
     //   deferred and delayed destroys -> scene change
     // Headless runs and tests take one step per call, of any length, and draw it. A window
@@ -97,28 +97,28 @@ public:
     }
 
     // Object registry (creation order). Includes inactive and pending-destroy objects.
-    const std::vector<GameObject*>& objects() const { return m_objectOrder; }
+    const std::vector<SceneObject*>& objects() const { return m_objectOrder; }
     template <class T>
-    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> FindAllOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (auto* c : m_componentOrder)
             if (c && !c->m_destroyCalled &&
-                (includeInactive || c->gameObject()->activeInHierarchy()))
+                (includeInactive || c->sceneObject()->activeInTree()))
                 if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
         return out;
     }
     template <class T>
-    T* FindObjectOfType() const {
-        auto all = FindObjectsOfType<T>();
+    T* FindFirstOfType() const {
+        auto all = FindAllOfType<T>();
         return all.empty() ? nullptr : all.front();
     }
 
-    // Internal, used by GameObject/Component.
-    GameObject* CreateObject(const std::string& name);
+    // Internal, used by SceneObject/Component.
+    SceneObject* CreateObject(const std::string& name);
     void OnComponentAttached(Component* c);
-    void RequestDestroy(GameObject* obj, float delay);
+    void RequestDestroy(SceneObject* obj, float delay);
     void RequestDestroy(Component* c);
-    void ActivationChanged(GameObject* obj, bool wasActive);
+    void ActivationChanged(SceneObject* obj, bool wasActive);
     void ComponentEnabledChanged(Component* c);
     void DestroyImmediateAll(int sceneHandle);  // used by scene changes
     int activeSceneHandle() const;
@@ -126,9 +126,9 @@ public:
     // level borrows its own set, kept for reuse, so the walks allocate nothing once warm.
     // Borrowed sets come back empty of references.
     struct WalkBuffers {
-        std::vector<Ref<GameObject>> objects;
+        std::vector<Ref<SceneObject>> objects;
         std::vector<Ref<Component>> components;
-        std::vector<GameObject*> subtree;
+        std::vector<SceneObject*> subtree;
     };
     class BorrowedBuffers {
     public:
@@ -144,10 +144,10 @@ public:
     };
 
     // Before an object's name (byTag false) or tag changes from `from` to `to`.
-    void Reindex(GameObject* obj, const std::string& from, const std::string& to, bool byTag);
+    void Reindex(SceneObject* obj, const std::string& from, const std::string& to, bool byTag);
     // Active objects not pending destroy with this name or tag, in creation order.
-    GameObject* FindFirst(const std::string& key, bool byTag) const;
-    std::vector<GameObject*> FindAll(const std::string& key, bool byTag) const;
+    SceneObject* FindFirst(const std::string& key, bool byTag) const;
+    std::vector<SceneObject*> FindAll(const std::string& key, bool byTag) const;
 
 private:
     void Step(float frameTime, bool draw);
@@ -157,18 +157,18 @@ private:
     void RunStarts();
     void RunUpdates(bool late);
     void ProcessDestroys();
-    void DestroyNow(GameObject* obj);
+    void DestroyNow(SceneObject* obj);
     void DestroyComponentNow(Component* c);
-    void CallAwakeAndEnable(Component* c);
+    void CallCreateAndEnable(Component* c);
     void CallDisable(Component* c);
     void CompactLists();
     void Unlist(Component* c);
     static void CompactList(std::vector<Component*>& list, size_t Component::*index);
-    bool Owns(const GameObject* obj) const;
+    bool Owns(const SceneObject* obj) const;
 
-    using ObjectIndex = std::unordered_map<std::string, std::vector<GameObject*>>;
-    static void AddToIndex(ObjectIndex& index, const std::string& key, GameObject* obj);
-    static void RemoveFromIndex(ObjectIndex& index, const std::string& key, GameObject* obj);
+    using ObjectIndex = std::unordered_map<std::string, std::vector<SceneObject*>>;
+    static void AddToIndex(ObjectIndex& index, const std::string& key, SceneObject* obj);
+    static void RemoveFromIndex(ObjectIndex& index, const std::string& key, SceneObject* obj);
     // Calls `take` on each found object until it answers false.
     template <class Fn>
     void VisitFound(const std::string& key, bool byTag, Fn take) const;
@@ -183,8 +183,8 @@ private:
 
     // m_objects (ownership) and m_objectOrder stay parallel: an object's m_orderIndex is its
     // place in both. Destroyed entries are null until CompactLists.
-    std::vector<std::unique_ptr<GameObject>> m_objects;
-    std::vector<GameObject*> m_objectOrder;
+    std::vector<std::unique_ptr<SceneObject>> m_objects;
+    std::vector<SceneObject*> m_objectOrder;
     std::vector<Component*> m_componentOrder;
     // Components not started yet, in creation order (null: started or destroyed).
     std::vector<Component*> m_startPending;
@@ -201,11 +201,11 @@ private:
     std::vector<Component*> m_constructPending;
     int m_constructDepth = 0;
     struct DelayedDestroy {
-        Ref<GameObject> obj;
+        Ref<SceneObject> obj;
         double due;
     };
     std::vector<DelayedDestroy> m_delayed;
-    std::vector<Ref<GameObject>> m_pendingObjects;
+    std::vector<Ref<SceneObject>> m_pendingObjects;
     std::vector<Ref<Component>> m_pendingComponents;
     bool m_needsCompact = false;
     bool m_tearingDown = false;
@@ -214,14 +214,14 @@ private:
     uint64_t m_hierarchyEdits = 0;
 };
 
-// While one exists, components made get no hooks: Awake and OnEnable run in creation order when
+// While one exists, components made get no hooks: OnCreate and OnEnable run in creation order when
 // the outermost one ends, once the whole block (a scene build, a recipe, an object and its
 // parts) has been wired. Scopes nest.
 //
 //   {
 //       WiringScope wiring;
-//       GameObject* g = GameObject::Create("Archer");
-//       g->AddComponent<Unit>()->range = 5;  // Unit::Awake sees the range
+//       SceneObject* g = SceneObject::Create("Archer");
+//       g->AddComponent<Unit>()->range = 5;  // Unit::OnCreate sees the range
 //   }
 class WiringScope {
 public:

@@ -4,7 +4,7 @@
 
 namespace cf {
 
-class GameObject;
+class SceneObject;
 
 class EngineSystem {
 public:
@@ -24,7 +24,7 @@ public:
     // output such as the sound mixer catches up with the step.
     virtual void AfterStep() {}
     // Called just before an object's memory is released, so caches can drop it.
-    virtual void OnObjectDestroyed(GameObject* obj) { (void)obj; }
+    virtual void OnObjectDestroyed(SceneObject* obj) { (void)obj; }
 };
 
 }  // namespace cf

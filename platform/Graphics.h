@@ -34,7 +34,7 @@ struct DrawOptions {
     float sliceScale = 1.f;              // sliced draws: screen pixels per border texel
 };
 
-enum class TextAnchor {
+enum class TextAlign {
     UpperLeft,
     UpperCenter,
     UpperRight,
@@ -49,7 +49,7 @@ enum class TextAnchor {
 struct TextStyle {
     int size = 32;  // pixel height of the font's em
     Color color = Color::White();
-    TextAnchor anchor = TextAnchor::MiddleCenter;
+    TextAlign anchor = TextAlign::MiddleCenter;
     bool wrap = false;  // wrap at the area's width (lines break at spaces and between CJK glyphs)
 };
 

@@ -24,28 +24,28 @@ void InputState::BeginFrame() {
     // Touches that ended last frame are gone; the rest rest until an event says otherwise.
     touches.erase(std::remove_if(touches.begin(), touches.end(),
                                  [](const Touch& t) {
-                                     return t.phase == TouchPhase::Ended ||
-                                            t.phase == TouchPhase::Canceled;
+                                     return t.phase == FingerPhase::Ended ||
+                                            t.phase == FingerPhase::Canceled;
                                  }),
                   touches.end());
     for (auto& t : touches) {
-        t.phase = TouchPhase::Stationary;
+        t.phase = FingerPhase::Stationary;
         t.deltaPosition = {};
     }
     for (const auto& e : queue) {
         switch (e.kind) {
             case InputEvent::Kind::MouseMove:
-                mousePosition = Vector3(e.position.x, e.position.y, 0);
+                pointerPosition = Vector3(e.position.x, e.position.y, 0);
                 break;
             case InputEvent::Kind::MouseDown:
-                mousePosition = Vector3(e.position.x, e.position.y, 0);
+                pointerPosition = Vector3(e.position.x, e.position.y, 0);
                 if (e.button >= 0 && e.button < 3) {
                     if (!held[e.button]) down[e.button] = true;
                     held[e.button] = true;
                 }
                 break;
             case InputEvent::Kind::MouseUp:
-                mousePosition = Vector3(e.position.x, e.position.y, 0);
+                pointerPosition = Vector3(e.position.x, e.position.y, 0);
                 if (e.button >= 0 && e.button < 3) {
                     if (held[e.button]) up[e.button] = true;
                     held[e.button] = false;
@@ -54,10 +54,10 @@ void InputState::BeginFrame() {
             case InputEvent::Kind::TouchDown: {
                 Touch* t = FindTouch(touches, e.fingerId);
                 if (!t) {
-                    touches.push_back(Touch{e.fingerId, e.position, {}, TouchPhase::Began});
+                    touches.push_back(Touch{e.fingerId, e.position, {}, FingerPhase::Began});
                 } else {
                     t->position = e.position;
-                    t->phase = TouchPhase::Began;
+                    t->phase = FingerPhase::Began;
                 }
                 break;
             }
@@ -67,7 +67,7 @@ void InputState::BeginFrame() {
                 t->deltaPosition = t->deltaPosition + (e.position - t->position);
                 t->position = e.position;
                 // A touch that began this frame still reports Began.
-                if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+                if (t->phase != FingerPhase::Began) t->phase = FingerPhase::Moved;
                 break;
             }
             case InputEvent::Kind::TouchUp:
@@ -76,7 +76,7 @@ void InputState::BeginFrame() {
                 if (!t) break;
                 t->position = e.position;
                 t->phase =
-                    e.kind == InputEvent::Kind::TouchUp ? TouchPhase::Ended : TouchPhase::Canceled;
+                    e.kind == InputEvent::Kind::TouchUp ? FingerPhase::Ended : FingerPhase::Canceled;
                 break;
             }
         }
@@ -84,22 +84,22 @@ void InputState::BeginFrame() {
     queue.clear();
 }
 
-Vector3 Input::mousePosition() {
-    return Engine::Get().input().mousePosition;
+Vector3 Input::pointerPosition() {
+    return Engine::Get().input().pointerPosition;
 }
-bool Input::GetMouseButtonDown(int b) {
+bool Input::MousePressed(int b) {
     return b >= 0 && b < 3 && Engine::Get().input().down[b];
 }
-bool Input::GetMouseButton(int b) {
+bool Input::MouseHeld(int b) {
     return b >= 0 && b < 3 && Engine::Get().input().held[b];
 }
-bool Input::GetMouseButtonUp(int b) {
+bool Input::MouseReleased(int b) {
     return b >= 0 && b < 3 && Engine::Get().input().up[b];
 }
-int Input::touchCount() {
+int Input::fingerCount() {
     return static_cast<int>(Engine::Get().input().touches.size());
 }
-Touch Input::GetTouch(int index) {
+Touch Input::TouchAt(int index) {
     auto& t = Engine::Get().input().touches;
     if (index < 0 || index >= static_cast<int>(t.size())) return {};
     return t[static_cast<size_t>(index)];
@@ -119,20 +119,20 @@ void Input::InjectMouseButton(int button, bool pressed, Vector2 screen) {
     Engine::Get().input().queue.push_back(
         {pressed ? InputEvent::Kind::MouseDown : InputEvent::Kind::MouseUp, button, 0, screen});
 }
-void Input::InjectTouch(int fingerId, TouchPhase phase, Vector2 screen) {
+void Input::InjectTouch(int fingerId, FingerPhase phase, Vector2 screen) {
     InputEvent::Kind k = InputEvent::Kind::TouchMove;
     switch (phase) {
-        case TouchPhase::Began:
+        case FingerPhase::Began:
             k = InputEvent::Kind::TouchDown;
             break;
-        case TouchPhase::Moved:
-        case TouchPhase::Stationary:
+        case FingerPhase::Moved:
+        case FingerPhase::Stationary:
             k = InputEvent::Kind::TouchMove;
             break;
-        case TouchPhase::Ended:
+        case FingerPhase::Ended:
             k = InputEvent::Kind::TouchUp;
             break;
-        case TouchPhase::Canceled:
+        case FingerPhase::Canceled:
             k = InputEvent::Kind::TouchCancel;
             break;
     }

@@ -13,13 +13,13 @@
 
 namespace cf {
 
-enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+enum class FingerPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
     int fingerId = 0;
     Vector2 position;
     Vector2 deltaPosition;
-    TouchPhase phase = TouchPhase::Began;
+    FingerPhase phase = FingerPhase::Began;
 };
 
 struct InputEvent {
@@ -32,7 +32,7 @@ struct InputEvent {
 
 struct InputState {
     std::vector<InputEvent> queue;
-    Vector3 mousePosition;
+    Vector3 pointerPosition;
     bool held[3] = {false, false, false};
     bool down[3] = {false, false, false};
     bool up[3] = {false, false, false};
@@ -47,17 +47,17 @@ struct InputState {
 
 class Input {
 public:
-    static Vector3 mousePosition();
-    static bool GetMouseButtonDown(int button);  // went down this frame
-    static bool GetMouseButton(int button);      // held
-    static bool GetMouseButtonUp(int button);    // went up this frame
-    static int touchCount();
-    static Touch GetTouch(int index);   // index < touchCount()
+    static Vector3 pointerPosition();
+    static bool MousePressed(int button);  // went down this frame
+    static bool MouseHeld(int button);      // held
+    static bool MouseReleased(int button);    // went up this frame
+    static int fingerCount();
+    static Touch TouchAt(int index);   // index < fingerCount()
     static Vector2 mouseScrollDelta();  // wheel steps this frame
 
     static void InjectMouseMove(Vector2 screen);
     static void InjectMouseButton(int button, bool pressed, Vector2 screen);
-    static void InjectTouch(int fingerId, TouchPhase phase, Vector2 screen);
+    static void InjectTouch(int fingerId, FingerPhase phase, Vector2 screen);
     static void InjectMouseWheel(Vector2 steps);
 };
 

@@ -62,15 +62,15 @@ bool Button(std::string_view w, int& out) {
     return true;
 }
 
-bool Phase(std::string_view w, TouchPhase& out) {
+bool Phase(std::string_view w, FingerPhase& out) {
     if (w == "began")
-        out = TouchPhase::Began;
+        out = FingerPhase::Began;
     else if (w == "moved")
-        out = TouchPhase::Moved;
+        out = FingerPhase::Moved;
     else if (w == "ended")
-        out = TouchPhase::Ended;
+        out = FingerPhase::Ended;
     else if (w == "canceled")
-        out = TouchPhase::Canceled;
+        out = FingerPhase::Canceled;
     else
         return false;
     return true;

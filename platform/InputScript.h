@@ -32,7 +32,7 @@ struct ScriptedInputEvent {
     Kind kind = Kind::Move;
     int button = 0;  // 0 left, 1 right, 2 middle
     int fingerId = 0;
-    TouchPhase phase = TouchPhase::Began;
+    FingerPhase phase = FingerPhase::Began;
     Vector2 position;  // the wheel's steps for Wheel
 };
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/RenderContext.h"
 
 namespace cf {

@@ -81,34 +81,34 @@ struct Vector3 {
     static Vector3 Lerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
 };
 
-struct Vector2Int {
+struct IntVec2 {
     int x = 0, y = 0;
-    constexpr bool operator==(const Vector2Int&) const = default;
+    constexpr bool operator==(const IntVec2&) const = default;
 };
 
 // A whole-number cell position; z is 0 for every cell of a 2D map.
-struct Vector3Int {
+struct IntVec3 {
     int x = 0, y = 0, z = 0;
-    constexpr Vector3Int() = default;
-    constexpr Vector3Int(int x_, int y_, int z_ = 0) : x(x_), y(y_), z(z_) {}
-    constexpr Vector3Int operator+(Vector3Int o) const { return {x + o.x, y + o.y, z + o.z}; }
-    constexpr Vector3Int operator-(Vector3Int o) const { return {x - o.x, y - o.y, z - o.z}; }
-    constexpr bool operator==(const Vector3Int&) const = default;
+    constexpr IntVec3() = default;
+    constexpr IntVec3(int x_, int y_, int z_ = 0) : x(x_), y(y_), z(z_) {}
+    constexpr IntVec3 operator+(IntVec3 o) const { return {x + o.x, y + o.y, z + o.z}; }
+    constexpr IntVec3 operator-(IntVec3 o) const { return {x - o.x, y - o.y, z - o.z}; }
+    constexpr bool operator==(const IntVec3&) const = default;
     // The cell that holds a world point: floor on each axis (x = -0.5 lies in cell -1).
-    static Vector3Int FloorToCell(Vector3 p) {
+    static IntVec3 FloorToCell(Vector3 p) {
         return {static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)), 0};
     }
 };
 
 // Cell bounds of a tile layer: the lowest corner and the size in cells.
-struct BoundsInt {
-    Vector3Int position;  // lowest corner (xMin, yMin, zMin)
-    Vector3Int size;
+struct CellBounds {
+    IntVec3 position;  // lowest corner (xMin, yMin, zMin)
+    IntVec3 size;
     constexpr int xMin() const { return position.x; }
     constexpr int yMin() const { return position.y; }
     constexpr int xMax() const { return position.x + size.x; }  // exclusive
     constexpr int yMax() const { return position.y + size.y; }  // exclusive
-    constexpr bool Contains(Vector3Int c) const {
+    constexpr bool Contains(IntVec3 c) const {
         return c.x >= xMin() && c.x < xMax() && c.y >= yMin() && c.y < yMax();
     }
 };
@@ -145,7 +145,7 @@ struct Color {
     }
 };
 
-namespace Mathf {
+namespace MathUtil {
 constexpr float PI = 3.14159265358979f;
 constexpr float Deg2Rad = PI / 180.f;
 constexpr float Rad2Deg = 180.f / PI;
@@ -161,13 +161,13 @@ inline int FloorToInt(float v) {
 inline int RoundToInt(float v) {
     return static_cast<int>(std::nearbyint(v));
 }
-}  // namespace Mathf
+}  // namespace MathUtil
 
 }  // namespace cf
 
 template <>
-struct std::hash<cf::Vector3Int> {
-    size_t operator()(const cf::Vector3Int& v) const noexcept {
+struct std::hash<cf::IntVec3> {
+    size_t operator()(const cf::IntVec3& v) const noexcept {
         return (static_cast<size_t>(static_cast<uint32_t>(v.x)) * 73856093u) ^
                (static_cast<size_t>(static_cast<uint32_t>(v.y)) * 19349663u) ^
                (static_cast<size_t>(static_cast<uint32_t>(v.z)) * 83492791u);

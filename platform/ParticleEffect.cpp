@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/RenderContext.h"
 #include "platform/Time.h"
 
 namespace cf {
 
-void ParticleEffect::Awake() {
+void ParticleEffect::OnCreate() {
     m_rng.seed(static_cast<uint32_t>(GetInstanceID() * 2654435761u + 1));
-    if (settings.playOnAwake) Play();
+    if (settings.playOnCreate) Play();
 }
 
 float ParticleEffect::Uniform(float lo, float hi) {
@@ -42,11 +42,11 @@ void ParticleEffect::Emit(int n) {
         Particle p;
         float dirDeg = s.direction + Uniform(-s.spread / 2, s.spread / 2);
         float speed = std::max(0.f, s.startSpeed + Uniform(-s.speedRandom, s.speedRandom));
-        float rad = dirDeg * Mathf::Deg2Rad;
+        float rad = dirDeg * MathUtil::Deg2Rad;
         p.velocity = {std::cos(rad) * speed, std::sin(rad) * speed};
         p.position = origin;
         if (s.emitRadius > 0) {
-            float a = Uniform(0, 2 * Mathf::PI), r = s.emitRadius * std::sqrt(Uniform(0, 1));
+            float a = Uniform(0, 2 * MathUtil::PI), r = s.emitRadius * std::sqrt(Uniform(0, 1));
             p.position += Vector2{std::cos(a) * r, std::sin(a) * r};
         }
         p.lifetime = std::max(0.01f, s.lifetime + Uniform(-s.lifetimeRandom, s.lifetimeRandom));

@@ -20,7 +20,7 @@ namespace cf {
 struct ParticleSettings {
     float duration = 1.f;  // seconds of emission per cycle
     bool loop = false;     // emit again after each cycle
-    bool playOnAwake = false;
+    bool playOnCreate = false;
     float rateOverTime = 10.f;  // particles per second while emitting
     int burstCount = 0;         // particles emitted at once when a cycle starts
     float lifetime = 0.6f;      // seconds, each particle
@@ -59,7 +59,7 @@ public:
     Rect WorldBounds() const override;
 
 protected:
-    void Awake() override;
+    void OnCreate() override;
     void Update() override;
 
 private:

@@ -5,7 +5,7 @@
 
 #include "platform/ContentReader.h"
 #include "platform/Debug.h"
-#include "platform/LayerMask.h"
+#include "platform/PhysicsLayers.h"
 
 namespace cf {
 
@@ -53,7 +53,7 @@ ProjectSettings Read(const json& j) {
     s.windowTitle = ReadText(Require(j, "windowTitle", "windowTitle"), "windowTitle");
     s.dataDirectory = ReadFolderName(Require(j, "dataDirectory", "dataDirectory"), "dataDirectory");
     s.physicsLayers = ReadNames(Require(j, "physicsLayers", "physicsLayers"), "physicsLayers",
-                                static_cast<size_t>(LayerMask::kLayerCount));
+                                static_cast<size_t>(PhysicsLayers::kLayerCount));
     s.sortingLayers =
         ReadNames(Require(j, "sortingLayers", "sortingLayers"), "sortingLayers", 1000);
     const json& starting = Require(j, "startingSortingLayers", "startingSortingLayers");

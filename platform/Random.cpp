@@ -35,7 +35,7 @@ float RandomStream::Range(float minInclusive, float maxInclusive) {
 }
 
 Vector2 RandomStream::insideUnitCircle() {
-    float angle = value() * 2.f * Mathf::PI;
+    float angle = value() * 2.f * MathUtil::PI;
     float radius = std::sqrt(value());
     return {std::cos(angle) * radius, std::sin(angle) * radius};
 }

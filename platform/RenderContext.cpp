@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/Camera.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 
 namespace cf {
 
@@ -66,7 +66,7 @@ void RenderContext::DrawSpriteQuad(const Sprite& sprite, Vector2 bl, Vector2 br,
     // picture's mirrored x axis, so a mirrored upright sprite stays upright.
     bool mirrored = u.x * v.y - u.y * v.x < 0;
     Vector2 axis = mirrored ? -u : u;
-    float angle = std::atan2(axis.y, axis.x) * Mathf::Rad2Deg;
+    float angle = std::atan2(axis.y, axis.x) * MathUtil::Rad2Deg;
     Vector2 c = o + (u + v) * 0.5f;
     DrawOptions d = opt;
     d.flipX = opt.flipX != mirrored;

@@ -10,7 +10,7 @@
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/RenderContext.h"

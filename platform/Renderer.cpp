@@ -1,6 +1,6 @@
 #include "platform/Renderer.h"
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/ProjectSettings.h"
 #include "platform/SortingLayer.h"
 

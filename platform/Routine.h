@@ -1,7 +1,7 @@
 // Timed routines: C++20 coroutines owned by a component.
 //
-//   cf::Routine Blink() { co_await cf::WaitForSeconds(0.5f); ...; co_await cf::NextFrame(); }
-//   auto handle = StartCoroutine(Blink());
+//   cf::Routine Blink() { co_await cf::WaitSeconds(0.5f); ...; co_await cf::NextFrame(); }
+//   auto handle = StartRoutine(Blink());
 //
 // A started routine runs at once up to its first wait. Waits are in game time (time scale 0 holds
 // them). A routine may `co_await` another Routine, which then runs as its child. Destroying the
@@ -83,9 +83,9 @@ void SuspendCurrent(std::coroutine_handle<> h, WaitKind kind, float seconds,
                     std::function<bool()> until);
 }  // namespace detail
 
-struct WaitForSeconds {
+struct WaitSeconds {
     float seconds;
-    explicit WaitForSeconds(float s) : seconds(s) {}
+    explicit WaitSeconds(float s) : seconds(s) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) const {
         detail::SuspendCurrent(h, WaitKind::Seconds, seconds, {});

@@ -1,5 +1,5 @@
 // Runs the timed routines of all components. Internal to the engine; game code uses
-// Component::StartCoroutine and the wait types of Routine.h.
+// Component::StartRoutine and the wait types of Routine.h.
 //
 // Cost: each resume pass walks every routine, and a pass nobody waits for is skipped; a handle
 // is found by binary search; stopping the routines of a component that owns none is free.

@@ -63,9 +63,9 @@ bool SdlInput::Handle(const SDL_Event& e, int w, int h) {
         case SDL_FINGERUP: {
             // Touches SDL makes up from the mouse would double the mouse input.
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;
-            TouchPhase phase = e.type == SDL_FINGERDOWN     ? TouchPhase::Began
-                               : e.type == SDL_FINGERMOTION ? TouchPhase::Moved
-                                                            : TouchPhase::Ended;
+            FingerPhase phase = e.type == SDL_FINGERDOWN     ? FingerPhase::Began
+                               : e.type == SDL_FINGERMOTION ? FingerPhase::Moved
+                                                            : FingerPhase::Ended;
             Input::InjectTouch(FingerId(e.tfinger.fingerId), phase,
                                FromFinger(e.tfinger.x, e.tfinger.y, w, h));
             return true;
@@ -73,10 +73,10 @@ bool SdlInput::Handle(const SDL_Event& e, int w, int h) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // Fingers down when the window lost focus will never report their lift.
-                for (int i = 0; i < Input::touchCount(); ++i) {
-                    Touch t = Input::GetTouch(i);
-                    if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
-                        Input::InjectTouch(t.fingerId, TouchPhase::Canceled, t.position);
+                for (int i = 0; i < Input::fingerCount(); ++i) {
+                    Touch t = Input::TouchAt(i);
+                    if (t.phase != FingerPhase::Ended && t.phase != FingerPhase::Canceled)
+                        Input::InjectTouch(t.fingerId, FingerPhase::Canceled, t.position);
                 }
                 return true;
             }

@@ -3,39 +3,39 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Grid.h"
 
 namespace cf {
 
 namespace {
-bool IsEmpty(const BoundsInt& b) {
+bool IsEmpty(const CellBounds& b) {
     return b.size.x <= 0 || b.size.y <= 0;
 }
 
-BoundsInt Span(int x0, int y0, int x1, int y1) {  // x1, y1 exclusive
+CellBounds Span(int x0, int y0, int x1, int y1) {  // x1, y1 exclusive
     return {{x0, y0, 0}, {x1 - x0, y1 - y0, 1}};
 }
 
-BoundsInt Union(const BoundsInt& b, Vector3Int c) {
+CellBounds Union(const CellBounds& b, IntVec3 c) {
     if (IsEmpty(b)) return Span(c.x, c.y, c.x + 1, c.y + 1);
     return Span(std::min(b.xMin(), c.x), std::min(b.yMin(), c.y), std::max(b.xMax(), c.x + 1),
                 std::max(b.yMax(), c.y + 1));
 }
 }  // namespace
 
-const Tilemap::Cell* Tilemap::Find(Vector3Int c) const {
+const Tilemap::Cell* Tilemap::Find(IntVec3 c) const {
     if (!m_store.Contains(c)) return nullptr;
     size_t i = static_cast<size_t>(c.y - m_store.yMin()) * static_cast<size_t>(m_store.size.x) +
                static_cast<size_t>(c.x - m_store.xMin());
     return &m_cells[i];
 }
 
-Tilemap::Cell* Tilemap::Find(Vector3Int c) {
+Tilemap::Cell* Tilemap::Find(IntVec3 c) {
     return const_cast<Cell*>(static_cast<const Tilemap*>(this)->Find(c));
 }
 
-void Tilemap::Reallocate(BoundsInt store) {
+void Tilemap::Reallocate(CellBounds store) {
     std::vector<Cell> cells(static_cast<size_t>(store.size.x) * static_cast<size_t>(store.size.y));
     for (int y = m_store.yMin(); y < m_store.yMax(); ++y)
         for (int x = m_store.xMin(); x < m_store.xMax(); ++x) {
@@ -49,9 +49,9 @@ void Tilemap::Reallocate(BoundsInt store) {
     m_store = store;
 }
 
-Tilemap::Cell& Tilemap::Reach(Vector3Int c) {
+Tilemap::Cell& Tilemap::Reach(IntVec3 c) {
     if (Cell* cell = Find(c)) return *cell;
-    BoundsInt want = Union(m_store, c);
+    CellBounds want = Union(m_store, c);
     if (!IsEmpty(m_store)) {
         // Grow by at least the current size on the side that ran out, so painting a map cell by
         // cell reallocates O(log n) times.
@@ -95,17 +95,17 @@ void Tilemap::Release(int32_t index) {
     m_freePalette.push_back(index);
 }
 
-bool Tilemap::HasTile(Vector3Int cell) const {
+bool Tilemap::HasTile(IntVec3 cell) const {
     const Cell* c = Find(cell);
     return c && c->tile >= 0;
 }
 
-TilePtr Tilemap::GetTile(Vector3Int cell) const {
+TilePtr Tilemap::GetTile(IntVec3 cell) const {
     const Cell* c = Find(cell);
     return c && c->tile >= 0 ? m_palette[static_cast<size_t>(c->tile)].tile : nullptr;
 }
 
-void Tilemap::SetTile(Vector3Int cell, TilePtr tile) {
+void Tilemap::SetTile(IntVec3 cell, TilePtr tile) {
     cell.z = 0;
     if (!tile) {
         Cell* c = Find(cell);
@@ -137,51 +137,51 @@ void Tilemap::ClearAllTiles() {
     m_tileCount = 0;
 }
 
-TileFlags Tilemap::GetTileFlags(Vector3Int cell) const {
+TileFlags Tilemap::GetTileFlags(IntVec3 cell) const {
     const Cell* c = Find(cell);
     return c && c->tile >= 0 ? c->flags : TileFlags::None;
 }
 
-void Tilemap::SetTileFlags(Vector3Int cell, TileFlags flags) {
+void Tilemap::SetTileFlags(IntVec3 cell, TileFlags flags) {
     Cell* c = Find(cell);
     if (c && c->tile >= 0) c->flags = flags;
 }
 
-void Tilemap::RemoveTileFlags(Vector3Int cell, TileFlags flags) {
+void Tilemap::RemoveTileFlags(IntVec3 cell, TileFlags flags) {
     Cell* c = Find(cell);
     if (c && c->tile >= 0) c->flags = c->flags & ~flags;
 }
 
-Color Tilemap::GetColor(Vector3Int cell) const {
+Color Tilemap::GetColor(IntVec3 cell) const {
     const Cell* c = Find(cell);
     return c && c->tile >= 0 ? c->color : Color::White();
 }
 
-void Tilemap::SetColor(Vector3Int cell, Color color) {
+void Tilemap::SetColor(IntVec3 cell, Color color) {
     Cell* c = Find(cell);
     if (c && c->tile >= 0 && !HasFlag(c->flags, TileFlags::LockColor)) c->color = color;
 }
 
 void Tilemap::CompressBounds() {
-    BoundsInt used;
+    CellBounds used;
     for (int y = m_store.yMin(); y < m_store.yMax(); ++y)
         for (int x = m_store.xMin(); x < m_store.xMax(); ++x)
             if (Find({x, y})->tile >= 0) used = Union(used, {x, y});
     m_bounds = used;
 }
 
-void Tilemap::SetCellBounds(BoundsInt bounds) {
+void Tilemap::SetCellBounds(CellBounds bounds) {
     bounds.position.z = 0;
     bounds.size.z = IsEmpty(bounds) ? 0 : 1;
     for (int y = m_store.yMin(); y < m_store.yMax(); ++y)
         for (int x = m_store.xMin(); x < m_store.xMax(); ++x)
             if (!bounds.Contains({x, y})) ClearTile({x, y});
-    m_bounds = IsEmpty(bounds) ? BoundsInt{} : bounds;
+    m_bounds = IsEmpty(bounds) ? CellBounds{} : bounds;
     if (!IsEmpty(bounds)) Reallocate(bounds);
 }
 
 const Grid* Tilemap::layoutGrid() const {
-    if (!m_grid && gameObject()) m_grid = gameObject()->GetComponentInParent<Grid>();
+    if (!m_grid && sceneObject()) m_grid = sceneObject()->FindInParents<Grid>();
     return m_grid.get();
 }
 
@@ -190,21 +190,21 @@ Vector3 Tilemap::cellSize() const {
     return g ? g->cellSize : Vector3{1, 1, 0};
 }
 
-Vector3 Tilemap::CellToWorld(Vector3Int cell) const {
+Vector3 Tilemap::CellToWorld(IntVec3 cell) const {
     Vector3 s = cellSize();
     return transform().TransformPoint(
         {static_cast<float>(cell.x) * s.x, static_cast<float>(cell.y) * s.y, 0});
 }
 
-Vector3Int Tilemap::WorldToCell(Vector3 world) const {
+IntVec3 Tilemap::WorldToCell(Vector3 world) const {
     Vector3 local = transform().InverseTransformPoint(world);
     Vector3 s = cellSize();
     if (s.x <= 0) s.x = 1;
     if (s.y <= 0) s.y = 1;
-    return {Mathf::FloorToInt(local.x / s.x), Mathf::FloorToInt(local.y / s.y), 0};
+    return {MathUtil::FloorToInt(local.x / s.x), MathUtil::FloorToInt(local.y / s.y), 0};
 }
 
-Vector3 Tilemap::GetCellCenterWorld(Vector3Int cell) const {
+Vector3 Tilemap::GetCellCenterWorld(IntVec3 cell) const {
     Vector3 s = cellSize();
     return transform().TransformPoint({(static_cast<float>(cell.x) + tileAnchor.x) * s.x,
                                        (static_cast<float>(cell.y) + tileAnchor.y) * s.y, 0});

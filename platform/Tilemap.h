@@ -31,36 +31,36 @@ public:
     // GetCellCenterWorld).
     Vector3 tileAnchor{0.5f, 0.5f, 0};
 
-    bool HasTile(Vector3Int cell) const;
+    bool HasTile(IntVec3 cell) const;
     // Null when the cell is empty.
-    TilePtr GetTile(Vector3Int cell) const;
+    TilePtr GetTile(IntVec3 cell) const;
     // Puts the tile in the cell with the tile's colour and flags; null clears the cell.
-    void SetTile(Vector3Int cell, TilePtr tile);
-    void ClearTile(Vector3Int cell) { SetTile(cell, nullptr); }
+    void SetTile(IntVec3 cell, TilePtr tile);
+    void ClearTile(IntVec3 cell) { SetTile(cell, nullptr); }
     void ClearAllTiles();
     // Cells that hold a tile.
     int tileCount() const { return m_tileCount; }
 
     // Flags and colour of a cell; an empty cell answers None and white and ignores changes.
-    TileFlags GetTileFlags(Vector3Int cell) const;
-    void SetTileFlags(Vector3Int cell, TileFlags flags);
-    void RemoveTileFlags(Vector3Int cell, TileFlags flags);
-    Color GetColor(Vector3Int cell) const;
+    TileFlags GetTileFlags(IntVec3 cell) const;
+    void SetTileFlags(IntVec3 cell, TileFlags flags);
+    void RemoveTileFlags(IntVec3 cell, TileFlags flags);
+    Color GetColor(IntVec3 cell) const;
     // Ignored while the cell's flags hold LockColor.
-    void SetColor(Vector3Int cell, Color c);
+    void SetColor(IntVec3 cell, Color c);
 
-    BoundsInt cellBounds() const { return m_bounds; }
+    CellBounds cellBounds() const { return m_bounds; }
     // Shrinks cellBounds to the cells that hold tiles (empty: size 0).
     void CompressBounds();
     // The layer spans exactly `bounds`; tiles outside it are removed.
-    void SetCellBounds(BoundsInt bounds);
+    void SetCellBounds(CellBounds bounds);
 
     Vector3 cellSize() const;
     // World position of the cell's lowest corner.
-    Vector3 CellToWorld(Vector3Int cell) const;
+    Vector3 CellToWorld(IntVec3 cell) const;
     // The cell that holds a world point.
-    Vector3Int WorldToCell(Vector3 world) const;
-    Vector3 GetCellCenterWorld(Vector3Int cell) const;
+    IntVec3 WorldToCell(Vector3 world) const;
+    Vector3 GetCellCenterWorld(IntVec3 cell) const;
 
 private:
     struct Cell {
@@ -73,16 +73,16 @@ private:
         int uses = 0;
     };
 
-    const Cell* Find(Vector3Int cell) const;
-    Cell* Find(Vector3Int cell);
-    Cell& Reach(Vector3Int cell);  // grows the storage to hold the cell
-    void Reallocate(BoundsInt store);
+    const Cell* Find(IntVec3 cell) const;
+    Cell* Find(IntVec3 cell);
+    Cell& Reach(IntVec3 cell);  // grows the storage to hold the cell
+    void Reallocate(CellBounds store);
     int32_t Acquire(const TilePtr& tile);
     void Release(int32_t index);
     const Grid* layoutGrid() const;
 
-    BoundsInt m_bounds;
-    BoundsInt m_store;  // the cells `m_cells` holds, row by row; contains m_bounds
+    CellBounds m_bounds;
+    CellBounds m_store;  // the cells `m_cells` holds, row by row; contains m_bounds
     std::vector<Cell> m_cells;
     std::vector<PaletteEntry> m_palette;
     std::vector<int32_t> m_freePalette;

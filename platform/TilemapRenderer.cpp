@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/RenderContext.h"
 #include "platform/Resources.h"
 #include "platform/Tilemap.h"
@@ -29,7 +29,7 @@ Layout LayoutOf(const Tilemap& m) {
 }  // namespace
 
 const Tilemap* TilemapRenderer::map() const {
-    if (!m_map && gameObject()) m_map = gameObject()->GetComponent<Tilemap>();
+    if (!m_map && sceneObject()) m_map = sceneObject()->GetComponent<Tilemap>();
     return m_map.get();
 }
 
@@ -44,7 +44,7 @@ SpritePtr TilemapRenderer::SpriteFor(const TilePtr& tile) {
 Rect TilemapRenderer::WorldBounds() const {
     const Tilemap* m = map();
     if (!m) return {0, 0, 0, 0};
-    BoundsInt b = m->cellBounds();
+    CellBounds b = m->cellBounds();
     Layout l = LayoutOf(*m);
     float x0 = l.origin.x + l.cell.x * static_cast<float>(b.xMin());
     float x1 = l.origin.x + l.cell.x * static_cast<float>(b.xMax());
@@ -59,7 +59,7 @@ void TilemapRenderer::Draw(RenderContext& ctx) {
     if (!m || m->tileCount() == 0) return;
     Layout l = LayoutOf(*m);
     if (std::fabs(l.cell.x) < 1e-6f || std::fabs(l.cell.y) < 1e-6f) return;
-    BoundsInt b = m->cellBounds();
+    CellBounds b = m->cellBounds();
     Rect v = ctx.view();
     // The cells the view touches, clamped to the map.
     auto range = [](float lo, float hi, float origin, float size, int min, int max) {
@@ -74,7 +74,7 @@ void TilemapRenderer::Draw(RenderContext& ctx) {
     const Material* mat = &EffectiveMaterial();
     for (int y = cy0; y < cy1; ++y)
         for (int x = cx0; x < cx1; ++x) {
-            Vector3Int cell{x, y, 0};
+            IntVec3 cell{x, y, 0};
             TilePtr tile = m->GetTile(cell);
             if (!tile) continue;
             SpritePtr s = SpriteFor(tile);

@@ -10,11 +10,11 @@ float Time::time() {
 float Time::deltaTime() {
     return Engine::Get().time().deltaTime;
 }
-float Time::unscaledDeltaTime() {
-    return Engine::Get().time().unscaledDeltaTime;
+float Time::realDeltaTime() {
+    return Engine::Get().time().realDeltaTime;
 }
-float Time::unscaledTime() {
-    return static_cast<float>(Engine::Get().time().unscaledTime);
+float Time::realTime() {
+    return static_cast<float>(Engine::Get().time().realTime);
 }
 float Time::timeScale() {
     return Engine::Get().time().timeScale;
@@ -22,8 +22,8 @@ float Time::timeScale() {
 void Time::SetTimeScale(float scale) {
     Engine::Get().time().timeScale = scale < 0 ? 0 : scale;
 }
-float Time::fixedDeltaTime() {
-    return Engine::Get().time().fixedDeltaTime;
+float Time::physicsStep() {
+    return Engine::Get().time().physicsStep;
 }
 int64_t Time::frameCount() {
     return Engine::Get().time().frameCount;

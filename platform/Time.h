@@ -14,11 +14,11 @@ class Time {
 public:
     static float time();               // game time of this frame, seconds
     static float deltaTime();          // this frame's step times the time scale
-    static float unscaledDeltaTime();  // this frame's step
-    static float unscaledTime();       // the sum of all steps
+    static float realDeltaTime();  // this frame's step
+    static float realTime();       // the sum of all steps
     static float timeScale();
     static void SetTimeScale(float scale);  // negative values are taken as 0
-    static float fixedDeltaTime();          // 0.02
+    static float physicsStep();          // 0.02
     static int64_t frameCount();
 };
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/RenderContext.h"
 #include "platform/Time.h"
 
 namespace cf {
 
-void TrailRenderer::LateUpdate() {
+void TrailRenderer::AfterUpdate() {
     const double now = Time::time();
     auto old = std::find_if(m_points.begin(), m_points.end(),
                             [&](const Point& p) { return now - p.born < time; });

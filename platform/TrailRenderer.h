@@ -30,7 +30,7 @@ public:
 
 protected:
     void OnEnable() override { Clear(); }
-    void LateUpdate() override;
+    void AfterUpdate() override;
 
 private:
     struct Point {

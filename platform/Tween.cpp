@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 
 namespace cf {
 
@@ -29,16 +29,16 @@ float EaseValue(Ease ease, float t) {
 
 // ---- Tween ------------------------------------------------------------------------------------
 
-TweenPtr Tween::SetEase(Ease e) {
+TweenPtr Tween::WithEase(Ease e) {
     m_ease = e;
     return shared_from_this();
 }
-TweenPtr Tween::SetLoops(int loops, LoopType type) {
+TweenPtr Tween::WithLoops(int loops, LoopType type) {
     m_loops = loops == 0 ? 1 : loops;
     m_loopType = type;
     return shared_from_this();
 }
-TweenPtr Tween::SetDelay(float seconds) {
+TweenPtr Tween::WithDelay(float seconds) {
     m_delay = seconds < 0 ? 0 : seconds;
     return shared_from_this();
 }
@@ -59,19 +59,19 @@ void Tween::Uncount() {
     m_counted = false;
     --m_targetToken->tweens;
 }
-TweenPtr Tween::SetUpdate(bool unscaledTime) {
-    m_unscaled = unscaledTime;
+TweenPtr Tween::UseRealTime(bool realTime) {
+    m_unscaled = realTime;
     return shared_from_this();
 }
 TweenPtr Tween::SetId(std::string id) {
     m_id = std::move(id);
     return shared_from_this();
 }
-TweenPtr Tween::OnUpdate(std::function<void()> fn) {
+TweenPtr Tween::EachStep(std::function<void()> fn) {
     m_onUpdate = std::move(fn);
     return shared_from_this();
 }
-TweenPtr Tween::OnComplete(std::function<void()> fn) {
+TweenPtr Tween::WhenDone(std::function<void()> fn) {
     m_onComplete = std::move(fn);
     return shared_from_this();
 }
@@ -172,13 +172,13 @@ std::shared_ptr<Sequence> Sequence::Insert(float at, TweenPtr t) {
     return std::static_pointer_cast<Sequence>(shared_from_this());
 }
 
-std::shared_ptr<Sequence> Sequence::AppendInterval(float seconds) {
+std::shared_ptr<Sequence> Sequence::AppendWait(float seconds) {
     m_cursor += std::max(0.f, seconds);
     m_duration = std::max(m_duration, m_cursor);
     return std::static_pointer_cast<Sequence>(shared_from_this());
 }
 
-std::shared_ptr<Sequence> Sequence::AppendCallback(std::function<void()> fn) {
+std::shared_ptr<Sequence> Sequence::AppendCall(std::function<void()> fn) {
     return InsertCallback(m_cursor, std::move(fn));
 }
 
@@ -402,7 +402,7 @@ Vector3 CatmullRomPoint(const std::vector<Vector3>& pts, float t) {
            0.5f;
 }
 
-namespace DOTween {
+namespace Tweens {
 TweenPtr To(std::function<float()> g, std::function<void(float)> s, float end, float d) {
     return Register(std::make_shared<ValueTween<float>>(std::move(g), std::move(s), end, d),
                     nullptr);
@@ -426,38 +426,38 @@ int Kill(const Object* target, bool complete) {
 int Kill(const std::string& id) {
     return Engine::Get().tweens().KillId(id);
 }
-}  // namespace DOTween
+}  // namespace Tweens
 
-TweenPtr DOMove(Transform& t, Vector3 end, float d) {
+TweenPtr MoveTo(Transform& t, Vector3 end, float d) {
     Transform* tp = &t;
     return Register(
         std::make_shared<ValueTween<Vector3>>([tp] { return tp->position(); },
                                               [tp](Vector3 v) { tp->SetPosition(v); }, end, d),
-        t.gameObject());
+        t.sceneObject());
 }
 
-TweenPtr DOLocalMove(Transform& t, Vector3 end, float d) {
+TweenPtr MoveLocalTo(Transform& t, Vector3 end, float d) {
     Transform* tp = &t;
     return Register(
         std::make_shared<ValueTween<Vector3>>([tp] { return tp->localPosition(); },
                                               [tp](Vector3 v) { tp->SetLocalPosition(v); }, end, d),
-        t.gameObject());
+        t.sceneObject());
 }
 
-TweenPtr DOJump(Transform& t, Vector3 end, float power, int jumps, float d) {
-    return Register(std::make_shared<JumpTween>(t, end, power, jumps, d), t.gameObject());
+TweenPtr JumpTo(Transform& t, Vector3 end, float power, int jumps, float d) {
+    return Register(std::make_shared<JumpTween>(t, end, power, jumps, d), t.sceneObject());
 }
 
-TweenPtr DOScale(Transform& t, Vector3 end, float d) {
+TweenPtr ScaleTo(Transform& t, Vector3 end, float d) {
     Transform* tp = &t;
     return Register(
         std::make_shared<ValueTween<Vector3>>([tp] { return tp->localScale(); },
                                               [tp](Vector3 v) { tp->SetLocalScale(v); }, end, d),
-        t.gameObject());
+        t.sceneObject());
 }
 
-TweenPtr DOScale(Transform& t, float end, float d) {
-    return DOScale(t, Vector3(end, end, end), d);
+TweenPtr ScaleTo(Transform& t, float end, float d) {
+    return ScaleTo(t, Vector3(end, end, end), d);
 }
 
 namespace {
@@ -492,24 +492,24 @@ TweenPtr RotateImpl(Transform& t, Vector3 endEuler, float d, RotateMode mode, bo
     tw->set = set;
     tw->end = endEuler;
     tw->mode = mode;
-    return Register(tw, t.gameObject());
+    return Register(tw, t.sceneObject());
 }
 }  // namespace
 
-TweenPtr DORotate(Transform& t, Vector3 e, float d, RotateMode m) {
+TweenPtr RotateTo(Transform& t, Vector3 e, float d, RotateMode m) {
     return RotateImpl(t, e, d, m, false);
 }
-TweenPtr DOLocalRotate(Transform& t, Vector3 e, float d, RotateMode m) {
+TweenPtr RotateLocalTo(Transform& t, Vector3 e, float d, RotateMode m) {
     return RotateImpl(t, e, d, m, true);
 }
 
-TweenPtr DOPath(Transform& t, std::vector<Vector3> waypoints, float d, PathType type) {
+TweenPtr FollowPath(Transform& t, std::vector<Vector3> waypoints, float d, PathType type) {
     auto tw = std::make_shared<PathTween>(t, std::move(waypoints), d, type);
-    tw->SetEase(Ease::Linear);
-    return Register(tw, t.gameObject());
+    tw->WithEase(Ease::Linear);
+    return Register(tw, t.sceneObject());
 }
 
-TweenPtr DOFade(IColorTarget* target, float endAlpha, float d) {
+TweenPtr FadeTo(IColorTarget* target, float endAlpha, float d) {
     auto tw = std::make_shared<ValueTween<float>>([target] { return target->GetColor().a; },
                                                   [target](float a) {
                                                       Color c = target->GetColor();
@@ -520,7 +520,7 @@ TweenPtr DOFade(IColorTarget* target, float endAlpha, float d) {
     return Register(tw, dynamic_cast<const Object*>(target));
 }
 
-TweenPtr DOColor(IColorTarget* target, Color end, float d) {
+TweenPtr TintTo(IColorTarget* target, Color end, float d) {
     auto tw =
         std::make_shared<ValueTween<Color>>([target] { return target->GetColor(); },
                                             [target](Color c) { target->SetColor(c); }, end, d);

@@ -2,7 +2,7 @@
 // easings, loops (restart or yoyo), sequences, update and completion callbacks, kill by target.
 //
 // Tweens advance once per frame on the main loop by the game-time step (time scale 0 holds them)
-// unless SetUpdate(true) asks for unscaled time. A tween bound to a target dies silently (no
+// unless UseRealTime(true) asks for unscaled time. A tween bound to a target dies silently (no
 // completion callback) when the target is destroyed or killed. Start values are read when the
 // tween first runs, not when it is made. Sequences place children on one timeline, so chained
 // steps hand their leftover time on and do not drift.
@@ -36,15 +36,15 @@ public:
     explicit Tween(float duration) : m_duration(duration < 0 ? 0 : duration) {}
     virtual ~Tween() { Uncount(); }
 
-    TweenPtr SetEase(Ease e);
+    TweenPtr WithEase(Ease e);
     // loops: number of plays (1 = once); -1 repeats forever.
-    TweenPtr SetLoops(int loops, LoopType type = LoopType::Restart);
-    TweenPtr SetDelay(float seconds);
+    TweenPtr WithLoops(int loops, LoopType type = LoopType::Restart);
+    TweenPtr WithDelay(float seconds);
     TweenPtr SetTarget(const Object* target);
-    TweenPtr SetUpdate(bool unscaledTime);
+    TweenPtr UseRealTime(bool realTime);
     TweenPtr SetId(std::string id);
-    TweenPtr OnUpdate(std::function<void()> fn);
-    TweenPtr OnComplete(std::function<void()> fn);
+    TweenPtr EachStep(std::function<void()> fn);
+    TweenPtr WhenDone(std::function<void()> fn);
 
     // Ends the tween; with complete = true it first jumps to its end and runs the completion.
     void Kill(bool complete = false);
@@ -111,8 +111,8 @@ public:
     std::shared_ptr<Sequence> Append(TweenPtr t);
     std::shared_ptr<Sequence> Join(TweenPtr t);
     std::shared_ptr<Sequence> Insert(float at, TweenPtr t);
-    std::shared_ptr<Sequence> AppendInterval(float seconds);
-    std::shared_ptr<Sequence> AppendCallback(std::function<void()> fn);
+    std::shared_ptr<Sequence> AppendWait(float seconds);
+    std::shared_ptr<Sequence> AppendCall(std::function<void()> fn);
     std::shared_ptr<Sequence> InsertCallback(float at, std::function<void()> fn);
 
 protected:
@@ -145,7 +145,7 @@ private:
 };
 
 // Factories. Each returns a running tween (already registered), bound to the object it changes.
-namespace DOTween {
+namespace Tweens {
 TweenPtr To(std::function<float()> getter, std::function<void(float)> setter, float end,
             float duration);
 TweenPtr To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 end,
@@ -155,7 +155,7 @@ TweenPtr To(std::function<Color()> getter, std::function<void(Color)> setter, Co
 std::shared_ptr<Sequence> MakeSequence();
 int Kill(const Object* target, bool complete = false);
 int Kill(const std::string& id);
-}  // namespace DOTween
+}  // namespace Tweens
 
 // Anything with a colour whose alpha a fade can change (sprites, texts, images).
 class IColorTarget {
@@ -165,21 +165,21 @@ public:
     virtual void SetColor(Color c) = 0;
 };
 
-TweenPtr DOMove(Transform& t, Vector3 end, float duration);
-TweenPtr DOLocalMove(Transform& t, Vector3 end, float duration);
+TweenPtr MoveTo(Transform& t, Vector3 end, float duration);
+TweenPtr MoveLocalTo(Transform& t, Vector3 end, float duration);
 // Moves to `end` along `numJumps` arcs of height `jumpPower`.
-TweenPtr DOJump(Transform& t, Vector3 end, float jumpPower, int numJumps, float duration);
-TweenPtr DOScale(Transform& t, Vector3 end, float duration);
-TweenPtr DOScale(Transform& t, float end, float duration);
-TweenPtr DORotate(Transform& t, Vector3 endEuler, float duration,
+TweenPtr JumpTo(Transform& t, Vector3 end, float jumpPower, int numJumps, float duration);
+TweenPtr ScaleTo(Transform& t, Vector3 end, float duration);
+TweenPtr ScaleTo(Transform& t, float end, float duration);
+TweenPtr RotateTo(Transform& t, Vector3 endEuler, float duration,
                   RotateMode mode = RotateMode::Fast);
-TweenPtr DOLocalRotate(Transform& t, Vector3 endEuler, float duration,
+TweenPtr RotateLocalTo(Transform& t, Vector3 endEuler, float duration,
                        RotateMode mode = RotateMode::Fast);
 // From the current position through the waypoints (three-point arcs: start, apex, end).
-TweenPtr DOPath(Transform& t, std::vector<Vector3> waypoints, float duration,
+TweenPtr FollowPath(Transform& t, std::vector<Vector3> waypoints, float duration,
                 PathType type = PathType::CatmullRom);
-TweenPtr DOFade(IColorTarget* target, float endAlpha, float duration);
-TweenPtr DOColor(IColorTarget* target, Color end, float duration);
+TweenPtr FadeTo(IColorTarget* target, float endAlpha, float duration);
+TweenPtr TintTo(IColorTarget* target, Color end, float duration);
 
 // Catmull-Rom point on the path p0..pn (ends duplicated), t in 0..1 by chord length.
 Vector3 CatmullRomPoint(const std::vector<Vector3>& pts, float t);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/RenderContext.h"
 
 namespace cf {
@@ -13,7 +13,7 @@ namespace {
 constexpr int kLayoutPx = 64;
 constexpr float kPointsPerUnit = 10.f;
 
-Rect Placed(Vector2 pos, Vector2 size, TextAnchor anchor) {
+Rect Placed(Vector2 pos, Vector2 size, TextAlign anchor) {
     int a = static_cast<int>(anchor), col = a % 3, row = a / 3;
     float x = col == 0 ? pos.x : col == 1 ? pos.x - size.x / 2 : pos.x - size.x;
     float y = row == 0 ? pos.y - size.y : row == 1 ? pos.y - size.y / 2 : pos.y;

@@ -21,7 +21,7 @@ public:
     std::string text;
     float fontSize = 6.f;
     Color color = Color::White();
-    TextAnchor anchor = TextAnchor::MiddleCenter;
+    TextAlign anchor = TextAlign::MiddleCenter;
 
     Color GetColor() const override { return color; }
     void SetColor(Color c) override { color = c; }

@@ -14,7 +14,7 @@
 #include "Unit/UnitCatalog.h"
 #include "platform/Camera.h"
 #include "platform/Debug.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Grid.h"
 #include "platform/Input.h"
 #include "platform/Math.h"
@@ -47,7 +47,7 @@ void BuildField() {
 // pointer events a player makes, so order rays and click markers show beside the fight.
 class DemoCommander : public Component {
 protected:
-    void Start() override { StartCoroutine(Play()); }
+    void Start() override { StartRoutine(Play()); }
 
 private:
     static Vector2 Screen(Vector2 world) {
@@ -58,7 +58,7 @@ private:
     static bool SideBox(const std::string& tag, Vector2& lo, Vector2& hi) {
         bool any = false;
         for (auto& u : GameManager::Get()->RegisteredUnits) {
-            if (!u || u->IsDead || !u->CompareTag(tag)) continue;
+            if (!u || u->IsDead || !u->HasTag(tag)) continue;
             Vector3 p = u->transform().position();
             if (!any) lo = hi = {p.x, p.y};
             lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
@@ -81,18 +81,18 @@ private:
                 Input::InjectMouseMove(from + (to - from) * (static_cast<float>(i) / 30.f));
             }
             Input::InjectMouseButton(0, false, to);
-            co_await WaitForSeconds(0.1f);
+            co_await WaitSeconds(0.1f);
             // The red unit nearest the blue side's middle that no blue unit stands against, so
             // the tap lands on it and not on a blue neighbour.
             Vector2 mid = (lo + hi) * 0.5f, target;
             float best = 1e9f;
             const auto& units = GameManager::Get()->RegisteredUnits;
             for (auto& u : units) {
-                if (!u || u->IsDead || !u->CompareTag("RedUnit")) continue;
+                if (!u || u->IsDead || !u->HasTag("RedUnit")) continue;
                 Vector3 p = u->transform().position();
                 bool crowded = false;
                 for (auto& b : units)
-                    if (b && b->CompareTag("BlueUnit") &&
+                    if (b && b->HasTag("BlueUnit") &&
                         Vector3::Distance(b->transform().position(), p) < 1.2f)
                         crowded = true;
                 float d = Vector2::Distance({p.x, p.y}, mid);
@@ -107,7 +107,7 @@ private:
 };
 
 void Place(const std::string& type, const std::string& side, Vector2 at) {
-    GameObject* g = Instantiate(UnitCatalog::Template(type, side), {at.x, at.y, 0});
+    SceneObject* g = Clone(UnitCatalog::Template(type, side), {at.x, at.y, 0});
     // The art faces right; the red side turns to look across at the blue one.
     if (g && side == "Red")
         if (auto* walker = g->GetComponent<HumanoidUnit>()) walker->Flip();
@@ -120,12 +120,12 @@ void BuildCombatDemoScene() {
     if (!EffectCatalog::Load(&error)) Debug::LogError(error);
     AudioManager::CreateFromContent();
 
-    auto* cam = GameObject::Create("Main Camera");
+    auto* cam = SceneObject::Create("Main Camera");
     cam->SetTag("MainCamera");
     cam->transform().SetPosition({kWidth / 2.f, 7.2f, -10.f});
     cam->AddComponent<Camera>()->orthographicSize = 6.2f;
 
-    auto* gmObj = GameObject::Create(GameManager::kClassName);
+    auto* gmObj = SceneObject::Create(GameManager::kClassName);
     gmObj->SetTag(GameManager::kClassName);
     auto* gm = gmObj->AddComponent<GameManager>();
     gm->damageFont = UnitCatalog::DamageFontTemplate();

@@ -4,14 +4,14 @@
 
 #include "PathFinding/Node.h"
 #include "Unit/AI.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/LineRenderer.h"
 
 using namespace cf;
 
-void PathTrail::Awake() {
+void PathTrail::OnCreate() {
     // Its own root, so the line is neither mirrored with the unit nor found among its parts.
-    GameObject* g = GameObject::Create(gameObject()->name() + " path");
+    SceneObject* g = SceneObject::Create(sceneObject()->name() + " path");
     auto* line = g->AddComponent<LineRenderer>();
     line->sortingLayerName = "Ground";
     line->sortingOrder = 10;
@@ -19,7 +19,7 @@ void PathTrail::Awake() {
     m_Line = line;
 }
 
-void PathTrail::LateUpdate() {
+void PathTrail::AfterUpdate() {
     LineRenderer* line = m_Line.get();
     if (!line) return;
     line->SetColors(color, color);
@@ -35,5 +35,5 @@ void PathTrail::LateUpdate() {
 }
 
 void PathTrail::OnDestroy() {
-    if (m_Line) Destroy(m_Line->gameObject());
+    if (m_Line) Destroy(m_Line->sceneObject());
 }

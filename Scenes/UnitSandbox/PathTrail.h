@@ -15,8 +15,8 @@ public:
     cf::Color color{1, 1, 1, 0.8f};
 
 protected:
-    void Awake() override;
-    void LateUpdate() override;
+    void OnCreate() override;
+    void AfterUpdate() override;
     void OnDestroy() override;
 
 private:

@@ -254,8 +254,8 @@ private:
         return R::ReadFloat(v, path, 0.f, kMaxTrainingTime);
     }
 
-    static cf::Vector3Int ReadSize(const json& entry, const std::string& path) {
-        cf::Vector3Int size = R::ReadCells(R::Require(entry, "BuildingSize", path), path);
+    static cf::IntVec3 ReadSize(const json& entry, const std::string& path) {
+        cf::IntVec3 size = R::ReadCells(R::Require(entry, "BuildingSize", path), path);
         if (size.x < 1 || size.x > kMaxFootprint) R::Fail(path + "[0]", "must be from 1 to 64");
         if (size.y < 1 || size.y > kMaxFootprint) R::Fail(path + "[1]", "must be from 1 to 64");
         return size;

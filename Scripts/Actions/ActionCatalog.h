@@ -22,14 +22,14 @@
 #include "Actions/BuildingActionSO.h"
 #include "Actions/EnemyAIStageSO.h"
 #include "Actions/TrainingActionSO.h"
-#include "platform/Prefab.h"
+#include "platform/Recipe.h"
 
 class ActionCatalog {
 public:
     // The structure template a building places, by kind ("castle") and side; null for a kind
     // the game has no template for. The match scenes provide it.
     using StructureTemplates =
-        std::function<cf::PrefabPtr(const std::string& kind, const std::string& side)>;
+        std::function<cf::RecipePtr(const std::string& kind, const std::string& side)>;
 
     // Reads and checks every action file; the unit types must be loaded first (UnitCatalog),
     // since training assets hold their templates and unit files name actions. False at the

@@ -64,7 +64,7 @@ cf::Vector2 ActionContentReader::ReadPoint(const json& v, const std::string& pat
     return content::ReadPoint(v, path);
 }
 
-cf::Vector3Int ActionContentReader::ReadCells(const json& v, const std::string& path) {
+cf::IntVec3 ActionContentReader::ReadCells(const json& v, const std::string& path) {
     if (!v.is_array() || v.size() < 2 || v.size() > 3) Fail(path, "must be [x, y] or [x, y, z]");
     constexpr int kFar = 1000;
     int c[3] = {0, 0, 0};

@@ -37,7 +37,7 @@ public:
     static std::string ReadText(const nlohmann::json& v, const std::string& path);
     static cf::Vector2 ReadPoint(const nlohmann::json& v, const std::string& path);
     // [x, y] or [x, y, z] of whole numbers; z is 0 when left out.
-    static cf::Vector3Int ReadCells(const nlohmann::json& v, const std::string& path);
+    static cf::IntVec3 ReadCells(const nlohmann::json& v, const std::string& path);
 
 private:
     std::string m_relative;

@@ -10,18 +10,18 @@
 
 #include "Actions/ActionSO.h"
 #include "platform/Math.h"
-#include "platform/Prefab.h"
+#include "platform/Recipe.h"
 
 class BuildingActionSO : public ActionSO {
 public:
     const cf::SpritePtr& FoundationSprite() const { return m_FoundationSprite; }
     const cf::SpritePtr& CompletionSprite() const { return m_CompletionSprite; }
-    const cf::PrefabPtr& StructurePrefab() const { return m_StructurePrefab; }
+    const cf::RecipePtr& StructurePrefab() const { return m_StructurePrefab; }
     int GoldCost() const { return m_GoldCost; }
     int WoodCost() const { return m_WoodCost; }
     int CrystalCost() const { return m_CrystalCost; }
-    cf::Vector3Int BuildingSize() const { return m_BuildingSize; }
-    cf::Vector3Int BuildingOffset() const { return m_BuildingOffset; }
+    cf::IntVec3 BuildingSize() const { return m_BuildingSize; }
+    cf::IntVec3 BuildingOffset() const { return m_BuildingOffset; }
 
     // Hands over to building placement: GameManager::StartBuildingProcess(this), which shows the
     // placement ghost and the costs. Placement is not in the game yet, so for now this does
@@ -33,12 +33,12 @@ private:
 
     cf::SpritePtr m_FoundationSprite;
     cf::SpritePtr m_CompletionSprite;
-    cf::PrefabPtr m_StructurePrefab;
+    cf::RecipePtr m_StructurePrefab;
     int m_GoldCost = 0;
     int m_WoodCost = 0;
     int m_CrystalCost = 0;
-    cf::Vector3Int m_BuildingSize;
-    cf::Vector3Int m_BuildingOffset;
+    cf::IntVec3 m_BuildingSize;
+    cf::IntVec3 m_BuildingOffset;
 };
 
 using BuildingActionSOPtr = std::shared_ptr<const BuildingActionSO>;

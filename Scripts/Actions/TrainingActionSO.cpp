@@ -2,5 +2,5 @@
 
 void TrainingActionSO::ExecuteAction() const {
     m_GameManger = GameManager::Get();
-    // Next: m_GameManger->StartCoroutine(TrainingProcessWithDelay(this)), once training exists.
+    // Next: m_GameManger->StartRoutine(TrainingProcessWithDelay(this)), once training exists.
 }

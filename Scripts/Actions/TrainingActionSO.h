@@ -10,11 +10,11 @@
 #include "Actions/TrainingUnitType.h"
 #include "Manager/GameManager.h"
 #include "platform/Object.h"
-#include "platform/Prefab.h"
+#include "platform/Recipe.h"
 
 class TrainingActionSO : public ActionSO {
 public:
-    const cf::PrefabPtr& UnitPrefab() const { return m_UnitPrefab; }
+    const cf::RecipePtr& UnitPrefab() const { return m_UnitPrefab; }
     int GoldCost() const { return m_GoldCost; }
     int MeatCost() const { return m_MeatCost; }
     int CrystalCost() const { return m_CrystalCost; }
@@ -31,7 +31,7 @@ private:
     friend class ActionCatalogLoader;
     friend class ActionSOTestAccess;
 
-    cf::PrefabPtr m_UnitPrefab;
+    cf::RecipePtr m_UnitPrefab;
     int m_GoldCost = 0;
     int m_MeatCost = 0;
     int m_CrystalCost = 0;

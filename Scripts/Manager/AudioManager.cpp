@@ -10,7 +10,7 @@
 #include "platform/ContentReader.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Random.h"
 
 using namespace cf;
@@ -73,9 +73,9 @@ std::string SourceName(const char* list, int index) {
 
 }  // namespace
 
-void AudioManager::Awake() {
-    SingletonManager<AudioManager>::Awake();
-    DontDestroyOnLoad(gameObject());
+void AudioManager::OnCreate() {
+    SingletonManager<AudioManager>::OnCreate();
+    KeepAcrossScenes(sceneObject());
 }
 
 void AudioManager::PlaySFX(int index) {
@@ -159,12 +159,12 @@ AudioManager* AudioManager::Create(const std::string& listPath, std::string& err
     Audio::Get();
 
     WiringScope wiring;
-    GameObject* root = GameObject::Create(kClassName);
+    SceneObject* root = SceneObject::Create(kClassName);
     root->SetTag(kClassName);
     auto makeSources = [&](const std::vector<Loaded>& loaded, const char* name, bool loop,
                            std::vector<Ref<AudioSource>>& into) {
         for (const Loaded& l : loaded) {
-            GameObject* child = GameObject::Create(SourceName(name, l.entry->index));
+            SceneObject* child = SceneObject::Create(SourceName(name, l.entry->index));
             child->transform().SetParent(&root->transform(), false);
             auto* source = child->AddComponent<AudioSource>();
             source->clip = l.clip;
@@ -183,8 +183,8 @@ AudioManager* AudioManager::Create(const std::string& listPath, std::string& err
 }
 
 AudioManager* AudioManager::CreateFromContent() {
-    for (AudioManager* kept : Engine::Get().FindObjectsOfType<AudioManager>())
-        if (!kept->gameObject()->IsPendingDestroy()) return kept;
+    for (AudioManager* kept : Engine::Get().FindAllOfType<AudioManager>())
+        if (!kept->sceneObject()->IsPendingDestroy()) return kept;
     std::string error;
     AudioManager* manager = Create(DefaultSoundListPath(), error);
     if (!manager) {

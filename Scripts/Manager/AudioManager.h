@@ -61,5 +61,5 @@ public:
     static AudioManager* CreateFromContent();
 
 protected:
-    void Awake() override;
+    void OnCreate() override;
 };

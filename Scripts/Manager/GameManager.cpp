@@ -20,13 +20,13 @@
 #include "Unit/UnitKind.h"
 #include "ZarnUtils/ZarnUtils.h"
 #include "platform/Camera.h"
-#include "platform/Collider2D.h"
+#include "platform/Collider.h"
 #include "platform/Debug.h"
 #include "platform/Input.h"
 #include "platform/LineRenderer.h"
 #include "platform/Material.h"
-#include "platform/Physics2D.h"
-#include "platform/SceneManager.h"
+#include "platform/Physics.h"
+#include "platform/SceneLoader.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
 #include "platform/WorldText.h"
@@ -108,7 +108,7 @@ void GameManager::InitializeGame() {
     onResourcesChanged.Invoke();
 
     // The first map is laid out with every side already standing on it.
-    if (SceneManager::GetActiveScene().buildIndex != 2) settings->AssignOriginalPositions();
+    if (SceneLoader::ActiveScene().buildPosition != 2) settings->AssignOriginalPositions();
 
     InitializeRay();
 
@@ -122,7 +122,7 @@ void GameManager::InitializeGame() {
     events.AddEventListener("CheckGameEnded",
                             Action<>::Bind(this, &GameManager::CheckGameFinishedCondition));
 
-    auto reg = [pool](const PrefabPtr& prefab, int copies) {
+    auto reg = [pool](const RecipePtr& prefab, int copies) {
         if (prefab) pool->RegisterPool(prefab->name(), prefab, copies);
     };
     reg(damageFont, 80);
@@ -138,12 +138,12 @@ void GameManager::InitializeGame() {
 }
 
 void GameManager::InitializeRay() {
-    GameObject* templateObj = GameObject::Create("ActoinRay");
+    SceneObject* templateObj = SceneObject::Create("ActoinRay");
     SetUpRayLine(*templateObj->AddComponent<LineRenderer>());
     // The pool outlives this scene, so it keeps a recipe of the same line rather than the scene
     // object: a later match can still grow the pool after this template is gone.
-    auto recipe = std::make_shared<Prefab>(
-        "ActoinRay", [](GameObject& g) { SetUpRayLine(*g.AddComponent<LineRenderer>()); });
+    auto recipe = std::make_shared<Recipe>(
+        "ActoinRay", [](SceneObject& g) { SetUpRayLine(*g.AddComponent<LineRenderer>()); });
     GameObjectPool::Get()->RegisterPool("ActionRay", recipe, 30);
 }
 
@@ -192,7 +192,7 @@ bool GameManager::HasSelectUnits() const {
 Vector3 GameManager::GetWorldPosition() const {
     Camera* cam = Camera::main();
     if (!cam) return {};
-    Vector3 p = cam->ScreenToWorldPoint(Input::mousePosition());
+    Vector3 p = cam->ScreenToWorldPoint(Input::pointerPosition());
     p.z = 0;
     return p;
 }
@@ -263,8 +263,8 @@ void GameManager::HandleClick() {
 }
 
 void GameManager::HandleUnitBehaviour(Vector2 p) {
-    for (Collider2D* c : Physics2D::OverlapCircleAll(p, detectedRadius))
-        if (Unit* unit = c->gameObject()->GetComponent<Unit>()) {
+    for (Collider* c : Physics::CollidersInCircle(p, detectedRadius))
+        if (Unit* unit = c->sceneObject()->GetComponent<Unit>()) {
             SelectNewUnit(unit, p);
             return;
         }
@@ -278,7 +278,7 @@ void GameManager::SelectNewUnit(Unit* unit, Vector2 p) {
     if (!tapped || IsUnfinishedStructure(unit) || unit->IsDead || IsDrawing || ActiveUnit == unit)
         return;
     if (HasSelectUnits()) ResetSelectedUnits();
-    if (unit->CompareTag("BlueUnit") && !UnitKind::IsOnTower(unit))
+    if (unit->HasTag("BlueUnit") && !UnitKind::IsOnTower(unit))
         ActiveUnit = unit;
     else
         ActiveUnit.reset();
@@ -303,7 +303,7 @@ void GameManager::HandleUnitsMovement(Vector2 p) {
         std::vector<Ref<Unit>> group = SelectedUnits;
         const size_t n = group.size();
         for (size_t i = 0; i < n; ++i) {
-            float theta = (360.f / static_cast<float>(n)) * static_cast<float>(i) * Mathf::Deg2Rad;
+            float theta = (360.f / static_cast<float>(n)) * static_cast<float>(i) * MathUtil::Deg2Rad;
             Vector2 destination(p.x + std::cos(theta), p.y + std::sin(theta));
             if (auto* walker = As<HumanoidUnit>(group[i].get())) {
                 walker->UnassignTarget();
@@ -433,7 +433,7 @@ void GameManager::DrawRectangle() {
                                        Vector3(e.x, StartPos.y, 0), StartPos});
     }
     if (ZarnUtils::IsPointerUp()) {
-        if (BoxRenderer) Destroy(BoxRenderer->gameObject());
+        if (BoxRenderer) Destroy(BoxRenderer->sceneObject());
         BoxRenderer.reset();
         Vector3 e = GetWorldPosition();
         if (std::fabs(StartPos.x - e.x) < 1.f || std::fabs(StartPos.y - e.y) < 1.f) return;
@@ -449,8 +449,8 @@ void GameManager::DrawRectangle() {
 }
 
 void GameManager::GenerateBoxRenderer() {
-    while (GameObject* old = GameObject::Find("BoxRenderer")) Destroy(old);
-    GameObject* obj = GameObject::Create("BoxRenderer");
+    while (SceneObject* old = SceneObject::Find("BoxRenderer")) Destroy(old);
+    SceneObject* obj = SceneObject::Create("BoxRenderer");
     auto* line = obj->AddComponent<LineRenderer>();
     line->material = Material::FromShader("Sprites/Default");
     line->sortingLayerName = "Unit";
@@ -468,7 +468,7 @@ void GameManager::SelectUnitsInRectangle(Vector3 start, Vector3 end) {
     std::vector<Ref<Unit>> candidates;
     for (const Ref<Unit>& r : RegisteredUnits) {
         Unit* u = r.get();
-        if (u && u->CompareTag("BlueUnit") && !u->IsDead && As<HumanoidUnit>(u) &&
+        if (u && u->HasTag("BlueUnit") && !u->IsDead && As<HumanoidUnit>(u) &&
             !UnitKind::IsOnTower(u))
             candidates.push_back(r);
     }
@@ -510,7 +510,7 @@ void GameManager::ClearActionBarUI() {
 // ---- Order rays
 
 LineRenderer* GameManager::TakeRay() {
-    GameObject* obj = GameObjectPool::Get()->GetFromPool(kRayKey);
+    SceneObject* obj = GameObjectPool::Get()->GetFromPool(kRayKey);
     if (!obj) return nullptr;
     auto* line = obj->GetComponent<LineRenderer>();
     if (!line) line = obj->AddComponent<LineRenderer>();
@@ -520,13 +520,13 @@ LineRenderer* GameManager::TakeRay() {
 }
 
 bool GameManager::IsRayOut(const LineRenderer* ray) const {
-    return ray && m_RaysOut.count(ray->gameObject()->GetInstanceID()) != 0;
+    return ray && m_RaysOut.count(ray->sceneObject()->GetInstanceID()) != 0;
 }
 
 void GameManager::HandBackRay(LineRenderer* ray) {
     if (!IsRayOut(ray)) return;
-    m_RaysOut.erase(ray->gameObject()->GetInstanceID());
-    GameObjectPool::Get()->ReturnToPool(kRayKey, ray->gameObject());
+    m_RaysOut.erase(ray->sceneObject()->GetInstanceID());
+    GameObjectPool::Get()->ReturnToPool(kRayKey, ray->sceneObject());
 }
 
 void GameManager::GenerateFollowRay(Vector2 p, Color c) {
@@ -543,22 +543,22 @@ void GameManager::GenerateFollowRay(Vector2 p, Color c) {
                     slot->second = ray;
                 else
                     ActionRays.emplace_back(unit, ray);
-                StartCoroutine(HideRayAfterDelay(ray));
+                StartRoutine(HideRayAfterDelay(ray));
             }
-            Instantiate(Pointer, at);
+            Clone(Pointer, at);
         }
         UpdateMovementRay();
         return;
     }
     if (!ActiveUnit || ActiveUnit->IsDead || !As<HumanoidUnit>(ActiveUnit.get())) return;
-    GameObject* obj = GameObject::Create("MovementRay");
+    SceneObject* obj = SceneObject::Create("MovementRay");
     auto* ray = obj->AddComponent<LineRenderer>();
     SetUpRayLine(*ray);
     ray->SetColors(c, c);
     m_RaysOut[obj->GetInstanceID()] = ++m_RayTakings;
     ActiveRay = ray;
-    StartCoroutine(HideRayAfterDelay(ray));
-    Instantiate(Pointer, at);
+    StartRoutine(HideRayAfterDelay(ray));
+    Clone(Pointer, at);
     UpdateMovementRay();
 }
 
@@ -570,11 +570,11 @@ void GameManager::ClearActionRays() {
 
 Routine GameManager::HideRayAfterDelay(Ref<LineRenderer> ray) {
     if (!ray) co_return;
-    const uint64_t id = ray->gameObject()->GetInstanceID();
+    const uint64_t id = ray->sceneObject()->GetInstanceID();
     auto out = m_RaysOut.find(id);
     if (out == m_RaysOut.end()) co_return;
     const uint64_t taking = out->second;
-    co_await WaitForSeconds(kRayLife);
+    co_await WaitSeconds(kRayLife);
     if (!ray) co_return;
     out = m_RaysOut.find(id);
     if (out != m_RaysOut.end() && out->second == taking) HandBackRay(ray.get());
@@ -603,7 +603,7 @@ namespace {
 // The counter a resource adds to and the template of its pop-up; none for the army.
 struct Stock {
     int* amount = nullptr;
-    const PrefabPtr* popup = nullptr;
+    const RecipePtr* popup = nullptr;
 };
 
 Stock StockOf(GameManager& gm, ResourceType type) {
@@ -629,7 +629,7 @@ void GameManager::CollectResource(int type, int amount, Vector3 start) {
     *stock.amount += amount;
     // A missing pop-up is only a missing picture: the count and the notification still happen.
     Ref<GameManager> self(this);
-    ResourcePopUp::Show(*stock.popup, ResourcePopUp::Text(amount), start, [self](GameObject* p) {
+    ResourcePopUp::Show(*stock.popup, ResourcePopUp::Text(amount), start, [self](SceneObject* p) {
         if (self) self->OnPopUpImage(p);
     });
     onResourcesChanged.Invoke();
@@ -648,7 +648,7 @@ void GameManager::CollectCrystal(int count, Vector3 start) {
     CollectResource(static_cast<int>(ResourceType::crystal), count, start);
 }
 
-void GameManager::OnPopUpImage(GameObject* image) {
+void GameManager::OnPopUpImage(SceneObject* image) {
     GameObjectPool::Get()->ReturnToPool(GameObjectPool::KeyOf(image), image);
 }
 
@@ -674,8 +674,8 @@ void GameManager::CheckGameFinishedCondition() {}
 
 Routine GameManager::GameOver() {
     ClearGameData();
-    co_await WaitForSeconds(2.f);
-    SceneManager::LoadScene("选择关卡");
+    co_await WaitSeconds(2.f);
+    SceneLoader::LoadScene("选择关卡");
 }
 
 void GameManager::ClearGameData() {

@@ -17,7 +17,7 @@
 #include "Manager/Notification.h"
 #include "Manager/SingletonManager.h"
 #include "platform/Math.h"
-#include "platform/Prefab.h"
+#include "platform/Recipe.h"
 #include "platform/Routine.h"
 
 class Unit;
@@ -44,30 +44,30 @@ public:
     cf::Ref<Unit> ActiveUnit;
     std::vector<cf::Ref<Unit>> SelectedUnits;
     float detectedRadius = 0.3f;
-    cf::PrefabPtr Pointer;
-    cf::PrefabPtr damageFont;
-    cf::PrefabPtr arrow;
-    cf::PrefabPtr firecraker;
-    cf::PrefabPtr bigArrow;
-    cf::PrefabPtr healEffect;
-    cf::PrefabPtr magicExplosion;
+    cf::RecipePtr Pointer;
+    cf::RecipePtr damageFont;
+    cf::RecipePtr arrow;
+    cf::RecipePtr firecraker;
+    cf::RecipePtr bigArrow;
+    cf::RecipePtr healEffect;
+    cf::RecipePtr magicExplosion;
     cf::Ref<class ActionBar> ActionBar;
     cf::Ref<class PlaceBuildingUI> PlaceBuildingUI;
     cf::Ref<class TrainingUnitUI> TrainingUnitUI;
     cf::Ref<class TrainingUI> TrainingUI;
-    cf::Ref<cf::GameObject> WiningUI;
-    cf::Ref<cf::GameObject> FaliureUI;
-    cf::Ref<cf::GameObject> OptionsUI;
-    cf::PrefabPtr WoodCollection;
+    cf::Ref<cf::SceneObject> WiningUI;
+    cf::Ref<cf::SceneObject> FaliureUI;
+    cf::Ref<cf::SceneObject> OptionsUI;
+    cf::RecipePtr WoodCollection;
     cf::Ref<cf::Text> WoodProduction;
     std::deque<std::pair<float, int>> producedWoodHistroy;
-    cf::PrefabPtr MeatCollection;
+    cf::RecipePtr MeatCollection;
     cf::Ref<cf::Text> MeatProduction;
     std::deque<std::pair<float, int>> producedMeatHistroy;
-    cf::PrefabPtr GoldCollection;
+    cf::RecipePtr GoldCollection;
     cf::Ref<cf::Text> GoldProduction;
     std::deque<std::pair<float, int>> producedGoldHistroy;
-    cf::PrefabPtr CrystalCollection;
+    cf::RecipePtr CrystalCollection;
     float timeWindow = 60.f;
     float lastUpdateTimer = 0.f;
     cf::Ref<cf::LineRenderer> BoxRenderer;
@@ -162,7 +162,7 @@ private:
                           const char* prefix, int amount);
     void CheckGameFinishedCondition();
     cf::Routine GameOver();
-    void OnPopUpImage(cf::GameObject* image);
+    void OnPopUpImage(cf::SceneObject* image);
 
     // Which taking of each order ray is out now (ray object id to taking number). A ray goes
     // back to the pool once per taking: a timer whose taking was already handed back, by a later

@@ -4,12 +4,12 @@
 
 using namespace cf;
 
-void GameObjectPool::Awake() {
-    SingletonManager<GameObjectPool>::Awake();
-    DontDestroyOnLoad(gameObject());
+void GameObjectPool::OnCreate() {
+    SingletonManager<GameObjectPool>::OnCreate();
+    KeepAcrossScenes(sceneObject());
 }
 
-std::string GameObjectPool::KeyOf(const GameObject* obj) {
+std::string GameObjectPool::KeyOf(const SceneObject* obj) {
     if (!obj) return {};
     std::string name = obj->name();
     const std::string clone = "(Clone)";
@@ -17,37 +17,37 @@ std::string GameObjectPool::KeyOf(const GameObject* obj) {
     return name;
 }
 
-GameObject* GameObjectPool::MakeCopy(const std::string& key, GameObject* holder) {
-    const PrefabPtr& prefab = prefabDict[key];
-    GameObject* copy = prefab ? prefab->Instantiate() : GameObject::Create(key + "(Clone)");
+SceneObject* GameObjectPool::MakeCopy(const std::string& key, SceneObject* holder) {
+    const RecipePtr& prefab = prefabDict[key];
+    SceneObject* copy = prefab ? prefab->Clone() : SceneObject::Create(key + "(Clone)");
     if (holder) copy->transform().SetParent(&holder->transform(), false);
     return copy;
 }
 
-void GameObjectPool::RegisterPool(const std::string& key, const PrefabPtr& prefab, int initSize) {
+void GameObjectPool::RegisterPool(const std::string& key, const RecipePtr& prefab, int initSize) {
     if (prefabDict.count(key)) return;
     poolDict[key];
     prefabDict[key] = prefab;
-    GameObject* holder = GameObject::Create(key + "Parent");
+    SceneObject* holder = SceneObject::Create(key + "Parent");
     holder->transform().SetParent(&transform(), false);
     for (int i = 0; i < initSize; ++i) {
-        GameObject* copy = MakeCopy(key, holder);
+        SceneObject* copy = MakeCopy(key, holder);
         copy->SetActive(false);
         poolDict[key].emplace_back(copy);
         m_queuedIds[key].insert(copy->GetInstanceID());
     }
 }
 
-GameObject* GameObjectPool::GetFromPool(const std::string& key) {
+SceneObject* GameObjectPool::GetFromPool(const std::string& key) {
     if (!prefabDict.count(key)) {
         Debug::Log("Not Found!");
         return nullptr;
     }
     auto& queue = poolDict[key];
-    GameObject* obj = nullptr;
+    SceneObject* obj = nullptr;
     // A queued copy can have been destroyed with a scene it was placed in; skip such ones.
     while (!queue.empty() && !obj) {
-        Ref<GameObject> front = queue.front();
+        Ref<SceneObject> front = queue.front();
         queue.pop_front();
         if (front) {
             obj = front.get();
@@ -60,7 +60,7 @@ GameObject* GameObjectPool::GetFromPool(const std::string& key) {
     return obj;
 }
 
-void GameObjectPool::ReturnToPool(const std::string& key, GameObject* obj) {
+void GameObjectPool::ReturnToPool(const std::string& key, SceneObject* obj) {
     if (!obj) return;
     if (!prefabDict.count(key)) {
         Debug::Log("Not found : " + key);
@@ -69,7 +69,7 @@ void GameObjectPool::ReturnToPool(const std::string& key, GameObject* obj) {
     }
     auto& queued = m_queuedIds[key];
     if (queued.count(obj->GetInstanceID())) return;  // already back: never queue a copy twice
-    if (GameObject* holder = GameObject::Find(key + "Parent"))
+    if (SceneObject* holder = SceneObject::Find(key + "Parent"))
         obj->transform().SetParent(&holder->transform());
     obj->SetActive(false);
     poolDict[key].emplace_back(obj);

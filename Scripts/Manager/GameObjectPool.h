@@ -13,30 +13,30 @@
 #include <unordered_set>
 
 #include "Manager/SingletonManager.h"
-#include "platform/Prefab.h"
+#include "platform/Recipe.h"
 
 class GameObjectPool : public SingletonManager<GameObjectPool> {
 public:
     static constexpr const char* kClassName = "GameObjectPool";
 
-    std::map<std::string, std::deque<cf::Ref<cf::GameObject>>> poolDict;
-    std::map<std::string, cf::PrefabPtr> prefabDict;
+    std::map<std::string, std::deque<cf::Ref<cf::SceneObject>>> poolDict;
+    std::map<std::string, cf::RecipePtr> prefabDict;
 
-    void RegisterPool(const std::string& key, const cf::PrefabPtr& prefab, int initSize);
+    void RegisterPool(const std::string& key, const cf::RecipePtr& prefab, int initSize);
     // None (and "Not Found!" logged) for an unregistered key; a new copy when the queue is empty.
-    cf::GameObject* GetFromPool(const std::string& key);
-    void ReturnToPool(const std::string& key, cf::GameObject* obj);
+    cf::SceneObject* GetFromPool(const std::string& key);
+    void ReturnToPool(const std::string& key, cf::SceneObject* obj);
     void ClearPool(const std::string& key);
     void ClearAllPools();
 
     // The key a user hands a copy back under: its name without "(Clone)".
-    static std::string KeyOf(const cf::GameObject* obj);
+    static std::string KeyOf(const cf::SceneObject* obj);
     size_t QueuedCount(const std::string& key) const;
 
 protected:
-    void Awake() override;
+    void OnCreate() override;
 
 private:
-    cf::GameObject* MakeCopy(const std::string& key, cf::GameObject* holder);
+    cf::SceneObject* MakeCopy(const std::string& key, cf::SceneObject* holder);
     std::map<std::string, std::unordered_set<uint64_t>> m_queuedIds;
 };

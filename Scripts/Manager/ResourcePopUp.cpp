@@ -3,7 +3,7 @@
 #include <map>
 
 #include "Manager/GameObjectPool.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Resources.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Tween.h"
@@ -11,18 +11,18 @@
 
 using namespace cf;
 
-GameObject* ResourcePopUp::Show(const PrefabPtr& popupTemplate, const std::string& text,
-                                Vector3 start, std::function<void(GameObject*)> handBack) {
+SceneObject* ResourcePopUp::Show(const RecipePtr& popupTemplate, const std::string& text,
+                                Vector3 start, std::function<void(SceneObject*)> handBack) {
     if (!popupTemplate) return nullptr;
-    GameObject* popup = GameObjectPool::Get()->GetFromPool(popupTemplate->name());
+    SceneObject* popup = GameObjectPool::Get()->GetFromPool(popupTemplate->name());
     if (!popup) return nullptr;
     popup->transform().SetPosition(start);
     popup->transform().SetEulerAngles({});
-    if (auto* label = popup->GetComponentInChildren<WorldText>()) label->text = text;
-    Ref<GameObject> ref(popup);
-    DOMove(popup->transform(), start + Vector3(0, kRise, 0), kDuration)
-        ->SetEase(Ease::Linear)
-        ->OnComplete([ref, handBack = std::move(handBack)] {
+    if (auto* label = popup->FindInChildren<WorldText>()) label->text = text;
+    Ref<SceneObject> ref(popup);
+    MoveTo(popup->transform(), start + Vector3(0, kRise, 0), kDuration)
+        ->WithEase(Ease::Linear)
+        ->WhenDone([ref, handBack = std::move(handBack)] {
             if (ref && handBack) handBack(ref.get());
         });
     return popup;
@@ -32,7 +32,7 @@ std::string ResourcePopUp::Text(int amount) {
     return "+ " + std::to_string(amount);
 }
 
-PrefabPtr ResourcePopUp::Template(ResourceType type) {
+RecipePtr ResourcePopUp::Template(ResourceType type) {
     struct Look {
         const char* name;
         const char* icon;
@@ -46,21 +46,21 @@ PrefabPtr ResourcePopUp::Template(ResourceType type) {
     };
     auto look = looks.find(type);
     if (look == looks.end()) return nullptr;
-    return std::make_shared<Prefab>(look->second.name, [look = look->second](GameObject& g) {
+    return std::make_shared<Recipe>(look->second.name, [look = look->second](SceneObject& g) {
         // The icon sits left of the point, the amount reads on from it.
-        GameObject* icon = GameObject::Create("Icon");
+        SceneObject* icon = SceneObject::Create("Icon");
         icon->transform().SetParent(&g.transform(), false);
         icon->transform().SetLocalPosition({-0.3f, 0.f, 0.f});
         icon->transform().SetLocalScale({0.5f, 0.5f, 1.f});
         auto* sprite = icon->AddComponent<SpriteRenderer>();
         sprite->sprite = Resources::LoadSprite(look.icon);
         sprite->sortingLayerName = "Effects";
-        GameObject* label = GameObject::Create("Amount");
+        SceneObject* label = SceneObject::Create("Amount");
         label->transform().SetParent(&g.transform(), false);
         auto* text = label->AddComponent<WorldText>();
         text->fontSize = 4.f;
         text->color = look.color;
-        text->anchor = TextAnchor::MiddleLeft;
+        text->anchor = TextAlign::MiddleLeft;
         text->sortingOrder = 1;
     });
 }

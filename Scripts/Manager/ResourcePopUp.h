@@ -12,7 +12,7 @@
 
 #include "Unit/ResourceType.h"
 #include "platform/Math.h"
-#include "platform/Prefab.h"
+#include "platform/Recipe.h"
 
 class ResourcePopUp {
 public:
@@ -21,8 +21,8 @@ public:
 
     // The copy that was shown, or null when it was skipped. `handBack` runs once, when the rise
     // ends, unless the copy is gone by then.
-    static cf::GameObject* Show(const cf::PrefabPtr& popupTemplate, const std::string& text,
-                                cf::Vector3 start, std::function<void(cf::GameObject*)> handBack);
+    static cf::SceneObject* Show(const cf::RecipePtr& popupTemplate, const std::string& text,
+                                cf::Vector3 start, std::function<void(cf::SceneObject*)> handBack);
 
     // "+ " and the amount in plain decimal.
     static std::string Text(int amount);
@@ -30,5 +30,5 @@ public:
     // Our template for a resource: the resource's icon beside a world text in its colour,
     // named WoodCollection, MeatCollection, GoldCollection or CrystalCollection; null for the
     // army.
-    static cf::PrefabPtr Template(ResourceType type);
+    static cf::RecipePtr Template(ResourceType type);
 };

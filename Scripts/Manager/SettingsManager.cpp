@@ -3,15 +3,15 @@
 #include <cmath>
 
 #include "platform/Camera.h"
-#include "platform/SceneManager.h"
+#include "platform/SceneLoader.h"
 
 using namespace cf;
 
-void SettingsManager::Awake() {
-    SingletonManager<SettingsManager>::Awake();
-    DontDestroyOnLoad(gameObject());
+void SettingsManager::OnCreate() {
+    SingletonManager<SettingsManager>::OnCreate();
+    KeepAcrossScenes(sceneObject());
     Ref<SettingsManager> self(this);
-    m_sceneLoadedId = SceneManager::AddSceneLoaded([self](Scene scene) {
+    m_sceneLoadedId = SceneLoader::AddSceneLoaded([self](Scene scene) {
         // A destroyed duplicate's subscription must do nothing.
         if (!self || scene.name != "选择关卡") return;
         self->enemyTypes.clear();
@@ -19,7 +19,7 @@ void SettingsManager::Awake() {
 }
 
 void SettingsManager::OnDestroy() {
-    SceneManager::RemoveSceneLoaded(m_sceneLoadedId);
+    SceneLoader::RemoveSceneLoaded(m_sceneLoadedId);
 }
 
 void SettingsManager::SetAmounts(int wood, int meat, int gold, int units) {
@@ -50,13 +50,13 @@ void SettingsManager::AssignOriginalPositions() {
 }
 
 void SettingsManager::SpawnUnitsWithColor(const std::string& color, Vector2 position) {
-    const std::vector<PrefabPtr>* army = nullptr;
+    const std::vector<RecipePtr>* army = nullptr;
     if (color == "Blue") army = &blueArmy;
     if (color == "Red") army = &redArmy;
     if (color == "Yellow") army = &yellowArmy;
     if (color == "Purple") army = &purpleArmy;
     if (!army || army->empty()) return;
-    Instantiate((*army)[0], Vector3(position.x, position.y, 0));
+    Clone((*army)[0], Vector3(position.x, position.y, 0));
     int take = std::min(static_cast<int>(army->size()), m_unitAmount + 1);
     int m = take - 1;
     for (int k = 1; k <= m; ++k)
@@ -67,9 +67,9 @@ void SettingsManager::SpawnUnitsWithColor(const std::string& color, Vector2 posi
             cam->transform().SetPosition(Vector3(position.x, position.y, -10.f));
 }
 
-void SettingsManager::SpawnUnitsAroundCastle(Vector2 center, const PrefabPtr& itemPrefab,
+void SettingsManager::SpawnUnitsAroundCastle(Vector2 center, const RecipePtr& itemPrefab,
                                              float angleStep, int index, float radius) {
-    float angle = static_cast<float>(index) * angleStep * Mathf::Deg2Rad;
-    Instantiate(itemPrefab, Vector3(center.x + radius * std::cos(angle),
+    float angle = static_cast<float>(index) * angleStep * MathUtil::Deg2Rad;
+    Clone(itemPrefab, Vector3(center.x + radius * std::cos(angle),
                                     center.y + radius * std::sin(angle), 0));
 }

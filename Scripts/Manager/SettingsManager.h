@@ -9,7 +9,7 @@
 
 #include "Actions/MapSO.h"
 #include "Manager/SingletonManager.h"
-#include "platform/Prefab.h"
+#include "platform/Recipe.h"
 
 enum class EnemyType { None = 0, Easy = 1, Medium = 2, Hard = 3, Player = 4 };
 enum class EnemyColor { Red = 0, Yellow = 1, Purple = 2 };
@@ -21,10 +21,10 @@ public:
     std::vector<EnemyType> enemyTypes{EnemyType::None, EnemyType::None, EnemyType::None};
     // Slot -> start position number, in the order the assignments were made.
     std::vector<std::pair<int, int>> finalAssignments;
-    std::vector<cf::PrefabPtr> blueArmy;
-    std::vector<cf::PrefabPtr> redArmy;
-    std::vector<cf::PrefabPtr> yellowArmy;
-    std::vector<cf::PrefabPtr> purpleArmy;
+    std::vector<cf::RecipePtr> blueArmy;
+    std::vector<cf::RecipePtr> redArmy;
+    std::vector<cf::RecipePtr> yellowArmy;
+    std::vector<cf::RecipePtr> purpleArmy;
     std::vector<int> allPositions{1, 2, 3, 4};
     std::map<std::string, int> chineseToArabic{{"一", 1}, {"二", 2}, {"三", 3}, {"四", 4}};
     std::map<int, std::string> playerColors{{0, "Blue"}, {1, "Red"}, {2, "Yellow"}, {3, "Purple"}};
@@ -46,13 +46,13 @@ public:
     static void ShuffleList(std::vector<T>& list);
 
 protected:
-    void Awake() override;
+    void OnCreate() override;
     void OnDestroy() override;
 
 private:
     void SwitchEnemyType(int index);
     void SpawnUnitsWithColor(const std::string& color, cf::Vector2 position);
-    void SpawnUnitsAroundCastle(cf::Vector2 center, const cf::PrefabPtr& itemPrefab,
+    void SpawnUnitsAroundCastle(cf::Vector2 center, const cf::RecipePtr& itemPrefab,
                                 float angleStep, int index, float radius);
 
     int m_woodAmount = 0;

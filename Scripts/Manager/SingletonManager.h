@@ -7,16 +7,16 @@
 #pragma once
 
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 
 template <class T>
 class SingletonManager : public cf::Component {
 public:
     // The scene object tagged with T's class name, or a new one made for it.
     static T* Get() {
-        if (cf::GameObject* found = cf::GameObject::FindWithTag(T::kClassName))
+        if (cf::SceneObject* found = cf::SceneObject::FindByTag(T::kClassName))
             if (T* t = found->GetComponent<T>()) return t;
-        cf::GameObject* obj = cf::GameObject::Create(T::kClassName);
+        cf::SceneObject* obj = cf::SceneObject::Create(T::kClassName);
         obj->SetTag(T::kClassName);
         return obj->AddComponent<T>();
     }
@@ -24,10 +24,10 @@ public:
 protected:
     // A manager kept from an earlier scene is never displaced: a second copy removes its own
     // object (at the end of the frame). Subclasses extend this and call it first.
-    void Awake() override {
+    void OnCreate() override {
         int count = 0;
-        for (T* t : cf::Engine::Get().FindObjectsOfType<T>())
-            if (!t->gameObject()->IsPendingDestroy()) ++count;
-        if (count >= 2) cf::Destroy(gameObject());
+        for (T* t : cf::Engine::Get().FindAllOfType<T>())
+            if (!t->sceneObject()->IsPendingDestroy()) ++count;
+        if (count >= 2) cf::Destroy(sceneObject());
     }
 };

@@ -38,20 +38,20 @@ public:
     std::vector<Node*> FindPath(cf::Vector3 start, cf::Vector3 end);
     Node* FindNode(cf::Vector3 position);
     bool CanReachDestination(cf::Vector3 start, cf::Vector3 end);
-    void UpdateNodesInArea(cf::Vector3Int start, int width, int height);
+    void UpdateNodesInArea(cf::IntVec3 start, int width, int height);
     void UpdateNodesOverMap();
 
     // A ground tile, no obstacle tile, and no collider on the "Building" or "Tree" layer within
     // the cell (a box of 0.95 cell).
-    bool CanWalkAtTile(cf::Vector3Int cell);
-    bool IsUnderWaterTile(cf::Vector3Int cell);
+    bool CanWalkAtTile(cf::IntVec3 cell);
+    bool IsUnderWaterTile(cf::IntVec3 cell);
     // In the building area and not over an obstacle tile, a unit or a tree.
-    bool CanPlaceBuinding(cf::Vector3Int cell);
-    bool IsPlaceOverUnreachbleArea(cf::Vector3Int cell);
+    bool CanPlaceBuinding(cf::IntVec3 cell);
+    bool IsPlaceOverUnreachbleArea(cf::IntVec3 cell);
     // A collider of a unit, or of an object tagged "Tree", within the cell (a box of 0.9 cell).
-    bool IsPlaceAreaOverObstacle(cf::Vector3Int cell);
+    bool IsPlaceAreaOverObstacle(cf::IntVec3 cell);
     // Paints the cell of the placement overlay red.
-    void SetTile(cf::Vector3Int cell);
+    void SetTile(cf::IntVec3 cell);
 
     // The grid (null until the manager has started).
     PathFinding* pathFinding() const { return m_PathFinding.get(); }
@@ -60,8 +60,8 @@ protected:
     void Start() override;
 
 private:
-    bool IsBlockedByBuilding(cf::Vector3Int cell);
-    bool IsUnreachableMapHasTile(cf::Vector3Int cell);
+    bool IsBlockedByBuilding(cf::IntVec3 cell);
+    bool IsUnreachableMapHasTile(cf::IntVec3 cell);
     PathFinding& EnsureGrid();
     cf::Vector3 CellSize() const;
 

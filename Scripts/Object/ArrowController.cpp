@@ -4,7 +4,7 @@
 #include "Unit/CombatCheck.h"
 #include "Unit/Unit.h"
 #include "Unit/UnitStats.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Time.h"
 #include "platform/TrailRenderer.h"
@@ -20,19 +20,19 @@ void ArrowController::RegisterArrow(Unit* owner, Unit* target) {
     float distance = CombatCheck::Distance(*owner, *target);
     float seconds = FlySpeed > 0.f ? distance / FlySpeed : 0.f;
     Vector3 end = target->transform().position();
-    DOMove(transform(), end, seconds)->SetEase(Ease::Linear)->OnComplete([this] { Arrive(); });
+    MoveTo(transform(), end, seconds)->WithEase(Ease::Linear)->WhenDone([this] { Arrive(); });
 }
 
 void ArrowController::Arrive() {
     // Taken out of play while flying (a scene clean-up): it is no longer anyone's arrow.
-    if (!gameObject()->activeInHierarchy()) {
-        cf::Destroy(gameObject());
+    if (!sceneObject()->activeInTree()) {
+        cf::Destroy(sceneObject());
         return;
     }
     Unit* target = Target.get();
     bool hit = CombatCheck::LandsOn(*this, target, kHitDistance);
     if (!hit) {
-        StartCoroutine(FlyOn());
+        StartRoutine(FlyOn());
         return;
     }
     if (Unit* owner = Owner.get()) {
@@ -40,7 +40,7 @@ void ArrowController::Arrive() {
             if (UnitStats* theirs = target->stats()) mine->TakeDamage(theirs);
         CombatCheck::PlaySFX(10);
     }
-    StartCoroutine(CombatCheck::ReturnAfterTrail(*this));
+    StartRoutine(CombatCheck::ReturnAfterTrail(*this));
 }
 
 Routine ArrowController::FlyOn() {

@@ -6,7 +6,7 @@
 #include "Unit/CombatCheck.h"
 #include "Unit/Unit.h"
 #include "Unit/UnitStats.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/TrailRenderer.h"
 #include "platform/Tween.h"
@@ -30,10 +30,10 @@ void BigArrowController::RegisterArrow(Unit* owner, Unit* target) {
     Vector3 end = target->transform().position();
     Vector3 middle = (start + end) * 0.5f + Vector3(0.f, kArcHeight, 0.f);
     float seconds = flySpeed > 0.f ? CombatCheck::Distance(*owner, *target) / flySpeed : 0.f;
-    DOPath(transform(), {middle, end}, seconds, PathType::CatmullRom)
-        ->SetEase(Ease::Linear)
-        ->OnUpdate([this] { TurnAlongPath(); })
-        ->OnComplete([this] { OnHitTarget(); });
+    FollowPath(transform(), {middle, end}, seconds, PathType::CatmullRom)
+        ->WithEase(Ease::Linear)
+        ->EachStep([this] { TurnAlongPath(); })
+        ->WhenDone([this] { OnHitTarget(); });
 }
 
 void BigArrowController::TurnAlongPath() {
@@ -49,8 +49,8 @@ void BigArrowController::TurnAlongPath() {
 }
 
 void BigArrowController::OnHitTarget() {
-    if (!gameObject()->activeInHierarchy()) {
-        cf::Destroy(gameObject());
+    if (!sceneObject()->activeInTree()) {
+        cf::Destroy(sceneObject());
         return;
     }
     Unit* target = Target.get();
@@ -58,7 +58,7 @@ void BigArrowController::OnHitTarget() {
     SpriteRenderer* r = sr();
     if (!hit) {
         if (r) r->sprite = brokenArrow;
-        StartCoroutine(Return(kMissedTrailTimes));
+        StartRoutine(Return(kMissedTrailTimes));
         return;
     }
     if (Unit* owner = Owner.get()) {
@@ -67,15 +67,15 @@ void BigArrowController::OnHitTarget() {
             if (UnitStats* theirs = target->stats()) mine->TakeDamage(theirs);
     }
     if (r) r->SetEnabled(false);
-    StartCoroutine(Return(1.f));
+    StartRoutine(Return(1.f));
 }
 
 Routine BigArrowController::Return(float trailTimes) {
     TrailRenderer* t = trail();
-    co_await WaitForSeconds((t ? t->time : 0.f) * trailTimes);
+    co_await WaitSeconds((t ? t->time : 0.f) * trailTimes);
     if (SpriteRenderer* r = sr()) {
         r->SetEnabled(true);
         r->sprite = originSR;
     }
-    GameObjectPool::Get()->ReturnToPool(GameObjectPool::KeyOf(gameObject()), gameObject());
+    GameObjectPool::Get()->ReturnToPool(GameObjectPool::KeyOf(sceneObject()), sceneObject());
 }

@@ -1,7 +1,7 @@
 #include "Object/CameraBounds.h"
 
 #include "platform/Camera.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 
 using namespace cf;
 
@@ -17,7 +17,7 @@ float ClampAxis(float value, float lo, float hi) {
 
 Vector3 CameraBounds::GetClampedPosition(Vector3 target) {
     Camera* camera = Camera::main();
-    BoxCollider2D* box = BoundsCollider();
+    BoxCollider* box = BoundsCollider();
     if (!camera || !box) return target;
 
     const float h = camera->orthographicSize;

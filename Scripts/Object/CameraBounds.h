@@ -3,7 +3,7 @@
 // clamp, so a resized window or a changed orthographic size is followed at once.
 #pragma once
 
-#include "platform/BoxCollider2D.h"
+#include "platform/BoxCollider.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
 
@@ -15,7 +15,7 @@ public:
     float minY = 0.f;
     float maxY = 0.f;
 
-    cf::BoxCollider2D* BoundsCollider() const { return GetComponent<cf::BoxCollider2D>(); }
+    cf::BoxCollider* BoundsCollider() const { return GetComponent<cf::BoxCollider>(); }
 
     // `target` moved so that the whole view stays inside the box; z is the camera's own. Where
     // the box is narrower than the view, x is minX for targets left of minX and maxX otherwise

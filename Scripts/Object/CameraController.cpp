@@ -1,7 +1,7 @@
 #include "Object/CameraController.h"
 
 #include "platform/Camera.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Input.h"
 #include "platform/Time.h"
 
@@ -21,28 +21,28 @@ CameraController::CameraController(float panSpeed, float zoomSpeed, float minZoo
 
 void CameraController::Update() {
     // Two or more fingers do nothing: there is no pinch gesture.
-    if (Input::touchCount() == 1) {
-        const Touch touch = Input::GetTouch(0);
-        if (touch.phase == TouchPhase::Began) {
+    if (Input::fingerCount() == 1) {
+        const Touch touch = Input::TouchAt(0);
+        if (touch.phase == FingerPhase::Began) {
             lastPanPosition = touch.position;
             panFingerId = touch.fingerId;
             isPanning = true;
-        } else if (touch.phase == TouchPhase::Moved && isPanning && touch.fingerId == panFingerId) {
+        } else if (touch.phase == FingerPhase::Moved && isPanning && touch.fingerId == panFingerId) {
             PanCamera(touch.position - lastPanPosition);
             lastPanPosition = touch.position;
-        } else if (touch.phase == TouchPhase::Ended) {
+        } else if (touch.phase == FingerPhase::Ended) {
             isPanning = false;
         }
     }
 
-    if (Input::GetMouseButtonDown(kRightButton)) {
+    if (Input::MousePressed(kRightButton)) {
         isDragging = true;
-        lastMousePosition = Input::mousePosition();
-    } else if (Input::GetMouseButton(kRightButton) && isDragging) {
-        const Vector3 mouse = Input::mousePosition();
+        lastMousePosition = Input::pointerPosition();
+    } else if (Input::MouseHeld(kRightButton) && isDragging) {
+        const Vector3 mouse = Input::pointerPosition();
         PanCamera(Vector2(mouse.x - lastMousePosition.x, mouse.y - lastMousePosition.y));
         lastMousePosition = mouse;
-    } else if (Input::GetMouseButtonUp(kRightButton)) {
+    } else if (Input::MouseReleased(kRightButton)) {
         isDragging = false;
     }
 }

@@ -2,8 +2,8 @@
 
 #include "Manager/GameObjectPool.h"
 #include "platform/Animator.h"
-#include "platform/AnimatorController.h"
-#include "platform/GameObject.h"
+#include "platform/AnimationGraph.h"
+#include "platform/SceneObject.h"
 
 using namespace cf;
 
@@ -21,10 +21,10 @@ void DestroyObject::OnEnable() {
 }
 
 void DestroyObject::HidePrefab() {
-    cf::Destroy(gameObject());
+    cf::Destroy(sceneObject());
 }
 
 void DestroyObject::ReturnToPool() {
     transform().SetParent(nullptr);
-    GameObjectPool::Get()->ReturnToPool(GameObjectPool::KeyOf(gameObject()), gameObject());
+    GameObjectPool::Get()->ReturnToPool(GameObjectPool::KeyOf(sceneObject()), sceneObject());
 }

@@ -13,13 +13,13 @@
 #include "Object/MagicController.h"
 #include "Object/WaterController.h"
 #include "platform/Animator.h"
-#include "platform/AnimatorController.h"
+#include "platform/AnimationGraph.h"
 #include "platform/Atlas.h"
-#include "platform/BoxCollider2D.h"
+#include "platform/BoxCollider.h"
 #include "platform/ContentReader.h"
 #include "platform/Debug.h"
-#include "platform/GameObject.h"
-#include "platform/LayerMask.h"
+#include "platform/SceneObject.h"
+#include "platform/PhysicsLayers.h"
 #include "platform/Resources.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Tilemap.h"
@@ -33,7 +33,7 @@ namespace {
 struct CatalogState {
     EffectCatalog::Settings settings;
     bool loaded = false;
-    PrefabPtr arrow, bigArrow, firecraker, healEffect, magicExplosion, flame, water;
+    RecipePtr arrow, bigArrow, firecraker, healEffect, magicExplosion, flame, water;
 };
 
 // The pictures the templates show, and which template shows each.
@@ -86,18 +86,18 @@ EffectCatalog::Settings ReadSettings(const json& j) {
     return s;
 }
 
-SpriteRenderer* AddSprite(GameObject& g, const std::string& sprite) {
+SpriteRenderer* AddSprite(SceneObject& g, const std::string& sprite) {
     auto* r = g.AddComponent<SpriteRenderer>();
     r->sortingLayerName = "Effects";
     if (!sprite.empty()) r->sprite = Resources::LoadSprite(sprite);
     return r;
 }
 
-void AddAnimator(GameObject& g, const std::string& controller) {
-    g.AddComponent<Animator>()->SetController(AnimatorController::Get(controller, ""));
+void AddAnimator(SceneObject& g, const std::string& controller) {
+    g.AddComponent<Animator>()->SetController(AnimationGraph::Get(controller, ""));
 }
 
-void AddTrail(GameObject& g, float seconds, Color colour, float width) {
+void AddTrail(SceneObject& g, float seconds, Color colour, float width) {
     auto* trail = g.AddComponent<TrailRenderer>();
     trail->time = seconds;
     trail->startWidth = width;
@@ -108,8 +108,8 @@ void AddTrail(GameObject& g, float seconds, Color colour, float width) {
     trail->sortingOrder = -1;
 }
 
-PrefabPtr& Made(PrefabPtr& slot, const std::string& name, std::function<void(GameObject&)> fn) {
-    if (!slot) slot = std::make_shared<Prefab>(name, std::move(fn));
+RecipePtr& Made(RecipePtr& slot, const std::string& name, std::function<void(SceneObject&)> fn) {
+    if (!slot) slot = std::make_shared<Recipe>(name, std::move(fn));
     return slot;
 }
 
@@ -155,18 +155,18 @@ void EffectCatalog::Clear() {
     State() = CatalogState{};
 }
 
-PrefabPtr EffectCatalog::Arrow() {
+RecipePtr EffectCatalog::Arrow() {
     const Settings s = settings();
-    return Made(State().arrow, "Arrow", [s](GameObject& g) {
+    return Made(State().arrow, "Arrow", [s](SceneObject& g) {
         AddSprite(g, kArrowPicture);
         AddTrail(g, s.arrowTrailTime, {1.f, 0.96f, 0.85f, 0.55f}, 0.06f);
         g.AddComponent<ArrowController>()->FlySpeed = s.arrowFlySpeed;
     });
 }
 
-PrefabPtr EffectCatalog::BigArrow() {
+RecipePtr EffectCatalog::BigArrow() {
     const Settings s = settings();
-    return Made(State().bigArrow, "BigArrow", [s](GameObject& g) {
+    return Made(State().bigArrow, "BigArrow", [s](SceneObject& g) {
         AddSprite(g, kBigArrowPicture);
         AddTrail(g, s.bigArrowTrailTime, {1.f, 0.9f, 0.7f, 0.6f}, 0.09f);
         g.AddComponent<BigArrowController>()->brokenArrow =
@@ -174,9 +174,9 @@ PrefabPtr EffectCatalog::BigArrow() {
     });
 }
 
-PrefabPtr EffectCatalog::Firecraker() {
+RecipePtr EffectCatalog::Firecraker() {
     const Settings s = settings();
-    return Made(State().firecraker, "Firecraker", [s](GameObject& g) {
+    return Made(State().firecraker, "Firecraker", [s](SceneObject& g) {
         AddSprite(g, kGrenadePicture);
         AddAnimator(g, "grenade");
         AddTrail(g, s.grenadeTrailTime, {0.55f, 0.52f, 0.5f, 0.5f}, 0.12f);
@@ -184,17 +184,17 @@ PrefabPtr EffectCatalog::Firecraker() {
     });
 }
 
-PrefabPtr EffectCatalog::HealEffect() {
-    return Made(State().healEffect, "HealEffect", [](GameObject& g) {
+RecipePtr EffectCatalog::HealEffect() {
+    return Made(State().healEffect, "HealEffect", [](SceneObject& g) {
         AddSprite(g, kHealPicture);
         AddAnimator(g, "heal_effect");
         g.AddComponent<DestroyObject>();
     });
 }
 
-PrefabPtr EffectCatalog::MagicExplosion() {
+RecipePtr EffectCatalog::MagicExplosion() {
     const Settings s = settings();
-    return Made(State().magicExplosion, "MagicExplosion", [s](GameObject& g) {
+    return Made(State().magicExplosion, "MagicExplosion", [s](SceneObject& g) {
         AddSprite(g, kMagicPicture);
         AddAnimator(g, "magic_explosion");
         auto* magic = g.AddComponent<MagicController>();
@@ -204,18 +204,18 @@ PrefabPtr EffectCatalog::MagicExplosion() {
     });
 }
 
-PrefabPtr EffectCatalog::Flame() {
-    return Made(State().flame, "Flame", [](GameObject& g) {
+RecipePtr EffectCatalog::Flame() {
+    return Made(State().flame, "Flame", [](SceneObject& g) {
         AddSprite(g, "");
         AddAnimator(g, "flame");
         g.AddComponent<FlameController>();
     });
 }
 
-PrefabPtr EffectCatalog::WaterArea() {
-    return Made(State().water, "WaterArea", [](GameObject& g) {
-        g.SetLayer(LayerMask::NameToLayer("Water"));
-        g.AddComponent<BoxCollider2D>()->SetTrigger(true);
+RecipePtr EffectCatalog::WaterArea() {
+    return Made(State().water, "WaterArea", [](SceneObject& g) {
+        g.SetLayer(PhysicsLayers::Index("Water"));
+        g.AddComponent<BoxCollider>()->SetTrigger(true);
         g.AddComponent<WaterController>();
     });
 }
@@ -228,11 +228,11 @@ void EffectCatalog::AssignTemplates(GameManager& manager) {
     manager.magicExplosion = MagicExplosion();
 }
 
-std::vector<GameObject*> EffectCatalog::MakeWaterAreas(const Tilemap& water) {
-    std::vector<GameObject*> made;
-    const BoundsInt b = water.cellBounds();
+std::vector<SceneObject*> EffectCatalog::MakeWaterAreas(const Tilemap& water) {
+    std::vector<SceneObject*> made;
+    const CellBounds b = water.cellBounds();
     const Vector3 cell = water.cellSize();
-    PrefabPtr area = WaterArea();
+    RecipePtr area = WaterArea();
     for (int y = b.yMin(); y < b.yMax(); ++y) {
         for (int x = b.xMin(); x < b.xMax();) {
             if (!water.HasTile({x, y, 0})) {
@@ -246,8 +246,8 @@ std::vector<GameObject*> EffectCatalog::MakeWaterAreas(const Tilemap& water) {
             float right = corner.x + static_cast<float>(end - x) * cell.x - kWaterInset * cell.x;
             float bottom = corner.y + kWaterInset * cell.y;
             float top = corner.y + cell.y - kWaterInset * cell.y;
-            GameObject* g = area->Instantiate({(left + right) * 0.5f, (bottom + top) * 0.5f, 0.f});
-            g->GetComponent<BoxCollider2D>()->SetSize({right - left, top - bottom});
+            SceneObject* g = area->Clone({(left + right) * 0.5f, (bottom + top) * 0.5f, 0.f});
+            g->GetComponent<BoxCollider>()->SetSize({right - left, top - bottom});
             made.push_back(g);
             x = end;
         }

@@ -19,14 +19,14 @@
 //                    MagicController, DestroyObject                           pooled:
 //                    magicExplosion
 //   "Flame"          SpriteRenderer, Animator "flame", FlameController BarrelUnit::flamePrefab
-//   "WaterArea"      BoxCollider2D (trigger, "Water" layer), WaterController
+//   "WaterArea"      BoxCollider (trigger, "Water" layer), WaterController
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/Math.h"
-#include "platform/Prefab.h"
+#include "platform/Recipe.h"
 
 class GameManager;
 namespace cf {
@@ -57,20 +57,20 @@ public:
     // Forgets the numbers and the made templates.
     static void Clear();
 
-    static cf::PrefabPtr Arrow();
-    static cf::PrefabPtr BigArrow();
-    static cf::PrefabPtr Firecraker();
-    static cf::PrefabPtr HealEffect();
-    static cf::PrefabPtr MagicExplosion();
-    static cf::PrefabPtr Flame();
-    static cf::PrefabPtr WaterArea();
+    static cf::RecipePtr Arrow();
+    static cf::RecipePtr BigArrow();
+    static cf::RecipePtr Firecraker();
+    static cf::RecipePtr HealEffect();
+    static cf::RecipePtr MagicExplosion();
+    static cf::RecipePtr Flame();
+    static cf::RecipePtr WaterArea();
 
     // Sets the match controller's pooled projectile and effect templates.
     static void AssignTemplates(GameManager& manager);
 
     // Lays water areas over the tiles of `water`: one per horizontal run of water cells, kept
     // a little inside the run on every side. Returns the areas made.
-    static std::vector<cf::GameObject*> MakeWaterAreas(const cf::Tilemap& water);
+    static std::vector<cf::SceneObject*> MakeWaterAreas(const cf::Tilemap& water);
 
     // How far each water area keeps inside its cells, in cells. Walkers' feet touch the corners
     // of water cells when a step passes diagonally between two of them; the margin keeps such

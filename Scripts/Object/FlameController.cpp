@@ -5,7 +5,7 @@
 #include "Unit/CombatCheck.h"
 #include "Unit/Unit.h"
 #include "Unit/UnitStats.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Random.h"
 #include "platform/Time.h"
 
@@ -13,7 +13,7 @@ using namespace cf;
 
 void FlameController::Start() {
     lifeTime = Random::Range(1.f, 3.f);
-    cf::Destroy(gameObject(), lifeTime);
+    cf::Destroy(sceneObject(), lifeTime);
 }
 
 void FlameController::Update() {

@@ -6,8 +6,8 @@
 #include "Unit/Unit.h"
 #include "Unit/UnitStats.h"
 #include "platform/Animator.h"
-#include "platform/AnimatorController.h"
-#include "platform/GameObject.h"
+#include "platform/AnimationGraph.h"
+#include "platform/SceneObject.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/TrailRenderer.h"
 
@@ -37,7 +37,7 @@ void GrenadeController::ResetTween() {
     if (pathTween) pathTween->Kill();
     rotateTween.reset();
     pathTween.reset();
-    DOTween::Kill(gameObject());
+    Tweens::Kill(sceneObject());
 }
 
 void GrenadeController::ThrowAnimation(Vector3 start, Vector3 end, Unit* thrower) {
@@ -45,13 +45,13 @@ void GrenadeController::ThrowAnimation(Vector3 start, Vector3 end, Unit* thrower
     transform().SetEulerAngles({});
     owner = thrower;
     ResetTween();
-    rotateTween = DORotate(transform(), {0.f, 0.f, 360.f}, kSpinSeconds, RotateMode::FastBeyond360)
-                      ->SetEase(Ease::Linear)
-                      ->SetLoops(-1);
+    rotateTween = RotateTo(transform(), {0.f, 0.f, 360.f}, kSpinSeconds, RotateMode::FastBeyond360)
+                      ->WithEase(Ease::Linear)
+                      ->WithLoops(-1);
     Vector3 middle = (start + end) * 0.5f + Vector3(0.f, arcHeight, 0.f);
-    pathTween = DOPath(transform(), {middle, end}, duration, PathType::CatmullRom)
-                    ->SetEase(Ease::Linear)
-                    ->OnComplete([this] { OnHitTarget(); });
+    pathTween = FollowPath(transform(), {middle, end}, duration, PathType::CatmullRom)
+                    ->WithEase(Ease::Linear)
+                    ->WhenDone([this] { OnHitTarget(); });
 }
 
 void GrenadeController::OnHitTarget() {
@@ -69,7 +69,7 @@ void GrenadeController::DoDamage() {
     if (!mine) return;
     std::vector<Ref<Unit>> hit;
     for (Unit* u : CombatCheck::UnitsInCircle(CombatCheck::Position(*this), blastRadius))
-        if (!u->CompareTag(thrower->tag())) hit.emplace_back(u);
+        if (!u->HasTag(thrower->tag())) hit.emplace_back(u);
     for (const Ref<Unit>& r : hit) {
         Unit* u = r.get();
         UnitStats* theirs = u ? u->stats() : nullptr;
@@ -82,5 +82,5 @@ void GrenadeController::DoDamage() {
 }
 
 void GrenadeController::ReturnToPool() {
-    if (isActiveAndEnabled()) StartCoroutine(CombatCheck::ReturnAfterTrail(*this));
+    if (isActiveAndEnabled()) StartRoutine(CombatCheck::ReturnAfterTrail(*this));
 }

@@ -6,7 +6,7 @@
 #include "Unit/Unit.h"
 #include "Unit/UnitKind.h"
 #include "Unit/UnitStats.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Tween.h"
 
 using namespace cf;
@@ -25,11 +25,11 @@ void MagicController::TakeMagicDamage() {
     if (!mine) return;
     const Vector2 centre = CombatCheck::Position(*this);
     const Vector3 heart = transform().position();
-    auto isVictim = [shaman](const Unit* u) { return !u->IsDead && !u->CompareTag(shaman->tag()); };
+    auto isVictim = [shaman](const Unit* u) { return !u->IsDead && !u->HasTag(shaman->tag()); };
 
     for (Unit* u : CombatCheck::UnitsInCircle(centre, adsorbRadius))
         if (isVictim(u) && !UnitKind::IsStructure(u) && !UnitKind::IsTree(u))
-            DOMove(u->transform(), heart, kPullSeconds);
+            MoveTo(u->transform(), heart, kPullSeconds);
 
     std::vector<Ref<Unit>> hurt;
     for (Unit* u : CombatCheck::UnitsInCircle(centre, attackRadius))

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/Animator.h"
-#include "platform/AnimatorController.h"
+#include "platform/AnimationGraph.h"
 #include "platform/ContentReader.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Time.h"
 
@@ -24,7 +24,7 @@ void Pointer::Update() {
     Timer += Time::deltaTime();
     float f = ScaleCurve.Evaluate(Timer);
     transform().SetLocalScale({m_Scale.x * f, m_Scale.y * f, m_Scale.z * f});
-    if (Timer > ExistWindow) Destroy(gameObject());
+    if (Timer > ExistWindow) Destroy(sceneObject());
 }
 
 // ---- Template -----------------------------------------------------------------------------
@@ -95,13 +95,13 @@ MarkerSettings Read(const json& j) {
 }
 }  // namespace
 
-PrefabPtr Pointer::LoadTemplate(std::string* error) {
+RecipePtr Pointer::LoadTemplate(std::string* error) {
     MarkerSettings s;
-    AnimatorControllerPtr controller;
+    AnimationGraphPtr controller;
     auto read = [&](const json& j) {
         s = Read(j);
         std::string animError;
-        controller = AnimatorController::Load(s.animator, "", &animError);
+        controller = AnimationGraph::Load(s.animator, "", &animError);
         if (!controller) Fail("animator", animError);
     };
     if (!ContentReader::InContent("objects/pointer.json", {"(file)", "cannot be read",
@@ -109,7 +109,7 @@ PrefabPtr Pointer::LoadTemplate(std::string* error) {
              .Read(read, error))
         return nullptr;
 
-    return std::make_shared<Prefab>(s.name, [s, controller](GameObject& g) {
+    return std::make_shared<Recipe>(s.name, [s, controller](SceneObject& g) {
         g.transform().SetLocalScale({s.scale.x, s.scale.y, 1.f});
         auto* renderer = g.AddComponent<SpriteRenderer>();
         renderer->sortingLayerName = s.sortingLayer;

@@ -12,7 +12,7 @@
 #include "platform/AnimationCurve.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
-#include "platform/Prefab.h"
+#include "platform/Recipe.h"
 
 class Pointer : public cf::Component {
 public:
@@ -26,7 +26,7 @@ public:
 
     // Reads Content/objects/pointer.json. On a fault: null, and `error` is one line
     // "Content/objects/pointer.json: <key>: <what is wrong>".
-    static cf::PrefabPtr LoadTemplate(std::string* error);
+    static cf::RecipePtr LoadTemplate(std::string* error);
 
 protected:
     void Start() override;

@@ -23,13 +23,13 @@ class Unit;
 
 class WaterController : public cf::Component {
 public:
-    void OnTriggerEnter2D(cf::Collider2D* other) override;
+    void OnAreaEnter(cf::Collider* other) override;
     // Whether a unit whose feet stand at `feet` is in this water.
     bool Covers(cf::Vector3 feet) const;
 
 private:
-    cf::Routine Watch(cf::Ref<Unit> unit, cf::Ref<cf::Collider2D> body);
-    bool Reaches(const cf::Collider2D& body) const;
+    cf::Routine Watch(cf::Ref<Unit> unit, cf::Ref<cf::Collider> body);
+    bool Reaches(const cf::Collider& body) const;
     static void Drown(Unit& unit);
 
     std::vector<cf::Ref<Unit>> m_Watched;

@@ -1,6 +1,6 @@
 #include "PathFinding/Node.h"
 
-Node::Node(cf::Vector3Int cell, cf::Vector3 cellSize, bool isWalkable)
+Node::Node(cf::IntVec3 cell, cf::Vector3 cellSize, bool isWalkable)
     : ButtomX(cell.x),
       ButtomY(cell.y),
       IsWalkable(isWalkable),

@@ -20,7 +20,7 @@ public:
     int fCost = 0;
     Node* parent = nullptr;
 
-    Node(cf::Vector3Int cell, cf::Vector3 cellSize, bool isWalkable);
+    Node(cf::IntVec3 cell, cf::Vector3 cellSize, bool isWalkable);
 
     cf::Vector2 GetPosition() const;
     // Diagnostic label "(x,y)" of the cell.

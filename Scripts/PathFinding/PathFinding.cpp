@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <utility>
 
-PathFinding::PathFinding(cf::BoundsInt cellBounds, cf::Vector3 cellSize,
-                         std::function<bool(cf::Vector3Int)> canWalkAtTile)
+PathFinding::PathFinding(cf::CellBounds cellBounds, cf::Vector3 cellSize,
+                         std::function<bool(cf::IntVec3)> canWalkAtTile)
     : m_CanWalkAtTile(std::move(canWalkAtTile)),
       m_Width(std::max(cellBounds.size.x, 0)),
       m_Height(std::max(cellBounds.size.y, 0)),
@@ -36,11 +36,11 @@ PathFinding::GridView<const Node> PathFinding::Grid() const {
     return {m_Grid.data(), m_Width, m_Height};
 }
 
-void PathFinding::InitiaizeGrid(cf::Vector3Int offset) {
+void PathFinding::InitiaizeGrid(cf::IntVec3 offset) {
     m_Grid.clear();
     for (int c = 0; c < m_Width; ++c) {
         for (int r = 0; r < m_Height; ++r) {
-            const cf::Vector3Int cell{offset.x + c, offset.y + r, 0};
+            const cf::IntVec3 cell{offset.x + c, offset.y + r, 0};
             const bool walkable = m_CanWalkAtTile ? m_CanWalkAtTile(cell) : false;
             m_Grid.emplace_back(cell, m_CellSize, walkable);
         }
@@ -48,7 +48,7 @@ void PathFinding::InitiaizeGrid(cf::Vector3Int offset) {
 }
 
 bool PathFinding::AskWalkable(const Node& node) const {
-    return m_CanWalkAtTile ? m_CanWalkAtTile(cf::Vector3Int{node.ButtomX, node.ButtomY, 0}) : false;
+    return m_CanWalkAtTile ? m_CanWalkAtTile(cf::IntVec3{node.ButtomX, node.ButtomY, 0}) : false;
 }
 
 std::int32_t PathFinding::CellToIndex(cf::Vector3 position) const {
@@ -91,7 +91,7 @@ bool PathFinding::CanReachDestination(cf::Vector3 start, cf::Vector3 end) {
     return reached;
 }
 
-void PathFinding::UpdateNodesInArea(cf::Vector3Int start, int width, int height) {
+void PathFinding::UpdateNodesInArea(cf::IntVec3 start, int width, int height) {
     // Clip the area to the grid first: the same cells in the same order as walking the whole
     // area and skipping the outside ones, without overflowing on far-off areas.
     const long long iBegin = std::max(0LL, static_cast<long long>(m_GridOffset.x) - start.x);

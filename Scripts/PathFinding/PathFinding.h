@@ -53,8 +53,8 @@ public:
 
     // cellBounds and cellSize are the walkable layer's; canWalkAtTile is asked once per cell
     // now and again on every update. An empty callback makes every cell blocked.
-    PathFinding(cf::BoundsInt cellBounds, cf::Vector3 cellSize,
-                std::function<bool(cf::Vector3Int)> canWalkAtTile);
+    PathFinding(cf::CellBounds cellBounds, cf::Vector3 cellSize,
+                std::function<bool(cf::IntVec3)> canWalkAtTile);
     // Others hold pointers to the nodes; a copy would silently detach them.
     PathFinding(const PathFinding&) = delete;
     PathFinding& operator=(const PathFinding&) = delete;
@@ -72,7 +72,7 @@ public:
     std::vector<Node*> FindPath(cf::Vector3 start, cf::Vector3 end);
     bool CanReachDestination(cf::Vector3 start, cf::Vector3 end);
     // Re-asks walkability for the cells of the area that lie inside the grid.
-    void UpdateNodesInArea(cf::Vector3Int start, int width, int height);
+    void UpdateNodesInArea(cf::IntVec3 start, int width, int height);
     void UpdateNodesOverMap();
 
     // Nodes the last search took from the open set and expanded, as the plain search counts
@@ -108,7 +108,7 @@ private:
         int nearest;  // lowest distance to the goal of a cell other than the start
     };
 
-    void InitiaizeGrid(cf::Vector3Int offset);
+    void InitiaizeGrid(cf::IntVec3 offset);
     bool AskWalkable(const Node& node) const;
     std::int32_t CellToIndex(cf::Vector3 position) const;
     // reachOnly: stop as soon as the goal is known to be cut off.
@@ -142,10 +142,10 @@ private:
     static int Distance(int dx, int dy);
 
     std::vector<Node> m_Grid;
-    std::function<bool(cf::Vector3Int)> m_CanWalkAtTile;
+    std::function<bool(cf::IntVec3)> m_CanWalkAtTile;
     int m_Width = 0;
     int m_Height = 0;
-    cf::Vector3Int m_GridOffset;
+    cf::IntVec3 m_GridOffset;
     cf::Vector3 m_CellSize;
     std::array<std::vector<OpenEntry>, kRing> m_OpenList;
     int m_CloseListCount = 0;

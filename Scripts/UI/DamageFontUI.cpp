@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Manager/GameObjectPool.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Random.h"
 #include "platform/Tween.h"
 #include "platform/WorldText.h"
@@ -33,23 +33,23 @@ void DamageFontUI::SetFontValue(int value, int fontSize, Vector2 startPos, Color
 
 void DamageFontUI::PopupFont() {
     // A copy back from the pool may still carry last time's motion.
-    DOTween::Kill(gameObject());
+    Tweens::Kill(sceneObject());
     Transform& t = transform();
     float scale = Random::Cosmetic().Range(1.2f, 1.4f);
     t.SetLocalScale({0, 0, 0});
     Vector3 risen = t.position() + Vector3(0, 1, 0);
     Ref<DamageFontUI> self(this);
-    auto sequence = DOTween::MakeSequence();
-    sequence->Append(DOScale(t, scale, 1.f));
-    sequence->Append(DOMove(t, risen, 1.f)->SetEase(Ease::InQuad));
-    if (WorldText* text = DamageFont()) sequence->Join(DOFade(text, 0.f, 2.f));
-    sequence->SetEase(Ease::OutBack);
-    sequence->SetTarget(gameObject());
-    sequence->OnComplete([self] {
+    auto sequence = Tweens::MakeSequence();
+    sequence->Append(ScaleTo(t, scale, 1.f));
+    sequence->Append(MoveTo(t, risen, 1.f)->WithEase(Ease::InQuad));
+    if (WorldText* text = DamageFont()) sequence->Join(FadeTo(text, 0.f, 2.f));
+    sequence->WithEase(Ease::OutBack);
+    sequence->SetTarget(sceneObject());
+    sequence->WhenDone([self] {
         if (self) self->ReturnToPool();
     });
 }
 
 void DamageFontUI::ReturnToPool() {
-    GameObjectPool::Get()->ReturnToPool(GameObjectPool::KeyOf(gameObject()), gameObject());
+    GameObjectPool::Get()->ReturnToPool(GameObjectPool::KeyOf(sceneObject()), sceneObject());
 }

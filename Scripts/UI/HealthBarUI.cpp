@@ -5,7 +5,7 @@
 #include "UI/WorldSlider.h"
 #include "Unit/Unit.h"
 #include "Unit/UnitStats.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 
 using namespace cf;
 
@@ -14,7 +14,7 @@ WorldSlider* HealthBarUI::slider() const {
 }
 
 Unit* HealthBarUI::unit() const {
-    return gameObject()->GetComponentInParent<Unit>();
+    return sceneObject()->FindInParents<Unit>();
 }
 
 void HealthBarUI::Start() {
@@ -25,7 +25,7 @@ void HealthBarUI::Start() {
         if (UnitStats* s = u->stats())
             s->onHealthChanged.AddListener(this, [this] { HealthChange(); });
     }
-    gameObject()->SetActive(false);
+    sceneObject()->SetActive(false);
 }
 
 void HealthBarUI::Flip() {

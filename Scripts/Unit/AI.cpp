@@ -5,7 +5,7 @@
 #include "Manager/TilemapManager.h"
 #include "PathFinding/Node.h"
 #include "Unit/HumanoidUnit.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Time.h"
 
 using namespace cf;
@@ -24,13 +24,13 @@ Vector3 CentreOf(const Node* node) {
 
 // A diagonal first step from a point off the centre of `own` runs through one of the two cells
 // beside the corner it heads for, not through the corner itself. That cell, or none.
-std::optional<Vector3Int> CellCutOnTheWay(Vector3 from, const Node& own, const Node& next) {
+std::optional<IntVec3> CellCutOnTheWay(Vector3 from, const Node& own, const Node& next) {
     const float stepX = next.CenterX - own.CenterX, stepY = next.CenterY - own.CenterY;
     if (next.ButtomX == own.ButtomX || next.ButtomY == own.ButtomY) return std::nullopt;
     // How far the point stands towards the next cell, along each axis, in steps.
     const float u = (from.x - own.CenterX) / stepX, v = (from.y - own.CenterY) / stepY;
-    if (u > v) return Vector3Int{next.ButtomX, own.ButtomY, 0};
-    if (v > u) return Vector3Int{own.ButtomX, next.ButtomY, 0};
+    if (u > v) return IntVec3{next.ButtomX, own.ButtomY, 0};
+    if (v > u) return IntVec3{own.ButtomX, next.ButtomY, 0};
     return std::nullopt;
 }
 }  // namespace
@@ -44,7 +44,7 @@ TilemapManager* AI::Tilemap() {
     return m_TilemapManager.get();
 }
 
-void AI::Awake() {
+void AI::OnCreate() {
     m_TilemapManager = TilemapManager::Get();
     m_CurrentPath.clear();
 }
@@ -86,7 +86,7 @@ void AI::KeepFirstStepDry(TilemapManager& tilemap, std::vector<Node*>& path) con
     const Vector3 from = transform().position();
     Node* own = tilemap.FindNode(from);
     if (!own || !own->IsWalkable || path.front() == own) return;
-    const std::optional<Vector3Int> cut = CellCutOnTheWay(from, *own, *path.front());
+    const std::optional<IntVec3> cut = CellCutOnTheWay(from, *own, *path.front());
     if (cut && tilemap.IsUnderWaterTile(*cut)) path.insert(path.begin(), own);
 }
 

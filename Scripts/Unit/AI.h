@@ -41,7 +41,7 @@ public:
     static constexpr float kArriveDistance = 0.1f;
 
 protected:
-    void Awake() override;
+    void OnCreate() override;
     void Start() override;
     void Update() override;
 

@@ -5,7 +5,7 @@
 #include "Object/ArrowController.h"
 #include "Unit/CombatCheck.h"
 #include "platform/Animator.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 
 using namespace cf;
 
@@ -38,7 +38,7 @@ void ArcherUnit::JudgeAngleToAttack(float angle) {
 void ArcherUnit::LaunchArrow() {
     if (!HasRegisteredTarget()) return;
     GameManager* gm = Manager();
-    GameObject* arrow = CombatCheck::TakeFromPool(gm ? gm->arrow : nullptr);
+    SceneObject* arrow = CombatCheck::TakeFromPool(gm ? gm->arrow : nullptr);
     if (!arrow) return;
     auto* controller = arrow->GetComponent<ArrowController>();
     if (!controller) return;

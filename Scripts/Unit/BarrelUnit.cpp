@@ -9,7 +9,7 @@
 #include "Unit/CombatCheck.h"
 #include "Unit/UnitStats.h"
 #include "platform/Animator.h"
-#include "platform/CapsuleCollider2D.h"
+#include "platform/CapsuleCollider.h"
 #include "platform/Random.h"
 #include "platform/Time.h"
 
@@ -54,7 +54,7 @@ int BarrelUnit::FalloffDamage(float distance, int damage) {
 void BarrelUnit::TakeBomb() {
     const Vector2 centre = CombatCheck::Position(*this);
     const std::vector<Unit*> hit =
-        CombatCheck::UnitsInCircle(centre, ObjectCheckRadius, GetComponent<CapsuleCollider2D>());
+        CombatCheck::UnitsInCircle(centre, ObjectCheckRadius, GetComponent<CapsuleCollider>());
     PlayAttackSound();
     UnitStats* mine = stats();
     const int damage = mine ? mine->Damage.GetValue() : 0;
@@ -81,7 +81,7 @@ void BarrelUnit::TakeBomb() {
             if (Random::Range(0, 100) > kFireRoll) continue;
             Vector3 at{cell->CenterX + static_cast<float>(i), cell->CenterY + static_cast<float>(j),
                        0.f};
-            cf::Instantiate(flamePrefab, at);
+            cf::Clone(flamePrefab, at);
             CombatCheck::PlaySFX(13);
         }
 }

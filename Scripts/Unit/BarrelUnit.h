@@ -8,12 +8,12 @@
 #pragma once
 
 #include "Unit/HumanoidUnit.h"
-#include "platform/Prefab.h"
+#include "platform/Recipe.h"
 
 class BarrelUnit : public HumanoidUnit {
 public:
     // A burning patch (FlameController).
-    cf::PrefabPtr flamePrefab;
+    cf::RecipePtr flamePrefab;
 
     void UpdateBehaviour() override;
     void SelectedUnit() override;

@@ -8,9 +8,9 @@
 #include "Unit/HumanoidUnit.h"
 #include "Unit/Unit.h"
 #include "platform/Animator.h"
-#include "platform/Collider2D.h"
-#include "platform/GameObject.h"
-#include "platform/Physics2D.h"
+#include "platform/Collider.h"
+#include "platform/SceneObject.h"
+#include "platform/Physics.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Time.h"
 #include "platform/TrailRenderer.h"
@@ -59,11 +59,11 @@ bool CombatCheck::IsLive(const Unit* unit) {
 }
 
 std::vector<Unit*> CombatCheck::UnitsInCircle(Vector2 centre, float radius,
-                                              const Collider2D* except) {
+                                              const Collider* except) {
     std::vector<Unit*> found;
-    for (Collider2D* c : Physics2D::OverlapCircleAll(centre, radius)) {
+    for (Collider* c : Physics::CollidersInCircle(centre, radius)) {
         if (c == except) continue;
-        if (Unit* u = c->gameObject()->GetComponent<Unit>()) found.push_back(u);
+        if (Unit* u = c->sceneObject()->GetComponent<Unit>()) found.push_back(u);
     }
     return found;
 }
@@ -72,7 +72,7 @@ void CombatCheck::PlaySFX(int index) {
     AudioManager::Get()->PlaySFX(index);
 }
 
-GameObject* CombatCheck::TakeFromPool(const PrefabPtr& prefab) {
+SceneObject* CombatCheck::TakeFromPool(const RecipePtr& prefab) {
     if (!prefab) return nullptr;
     return GameObjectPool::Get()->GetFromPool(prefab->name());
 }
@@ -98,8 +98,8 @@ cf::Routine CombatCheck::ReturnAfterTrail(cf::Component& projectile) {
     auto* sprite = projectile.GetComponent<cf::SpriteRenderer>();
     auto* trail = projectile.GetComponent<cf::TrailRenderer>();
     if (sprite) sprite->SetEnabled(false);
-    co_await cf::WaitForSeconds(trail ? trail->time : 0.f);
+    co_await cf::WaitSeconds(trail ? trail->time : 0.f);
     if (sprite) sprite->SetEnabled(true);
-    cf::GameObject* obj = projectile.gameObject();
+    cf::SceneObject* obj = projectile.sceneObject();
     GameObjectPool::Get()->ReturnToPool(GameObjectPool::KeyOf(obj), obj);
 }

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "platform/Math.h"
-#include "platform/Prefab.h"
+#include "platform/Recipe.h"
 #include "platform/Routine.h"
 
 class HumanoidUnit;
 class Unit;
 namespace cf {
-class Collider2D;
+class Collider;
 class Component;
-class GameObject;
+class SceneObject;
 }  // namespace cf
 
 class CombatCheck {
@@ -56,10 +56,10 @@ public:
     // The unit each collider belongs to, in the query's order; a unit with two colliders in the
     // area is listed twice.
     static std::vector<Unit*> UnitsInCircle(cf::Vector2 centre, float radius,
-                                            const cf::Collider2D* except = nullptr);
+                                            const cf::Collider* except = nullptr);
 
     static void PlaySFX(int index);
     // A copy of a pooled template (its pool key is the template's name); none when the template
     // is not set.
-    static cf::GameObject* TakeFromPool(const cf::PrefabPtr& prefab);
+    static cf::SceneObject* TakeFromPool(const cf::RecipePtr& prefab);
 };

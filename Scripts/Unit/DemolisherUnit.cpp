@@ -3,7 +3,7 @@
 #include "Object/GrenadeController.h"
 #include "Unit/CombatCheck.h"
 #include "platform/Animator.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 
 using namespace cf;
 
@@ -17,7 +17,7 @@ void DemolisherUnit::ThrowFirecraker() {
     PlayAttackSound();
     if (!HasRegisteredTarget()) return;
     GameManager* gm = Manager();
-    GameObject* grenade = CombatCheck::TakeFromPool(gm ? gm->firecraker : nullptr);
+    SceneObject* grenade = CombatCheck::TakeFromPool(gm ? gm->firecraker : nullptr);
     if (!grenade) return;
     if (auto* controller = grenade->GetComponent<GrenadeController>())
         controller->ThrowAnimation(transform().position(), Target->transform().position(), this);

@@ -8,9 +8,9 @@
 #include "Unit/UnitKind.h"
 #include "Unit/UnitStats.h"
 #include "platform/Animator.h"
-#include "platform/CapsuleCollider2D.h"
-#include "platform/GameObject.h"
-#include "platform/Physics2D.h"
+#include "platform/CapsuleCollider.h"
+#include "platform/SceneObject.h"
+#include "platform/Physics.h"
 
 using namespace cf;
 
@@ -22,9 +22,9 @@ float Distance2D(const Component* a, const Component* b) {
 
 // Whether the unit's capsule collider is among those touching the circle.
 bool CapsuleInCircle(const Unit* unit, Vector2 centre, float radius) {
-    auto* capsule = unit->GetComponent<CapsuleCollider2D>();
+    auto* capsule = unit->GetComponent<CapsuleCollider>();
     if (!capsule) return false;
-    for (Collider2D* c : Physics2D::OverlapCircleAll(centre, radius))
+    for (Collider* c : Physics::CollidersInCircle(centre, radius))
         if (c == capsule) return true;
     return false;
 }
@@ -36,7 +36,7 @@ AI* HumanoidUnit::ai() const {
 }
 
 Animator* HumanoidUnit::anim() const {
-    return gameObject()->GetComponentInChildren<Animator>();
+    return sceneObject()->FindInChildren<Animator>();
 }
 
 bool HumanoidUnit::HasRegisteredTarget() {
@@ -96,7 +96,7 @@ void HumanoidUnit::FindClosestEnemyInRange() {
     Enemies.clear();
     for (const Ref<Unit>& r : Manager()->RegisteredUnits) {
         Unit* u = r.get();
-        if (!u || u->IsDead || u->CompareTag(tag()) || UnitKind::IsResourceTag(u->tag())) continue;
+        if (!u || u->IsDead || u->HasTag(tag()) || UnitKind::IsResourceTag(u->tag())) continue;
         Enemies.push_back(r);
     }
     Unit* closest = nullptr;
@@ -119,7 +119,7 @@ void HumanoidUnit::FindFriendlyForce() {
     Enemies.clear();
     for (const Ref<Unit>& r : Manager()->RegisteredUnits) {
         Unit* u = r.get();
-        if (!u || u->IsDead || !u->CompareTag(tag())) continue;
+        if (!u || u->IsDead || !u->HasTag(tag())) continue;
         UnitStats* s = u->stats();
         if (s && s->isInjured()) Enemies.push_back(r);
     }

@@ -119,9 +119,9 @@ void LancerUnit::JudgeHitBackAngle() {
     const float degrees = ThrustAngle(a ? a->GetCurrentStateName() : std::string());
     const Vector3 end = HitBackEnd(CombatCheck::Position(*target), degrees, side);
     Ref<HumanoidUnit> pushed(target);
-    DOMove(target->transform(), end, kHitBackSeconds)
-        ->SetEase(Ease::OutBack)
-        ->OnComplete([pushed, end] { OnPullingTarget(pushed, end); });
+    MoveTo(target->transform(), end, kHitBackSeconds)
+        ->WithEase(Ease::OutBack)
+        ->WhenDone([pushed, end] { OnPullingTarget(pushed, end); });
 }
 
 void LancerUnit::OnPullingTarget(const Ref<HumanoidUnit>& target, Vector3 point) {

@@ -3,7 +3,7 @@
 #include "Unit/CombatCheck.h"
 #include "Unit/UnitStats.h"
 #include "platform/Animator.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Random.h"
 
 using namespace cf;
@@ -19,7 +19,7 @@ void MonkUnit::UpdateBehaviour() {
 void MonkUnit::HealInjuredUnits() {
     targets.clear();
     for (Unit* u : CombatCheck::UnitsInCircle(CombatCheck::Position(*this), ObjectCheckRadius)) {
-        if (u->IsDead || !u->CompareTag(tag())) continue;
+        if (u->IsDead || !u->HasTag(tag())) continue;
         UnitStats* s = u->stats();
         if (s && s->isInjured()) targets.emplace_back(u);
     }
@@ -51,7 +51,7 @@ void MonkUnit::Heal(Unit* target, float fraction) {
 
 void MonkUnit::GenerateHealEffect(Transform& target) {
     GameManager* gm = Manager();
-    GameObject* effect = CombatCheck::TakeFromPool(gm ? gm->healEffect : nullptr);
+    SceneObject* effect = CombatCheck::TakeFromPool(gm ? gm->healEffect : nullptr);
     if (!effect) return;
     effect->transform().SetPosition(target.position() - Vector3(0.f, 0.25f, 0.f));
     effect->transform().SetEulerAngles({});

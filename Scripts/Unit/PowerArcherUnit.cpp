@@ -7,7 +7,7 @@
 #include "Unit/CombatCheck.h"
 #include "Unit/UnitKind.h"
 #include "platform/Animator.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Random.h"
 
 using namespace cf;
@@ -25,7 +25,7 @@ int PowerArcherUnit::DrawVolleySize(int candidates) const {
 void PowerArcherUnit::LaunchArrow() {
     std::vector<Unit*> candidates;
     for (Unit* u : CombatCheck::UnitsInCircle(CombatCheck::Position(*this), ObjectCheckRadius)) {
-        if (u->IsDead || u->CompareTag(tag()) || UnitKind::IsResourceTag(u->tag())) continue;
+        if (u->IsDead || u->HasTag(tag()) || UnitKind::IsResourceTag(u->tag())) continue;
         candidates.push_back(u);
     }
     if (candidates.empty()) return;
@@ -33,7 +33,7 @@ void PowerArcherUnit::LaunchArrow() {
     const int count = DrawVolleySize(static_cast<int>(candidates.size()));
     GameManager* gm = Manager();
     for (int i = 0; i < count && !candidates.empty(); ++i) {
-        GameObject* arrow = CombatCheck::TakeFromPool(gm ? gm->bigArrow : nullptr);
+        SceneObject* arrow = CombatCheck::TakeFromPool(gm ? gm->bigArrow : nullptr);
         if (!arrow) return;
         arrow->transform().SetPosition(transform().position());
         arrow->transform().SetEulerAngles({});

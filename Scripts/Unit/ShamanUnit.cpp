@@ -3,7 +3,7 @@
 #include "Object/MagicController.h"
 #include "Unit/CombatCheck.h"
 #include "platform/Animator.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 
 using namespace cf;
 
@@ -16,7 +16,7 @@ void ShamanUnit::GenerateMagicExplosion() {
     if (!HasRegisteredTarget()) return;
     PlayAttackSound();
     GameManager* gm = Manager();
-    GameObject* magic = CombatCheck::TakeFromPool(gm ? gm->magicExplosion : nullptr);
+    SceneObject* magic = CombatCheck::TakeFromPool(gm ? gm->magicExplosion : nullptr);
     if (!magic) return;
     magic->transform().SetPosition(Target->transform().position());
     magic->transform().SetEulerAngles({});

@@ -6,14 +6,14 @@
 #include "Unit/UnitKind.h"
 #include "Unit/UnitStats.h"
 #include "Unit/VFX.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Resources.h"
 #include "platform/SpriteRenderer.h"
 
 using namespace cf;
 
 SpriteRenderer* Unit::sr() const {
-    return gameObject()->GetComponentInChildren<SpriteRenderer>(true);
+    return sceneObject()->FindInChildren<SpriteRenderer>(true);
 }
 
 UnitStats* Unit::stats() const {
@@ -87,5 +87,5 @@ void Unit::HideHealthBar() {
 }
 
 void Unit::DestroyUnit() {
-    cf::Destroy(gameObject());
+    cf::Destroy(sceneObject());
 }

@@ -24,7 +24,7 @@ class ActionSO;
 class UnitStats;
 class VFX;
 namespace cf {
-class GameObject;
+class SceneObject;
 class SpriteRenderer;
 }  // namespace cf
 
@@ -37,7 +37,7 @@ public:
     float CheckFrequency = 0.f;
     float CheckTimer = 0.f;
     bool IsDead = false;
-    cf::Ref<cf::GameObject> HealthBar;
+    cf::Ref<cf::SceneObject> HealthBar;
     // The sprite's material when the unit started; put back on deselection.
     cf::MaterialPtr originMaterial;
     // The type's sound effects (indexes into the sound list, set by its template); -1: silent.

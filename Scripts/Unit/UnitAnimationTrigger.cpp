@@ -4,7 +4,7 @@
 #include "Unit/HumanoidUnit.h"
 #include "Unit/UnitClassRegistry.h"
 #include "Unit/UnitStats.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 // The worker's tool events arrive with the worker; when it lands they move into its entry of
 // the class table (UnitClassRegistry.cpp) and this block goes.
 #if __has_include("Unit/WorkerUnit.h")
@@ -32,12 +32,12 @@ UnitAnimationTrigger::UnitAnimationTrigger() {
 #endif
 }
 
-void UnitAnimationTrigger::Awake() {
-    m_unit = gameObject()->GetComponentInParent<HumanoidUnit>();
+void UnitAnimationTrigger::OnCreate() {
+    m_unit = sceneObject()->FindInParents<HumanoidUnit>();
 }
 
 HumanoidUnit* UnitAnimationTrigger::unit() {
-    if (!m_unit && gameObject()) m_unit = gameObject()->GetComponentInParent<HumanoidUnit>();
+    if (!m_unit && sceneObject()) m_unit = sceneObject()->FindInParents<HumanoidUnit>();
     return m_unit.get();
 }
 

@@ -31,7 +31,7 @@ public:
     static constexpr float kDestroyDelay = 5.f;
 
 protected:
-    void Awake() override;
+    void OnCreate() override;
 
 private:
     template <class T, class Fn>

@@ -22,12 +22,12 @@
 #include "Unit/UnitStats.h"
 #include "Unit/VFX.h"
 #include "platform/Animator.h"
-#include "platform/AnimatorController.h"
-#include "platform/CapsuleCollider2D.h"
+#include "platform/AnimationGraph.h"
+#include "platform/CapsuleCollider.h"
 #include "platform/ContentReader.h"
 #include "platform/Files.h"
-#include "platform/GameObject.h"
-#include "platform/LayerMask.h"
+#include "platform/SceneObject.h"
+#include "platform/PhysicsLayers.h"
 #include "platform/Resources.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/WorldText.h"
@@ -39,10 +39,10 @@ namespace {
 
 struct CatalogState {
     std::map<std::string, UnitDefinitionPtr> types;
-    std::map<std::pair<std::string, std::string>, PrefabPtr> templates;
+    std::map<std::pair<std::string, std::string>, RecipePtr> templates;
     // Factories registered over the class table's (tests).
     std::map<std::string, UnitCatalog::UnitFactory> factories;
-    PrefabPtr blood, levelUp, damageFont;
+    RecipePtr blood, levelUp, damageFont;
 };
 
 CatalogState& State() {
@@ -210,7 +210,7 @@ UnitDefinitionPtr ReadDefinition(const std::string& type, const json& j) {
 
     ReadOwners(j, *def);
     def->layer = ReadText(Require(j, "layer", "layer"), "layer");
-    if (LayerMask::NameToLayer(def->layer) < 0) Fail("layer", "no physics layer " + def->layer);
+    if (PhysicsLayers::Index(def->layer) < 0) Fail("layer", "no physics layer " + def->layer);
     ReadStats(j, *def);
     def->damageType = ReadDamageType(Require(j, "damageType", "damageType"));
     ReadExperience(j, *def);
@@ -230,17 +230,17 @@ UnitDefinitionPtr ReadDefinition(const std::string& type, const json& j) {
 
 // ---- Building templates -------------------------------------------------------------------
 
-void AddSprite(GameObject& root, const UnitDefinition& def, const std::string& side) {
-    GameObject* body = GameObject::Create("Sprite");
+void AddSprite(SceneObject& root, const UnitDefinition& def, const std::string& side) {
+    SceneObject* body = SceneObject::Create("Sprite");
     body->transform().SetParent(&root.transform(), false);
     auto* renderer = body->AddComponent<SpriteRenderer>();
     renderer->sortingLayerName = "Unit";
     auto* animator = body->AddComponent<Animator>();
-    animator->SetController(AnimatorController::Get(def.animator, UnitCatalog::Variant(side)));
+    animator->SetController(AnimationGraph::Get(def.animator, UnitCatalog::Variant(side)));
     // The clips' events reach the unit through the relay on the animated body.
     if (def.walks) body->AddComponent<UnitAnimationTrigger>();
 
-    GameObject* shadow = GameObject::Create("Shadow");
+    SceneObject* shadow = SceneObject::Create("Shadow");
     shadow->transform().SetParent(&root.transform(), false);
     auto* shade = shadow->AddComponent<SpriteRenderer>();
     shade->sprite = Resources::LoadSprite("tiles/shadow");
@@ -250,8 +250,8 @@ void AddSprite(GameObject& root, const UnitDefinition& def, const std::string& s
     shadow->transform().SetLocalScale({width, width * 0.5f, 1.f});
 }
 
-GameObject* AddHealthBar(GameObject& root, const UnitDefinition& def) {
-    GameObject* bar = GameObject::Create("HealthBar");
+SceneObject* AddHealthBar(SceneObject& root, const UnitDefinition& def) {
+    SceneObject* bar = SceneObject::Create("HealthBar");
     bar->transform().SetParent(&root.transform(), false);
     bar->transform().SetLocalPosition(def.healthBarOffset);
     auto* slider = bar->AddComponent<WorldSlider>();
@@ -262,14 +262,14 @@ GameObject* AddHealthBar(GameObject& root, const UnitDefinition& def) {
     return bar;
 }
 
-GameObject* AddLevelBadge(GameObject& root, const UnitDefinition& def) {
-    GameObject* badge = GameObject::Create("LevelBadge");
+SceneObject* AddLevelBadge(SceneObject& root, const UnitDefinition& def) {
+    SceneObject* badge = SceneObject::Create("LevelBadge");
     badge->transform().SetParent(&root.transform(), false);
     badge->transform().SetLocalPosition(def.badgeOffset);
     auto* shield = badge->AddComponent<SpriteRenderer>();
     shield->sprite = Resources::LoadSprite("ui/level_badge");
     shield->sortingLayerName = "Overlay";
-    GameObject* level = GameObject::Create("Level");
+    SceneObject* level = SceneObject::Create("Level");
     level->transform().SetParent(&badge->transform(), false);
     level->transform().SetLocalPosition({0.f, -0.05f, 0.f});
     auto* text = level->AddComponent<WorldText>();
@@ -301,13 +301,13 @@ void Configure(Unit& unit, UnitStats& stats, const UnitDefinition& def) {
 }
 
 // An effect that plays one clip and removes itself when the clip has played.
-PrefabPtr MakeEffect(const std::string& name, const std::string& controller,
+RecipePtr MakeEffect(const std::string& name, const std::string& controller,
                      const std::string& sortingLayer) {
-    return std::make_shared<Prefab>(name, [controller, sortingLayer](GameObject& g) {
+    return std::make_shared<Recipe>(name, [controller, sortingLayer](SceneObject& g) {
         auto* renderer = g.AddComponent<SpriteRenderer>();
         renderer->sortingLayerName = sortingLayer;
         auto* animator = g.AddComponent<Animator>();
-        AnimatorControllerPtr c = AnimatorController::Get(controller, "");
+        AnimationGraphPtr c = AnimationGraph::Get(controller, "");
         animator->SetController(c);
         float length = 1.f;
         if (c)
@@ -364,7 +364,7 @@ bool UnitCatalog::LoadAll(std::string* error) {
         if (variants.empty()) variants.push_back("");
         for (const std::string& variant : variants) {
             std::string animError;
-            if (!AnimatorController::Load(def->animator, variant, &animError)) {
+            if (!AnimationGraph::Load(def->animator, variant, &animError)) {
                 if (error) *error = animError;
                 return false;
             }
@@ -407,27 +407,27 @@ UnitCatalog::UnitFactory UnitCatalog::FactoryFor(const UnitDefinition& def) {
     return def.walks ? UnitFactory(&Add<HumanoidUnit>) : UnitFactory(&Add<Unit>);
 }
 
-PrefabPtr UnitCatalog::MakeTemplate(const UnitDefinitionPtr& def, const std::string& side,
+RecipePtr UnitCatalog::MakeTemplate(const UnitDefinitionPtr& def, const std::string& side,
                                     const UnitFactory& factory) {
     if (!def || !factory) return nullptr;
-    return std::make_shared<Prefab>(def->TemplateName(side), [def, side, factory](GameObject& g) {
+    return std::make_shared<Recipe>(def->TemplateName(side), [def, side, factory](SceneObject& g) {
         const UnitDefinition& d = *def;
         g.SetTag(d.TagFor(side));
-        g.SetLayer(LayerMask::NameToLayer(d.layer));
+        g.SetLayer(PhysicsLayers::Index(d.layer));
         // The unit component comes first so that its frame step runs before the walker's.
         Unit* unit = factory(g, d);
         auto* stats = g.AddComponent<UnitStats>();
         auto* fx = g.AddComponent<VFX>();
         fx->BloodEffect = BloodEffectTemplate();
-        auto* capsule = g.AddComponent<CapsuleCollider2D>();
+        auto* capsule = g.AddComponent<CapsuleCollider>();
         capsule->SetSize(d.colliderSize);
         capsule->SetOffset(d.colliderOffset);
         if (d.walks && d.hasAI) g.AddComponent<AI>()->moveSpeed = d.moveSpeed;
 
         // The body is the first child: Unit::sr() is the first sprite renderer found.
         AddSprite(g, d, side);
-        GameObject* bar = AddHealthBar(g, d);
-        GameObject* badge = d.hasBadge ? AddLevelBadge(g, d) : nullptr;
+        SceneObject* bar = AddHealthBar(g, d);
+        SceneObject* badge = d.hasBadge ? AddLevelBadge(g, d) : nullptr;
         if (unit) {
             Configure(*unit, *stats, d);
             unit->HealthBar = bar;
@@ -437,34 +437,34 @@ PrefabPtr UnitCatalog::MakeTemplate(const UnitDefinitionPtr& def, const std::str
     });
 }
 
-PrefabPtr UnitCatalog::Template(const std::string& type, const std::string& side) {
+RecipePtr UnitCatalog::Template(const std::string& type, const std::string& side) {
     UnitDefinitionPtr def = Find(type);
     if (!def) return nullptr;
     if (!def->sides.empty() &&
         std::find(def->sides.begin(), def->sides.end(), side) == def->sides.end())
         return nullptr;
     auto key = std::make_pair(type, def->sides.empty() ? std::string() : side);
-    PrefabPtr& made = State().templates[key];
+    RecipePtr& made = State().templates[key];
     if (!made) made = MakeTemplate(def, side, FactoryFor(*def));
     return made;
 }
 
-PrefabPtr UnitCatalog::BloodEffectTemplate() {
-    PrefabPtr& p = State().blood;
+RecipePtr UnitCatalog::BloodEffectTemplate() {
+    RecipePtr& p = State().blood;
     if (!p) p = MakeEffect("BloodEffect", "blood", "Effects");
     return p;
 }
 
-PrefabPtr UnitCatalog::LevelUpTemplate() {
-    PrefabPtr& p = State().levelUp;
+RecipePtr UnitCatalog::LevelUpTemplate() {
+    RecipePtr& p = State().levelUp;
     if (!p) p = MakeEffect("LevelUpEffect", "level_up", "Effects");
     return p;
 }
 
-PrefabPtr UnitCatalog::DamageFontTemplate() {
-    PrefabPtr& p = State().damageFont;
+RecipePtr UnitCatalog::DamageFontTemplate() {
+    RecipePtr& p = State().damageFont;
     if (!p)
-        p = std::make_shared<Prefab>("DamageFont", [](GameObject& g) {
+        p = std::make_shared<Recipe>("DamageFont", [](SceneObject& g) {
             auto* text = g.AddComponent<WorldText>();
             text->sortingLayerName = "Effects";
             g.AddComponent<DamageFontUI>();

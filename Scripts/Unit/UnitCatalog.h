@@ -7,7 +7,7 @@
 // of the type for a side colour, made once:
 //
 //   root  "<Side><Type>" tagged "<Side>Unit" (or the neutral tag), on the type's physics layer:
-//         the unit component, UnitStats, VFX, CapsuleCollider2D, AI (walkers that have one)
+//         the unit component, UnitStats, VFX, CapsuleCollider, AI (walkers that have one)
 //   ├ "Sprite"     SpriteRenderer + Animator (the type's state machine in the side's colours)
 //   ├ "Shadow"     SpriteRenderer under the feet
 //   ├ "HealthBar"  WorldSlider + HealthBarUI (Unit::HealthBar)
@@ -24,7 +24,7 @@
 
 #include "Unit/UnitClassRegistry.h"
 #include "Unit/UnitDefinition.h"
-#include "platform/Prefab.h"
+#include "platform/Recipe.h"
 
 class Unit;
 
@@ -34,7 +34,7 @@ public:
     using UnitFactory = UnitClass::Factory;
 
     template <class T>
-    static Unit* Add(cf::GameObject& root, const UnitDefinition&) {
+    static Unit* Add(cf::SceneObject& root, const UnitDefinition&) {
         return root.AddComponent<T>();
     }
 
@@ -67,19 +67,19 @@ public:
 
     // A new template of `def` for `side` (ignored for neutral types) with the component the
     // factory adds.
-    static cf::PrefabPtr MakeTemplate(const UnitDefinitionPtr& def, const std::string& side,
+    static cf::RecipePtr MakeTemplate(const UnitDefinitionPtr& def, const std::string& side,
                                       const UnitFactory& factory);
     template <class T>
-    static cf::PrefabPtr MakeTemplate(const UnitDefinitionPtr& def, const std::string& side) {
+    static cf::RecipePtr MakeTemplate(const UnitDefinitionPtr& def, const std::string& side) {
         return MakeTemplate(def, side, &Add<T>);
     }
     // The template of a loaded type for a side, made once; null for an unknown type or a side
     // that cannot own it.
-    static cf::PrefabPtr Template(const std::string& type, const std::string& side);
+    static cf::RecipePtr Template(const std::string& type, const std::string& side);
 
     // Effects and the damage number the unit templates and the match controller use.
-    static cf::PrefabPtr BloodEffectTemplate();
-    static cf::PrefabPtr LevelUpTemplate();
+    static cf::RecipePtr BloodEffectTemplate();
+    static cf::RecipePtr LevelUpTemplate();
     // The template for GameManager::damageFont (pooled under its name, "DamageFont").
-    static cf::PrefabPtr DamageFontTemplate();
+    static cf::RecipePtr DamageFontTemplate();
 };

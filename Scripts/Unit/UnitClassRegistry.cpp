@@ -24,7 +24,7 @@
 #include "Unit/UnitAnimationTrigger.h"
 #include "Unit/UnitDefinition.h"
 #include "Unit/WarriorUnit.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ struct Entry {
 };
 
 template <class T>
-Unit* Add(cf::GameObject& root, const UnitDefinition&) {
+Unit* Add(cf::SceneObject& root, const UnitDefinition&) {
     return root.AddComponent<T>();
 }
 
@@ -86,14 +86,14 @@ UnitClass StandIn(std::string name, std::string base) {
     return c;
 }
 
-Unit* AddPowerArcher(cf::GameObject& root, const UnitDefinition& def) {
+Unit* AddPowerArcher(cf::SceneObject& root, const UnitDefinition& def) {
     auto* unit = root.AddComponent<PowerArcherUnit>();
     float amount = def.Extra("maxArrowAmount", 1.f);
     unit->maxArrowAmount = std::max(1, static_cast<int>(std::lround(amount)));
     return unit;
 }
 
-Unit* AddBarrel(cf::GameObject& root, const UnitDefinition&) {
+Unit* AddBarrel(cf::SceneObject& root, const UnitDefinition&) {
     auto* unit = root.AddComponent<BarrelUnit>();
     unit->flamePrefab = EffectCatalog::Flame();
     return unit;
@@ -116,7 +116,7 @@ std::vector<UnitClass> MakeTable() {
             .On("DestroyUnit", &HumanoidUnit::DestroyUnit)
             .On("DestroyUnitWithDelay",
                 [](HumanoidUnit& u, const cf::Component&) {
-                    cf::Destroy(u.gameObject(), UnitAnimationTrigger::kDestroyDelay);
+                    cf::Destroy(u.sceneObject(), UnitAnimationTrigger::kDestroyDelay);
                 }),
         Walker<WarriorUnit>("WarriorUnit"),
         Walker<LancerUnit>("LancerUnit")

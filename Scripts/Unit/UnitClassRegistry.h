@@ -30,12 +30,12 @@ class Unit;
 struct UnitDefinition;
 namespace cf {
 class Component;
-class GameObject;
+class SceneObject;
 }  // namespace cf
 
 struct UnitClass {
     // Adds the unit component to a fresh template root; the definition carries its extras.
-    using Factory = std::function<Unit*(cf::GameObject&, const UnitDefinition&)>;
+    using Factory = std::function<Unit*(cf::SceneObject&, const UnitDefinition&)>;
     // What an animation event does on a unit of the class; `relay` is the animated body.
     using EventHandler = std::function<void(HumanoidUnit&, const cf::Component& relay)>;
 

@@ -8,8 +8,8 @@
 #include "UI/DamageFontUI.h"
 #include "Unit/Unit.h"
 #include "Unit/VFX.h"
-#include "platform/CapsuleCollider2D.h"
-#include "platform/GameObject.h"
+#include "platform/CapsuleCollider.h"
+#include "platform/SceneObject.h"
 #include "platform/Random.h"
 #include "platform/WorldText.h"
 
@@ -113,10 +113,10 @@ void UnitStats::GetExp(UnitStats* victim) {
 }
 
 void UnitStats::LevelUp() {
-    if (LevelUpPrefab) Instantiate(LevelUpPrefab, transform().position());
+    if (LevelUpPrefab) Clone(LevelUpPrefab, transform().position());
     AudioManager::Get()->PlaySFX(kLevelUpSound);
     if (LevelUI)
-        if (auto* text = LevelUI->GetComponentInChildren<WorldText>(true))
+        if (auto* text = LevelUI->FindInChildren<WorldText>(true))
             text->text = std::to_string(m_ExpIndex + 1);
 }
 
@@ -154,13 +154,13 @@ void UnitStats::PopupDamageFont(UnitStats* target, int amount, Color color, int 
     newFont = PopFont(target, amount, color, fontSize);
 }
 
-GameObject* UnitStats::PopFont(UnitStats* target, int amount, Color color, int fontSize) {
+SceneObject* UnitStats::PopFont(UnitStats* target, int amount, Color color, int fontSize) {
     GameManager* gm = GameManager::Get();
     if (!gm->damageFont) return nullptr;
-    GameObject* font = GameObjectPool::Get()->GetFromPool(gm->damageFont->name());
+    SceneObject* font = GameObjectPool::Get()->GetFromPool(gm->damageFont->name());
     if (!font) return nullptr;
     float xOffset = 0.f;
-    if (auto* capsule = target->GetComponent<CapsuleCollider2D>())
+    if (auto* capsule = target->GetComponent<CapsuleCollider>())
         xOffset = capsule->size().x * target->transform().lossyScale().x * 0.5f;
     if (auto* ui = font->GetComponent<DamageFontUI>())
         ui->SetFontValue(amount, fontSize, Vector2(target->transform().position()), color,

@@ -15,7 +15,7 @@
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
-#include "platform/Prefab.h"
+#include "platform/Recipe.h"
 
 class Unit;
 
@@ -31,11 +31,11 @@ public:
     int CurrentHealth = 0;
     DamageType damageType = DamageType::Physical;
     // The number most recently popped for fire (recorded only).
-    cf::Ref<cf::GameObject> newFont;
+    cf::Ref<cf::SceneObject> newFont;
     cf::Color fontColor{0, 0, 0, 0};
-    cf::PrefabPtr LevelUpPrefab;
+    cf::RecipePtr LevelUpPrefab;
     // The level badge; a WorldText among its children shows the level. May be absent.
-    cf::Ref<cf::GameObject> LevelUI;
+    cf::Ref<cf::SceneObject> LevelUI;
     // Experience needed for each level-up, in order.
     std::vector<int> ExpList;
     int currentExp = 0;
@@ -71,7 +71,7 @@ private:
     void LevelUp();
     void PopupDamageFont(UnitStats* target, int amount, int fontSize);
     void PopupDamageFont(UnitStats* target, int amount, cf::Color color, int fontSize);
-    cf::GameObject* PopFont(UnitStats* target, int amount, cf::Color color, int fontSize);
+    cf::SceneObject* PopFont(UnitStats* target, int amount, cf::Color color, int fontSize);
     bool TargetIsDead(const UnitStats* target) const;
 
     int m_ExpIndex = 0;

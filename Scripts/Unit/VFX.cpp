@@ -1,7 +1,7 @@
 #include "Unit/VFX.h"
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 
 void VFX::Injured() {
-    if (BloodEffect) cf::Instantiate(BloodEffect, transform().position());
+    if (BloodEffect) cf::Clone(BloodEffect, transform().position());
 }

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "platform/Component.h"
-#include "platform/Prefab.h"
+#include "platform/Recipe.h"
 
 class VFX : public cf::Component {
 public:
-    cf::PrefabPtr BloodEffect;
+    cf::RecipePtr BloodEffect;
 
     void Injured();
 };

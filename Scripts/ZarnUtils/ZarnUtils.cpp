@@ -10,33 +10,33 @@ constexpr int kPrimaryButton = 0;
 }
 
 bool ZarnUtils::TouchMode() {
-    return Input::touchCount() > 0;
+    return Input::fingerCount() > 0;
 }
 
 bool ZarnUtils::IsPointerOverUIElement() {
-    if (TouchMode()) return !UI::RaycastAll(Input::GetTouch(0).position).empty();
+    if (TouchMode()) return !UI::RaycastAll(Input::TouchAt(0).position).empty();
     return UI::IsPointerOverUIElement();
 }
 
 bool ZarnUtils::IsPointerDown() {
-    if (TouchMode()) return Input::GetTouch(0).phase == TouchPhase::Began;
-    return Input::GetMouseButtonDown(kPrimaryButton);
+    if (TouchMode()) return Input::TouchAt(0).phase == FingerPhase::Began;
+    return Input::MousePressed(kPrimaryButton);
 }
 
 bool ZarnUtils::IsPointerPress() {
-    if (TouchMode()) return Input::GetTouch(0).phase == TouchPhase::Moved;
-    return Input::GetMouseButton(kPrimaryButton);
+    if (TouchMode()) return Input::TouchAt(0).phase == FingerPhase::Moved;
+    return Input::MouseHeld(kPrimaryButton);
 }
 
 bool ZarnUtils::IsPointerUp() {
-    if (TouchMode()) return Input::GetTouch(0).phase == TouchPhase::Ended;
-    return Input::GetMouseButtonUp(kPrimaryButton);
+    if (TouchMode()) return Input::TouchAt(0).phase == FingerPhase::Ended;
+    return Input::MouseReleased(kPrimaryButton);
 }
 
 Vector3 ZarnUtils::GetPointerPositoin() {
     if (TouchMode()) {
-        const Vector2 t = Input::GetTouch(0).position;
+        const Vector2 t = Input::TouchAt(0).position;
         return {t.x, t.y, 0.f};
     }
-    return Input::mousePosition();
+    return Input::pointerPosition();
 }

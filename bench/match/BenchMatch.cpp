@@ -13,8 +13,8 @@
 #include "Unit/HumanoidUnit.h"
 #include "Unit/UnitCatalog.h"
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/SceneManager.h"
+#include "platform/SceneObject.h"
+#include "platform/SceneLoader.h"
 
 // The effects of the combat classes, in a build that has them; without them the projectiles and
 // blasts have no templates.
@@ -78,7 +78,7 @@ std::vector<cf::Vector2> OpenCells(TilemapManager& tm, cf::Vector2 anchor, float
     const int r = 24;
     for (int dy = -r; dy <= r; ++dy)
         for (int dx = -r; dx <= r; ++dx) {
-            cf::Vector3Int c{static_cast<int>(anchor.x) + dx, static_cast<int>(anchor.y) + dy, 0};
+            cf::IntVec3 c{static_cast<int>(anchor.x) + dx, static_cast<int>(anchor.y) + dy, 0};
             if (!tm.CanWalkAtTile(c)) continue;
             cf::Vector2 centre{static_cast<float>(c.x) + 0.5f, static_cast<float>(c.y) + 0.5f};
             if ((centre.x < split) != (anchor.x < split)) continue;
@@ -95,9 +95,9 @@ std::vector<cf::Vector2> OpenCells(TilemapManager& tm, cf::Vector2 anchor, float
 std::vector<Unit*> Spawn(const std::string& side, const std::vector<cf::Vector2>& cells) {
     std::vector<Unit*> army;
     for (size_t i = 0; i < cells.size(); ++i) {
-        cf::PrefabPtr p = UnitCatalog::Template(kMix[i % std::size(kMix)], side);
+        cf::RecipePtr p = UnitCatalog::Template(kMix[i % std::size(kMix)], side);
         if (!p) continue;
-        cf::GameObject* g = p->Instantiate({cells[i].x, cells[i].y, 0});
+        cf::SceneObject* g = p->Clone({cells[i].x, cells[i].y, 0});
         if (Unit* u = g->GetComponent<Unit>()) army.push_back(u);
     }
     return army;
@@ -145,7 +145,7 @@ Armies BuildMatch(int units, int warmFrames) {
         std::fprintf(stderr, "bench_match: %s\n", error.c_str());
         std::exit(1);
     }
-    cf::SceneManager::LoadSceneImmediate(kFourKeeps);
+    cf::SceneLoader::LoadSceneImmediate(kFourKeeps);
 #ifdef CF_BENCH_COMBAT
     if (GameManager* gm = GameManager::Get()) EffectCatalog::AssignTemplates(*gm);
 #endif

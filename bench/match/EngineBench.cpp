@@ -12,8 +12,8 @@
 #include "Unit/Unit.h"
 #include "Unit/UnitCatalog.h"
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Prefab.h"
+#include "platform/SceneObject.h"
+#include "platform/Recipe.h"
 #include "platform/Routine.h"
 #include "platform/Scheduler.h"
 #include "platform/SpriteRenderer.h"
@@ -29,9 +29,9 @@ class Inert : public Component {};
 // `n` root objects with a child and an inert component each, after everything already there.
 void AddFiller(int n) {
     for (int i = 0; i < n; ++i) {
-        GameObject* g = GameObject::Create("Filler " + std::to_string(i));
+        SceneObject* g = SceneObject::Create("Filler " + std::to_string(i));
         g->AddComponent<Inert>();
-        GameObject* child = GameObject::Create("FillerChild");
+        SceneObject* child = SceneObject::Create("FillerChild");
         child->transform().SetParent(&g->transform(), false);
     }
 }
@@ -41,20 +41,20 @@ void AddFiller(int n) {
 // A batch of units made, run for a frame, destroyed and gone at the end of the next frame, in the
 // four-keeps match with `range(0)` filler objects besides. Per unit; the two frames of the match
 // around each batch are included (BM_IdleMatchFrame shows what a frame alone costs).
-void BM_InstantiateDestroyUnit(benchmark::State& state) {
+void BM_CloneDestroyUnit(benchmark::State& state) {
     BenchMatch::BuildMatch(0, 2);
     AddFiller(static_cast<int>(state.range(0)));
     BenchMatch::Frames(1);
-    PrefabPtr warrior = UnitCatalog::Template("warrior", "Blue");
+    RecipePtr warrior = UnitCatalog::Template("warrior", "Blue");
     GameManager* gm = GameManager::Get();
     constexpr int kBatch = 50;
-    std::vector<GameObject*> batch;
+    std::vector<SceneObject*> batch;
     for (auto _ : state) {
         batch.clear();
         for (int i = 0; i < kBatch; ++i)
-            batch.push_back(warrior->Instantiate({20.f + static_cast<float>(i % 10), 20.f, 0}));
+            batch.push_back(warrior->Clone({20.f + static_cast<float>(i % 10), 20.f, 0}));
         BenchMatch::Frames(1);
-        for (GameObject* g : batch) {
+        for (SceneObject* g : batch) {
             // As a death does: off the registry first, so the match's searches stay the same.
             if (Unit* u = g->GetComponent<Unit>()) gm->RemoveUnit(u);
             Destroy(g);
@@ -64,22 +64,22 @@ void BM_InstantiateDestroyUnit(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBatch);
     Engine::Reset();
 }
-BENCHMARK(BM_InstantiateDestroyUnit)->Arg(0)->Arg(8000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CloneDestroyUnit)->Arg(0)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
 // One copy taken from the pool and handed back, in a match of `range(0)` units (each unit is
 // six objects), as every arrow and damage number does.
 void BM_PoolTakeReturn(benchmark::State& state) {
     BenchMatch::BuildMatch(static_cast<int>(state.range(0)), 2);
-    auto shot = std::make_shared<Prefab>("BenchShot", [](GameObject& g) {
+    auto shot = std::make_shared<Recipe>("BenchShot", [](SceneObject& g) {
         g.AddComponent<SpriteRenderer>();
-        GameObject* trail = GameObject::Create("Trail");
+        SceneObject* trail = SceneObject::Create("Trail");
         trail->transform().SetParent(&g.transform(), false);
     });
     GameObjectPool* pool = GameObjectPool::Get();
     pool->RegisterPool("BenchShot", shot, 16);
     BenchMatch::Frames(1);
     for (auto _ : state) {
-        GameObject* g = pool->GetFromPool("BenchShot");
+        SceneObject* g = pool->GetFromPool("BenchShot");
         pool->ReturnToPool("BenchShot", g);
     }
     state.counters["objects"] = static_cast<double>(Engine::Get().objects().size());
@@ -93,39 +93,39 @@ BENCHMARK(BM_PoolTakeReturn)->Arg(0)->Arg(600);
 void BM_FindByName(benchmark::State& state) {
     Engine::Reset();
     AddFiller(static_cast<int>(state.range(0)));
-    GameObject::Create("Wanted");
-    for (auto _ : state) benchmark::DoNotOptimize(GameObject::Find("Wanted"));
+    SceneObject::Create("Wanted");
+    for (auto _ : state) benchmark::DoNotOptimize(SceneObject::Find("Wanted"));
     Engine::Reset();
 }
 BENCHMARK(BM_FindByName)->Arg(1000)->Arg(10000);
 
-void BM_FindWithTag(benchmark::State& state) {
+void BM_FindByTag(benchmark::State& state) {
     Engine::Reset();
     AddFiller(static_cast<int>(state.range(0)));
-    GameObject::Create("Manager")->SetTag("GameManager");
-    for (auto _ : state) benchmark::DoNotOptimize(GameObject::FindWithTag("GameManager"));
+    SceneObject::Create("Manager")->SetTag("GameManager");
+    for (auto _ : state) benchmark::DoNotOptimize(SceneObject::FindByTag("GameManager"));
     Engine::Reset();
 }
-BENCHMARK(BM_FindWithTag)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_FindByTag)->Arg(1000)->Arg(10000);
 
 // A tag nobody carries: the whole scene is looked through.
-void BM_FindWithTagMissing(benchmark::State& state) {
+void BM_FindByTagMissing(benchmark::State& state) {
     Engine::Reset();
     AddFiller(static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(GameObject::FindWithTag("Nobody"));
+    for (auto _ : state) benchmark::DoNotOptimize(SceneObject::FindByTag("Nobody"));
     Engine::Reset();
 }
-BENCHMARK(BM_FindWithTagMissing)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_FindByTagMissing)->Arg(1000)->Arg(10000);
 
 // ---- Transforms ---------------------------------------------------------------------------
 
 // A chain of range(0) objects, each moved, turned, scaled and every other one mirrored; the
 // world position of the deepest one.
-GameObject* Chain(int depth) {
+SceneObject* Chain(int depth) {
     Engine::Reset();
-    GameObject* parent = nullptr;
+    SceneObject* parent = nullptr;
     for (int i = 0; i < depth; ++i) {
-        GameObject* g = GameObject::Create("Link");
+        SceneObject* g = SceneObject::Create("Link");
         if (parent) g->transform().SetParent(&parent->transform(), false);
         g->transform().SetLocalPosition({0.5f, 0.25f, 0});
         g->transform().SetLocalEulerAngles({0, i % 2 ? 180.f : 0.f, 10.f});
@@ -136,7 +136,7 @@ GameObject* Chain(int depth) {
 }
 
 void BM_DeepChildPosition(benchmark::State& state) {
-    GameObject* leaf = Chain(static_cast<int>(state.range(0)));
+    SceneObject* leaf = Chain(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(leaf->transform().position());
     Engine::Reset();
 }
@@ -144,8 +144,8 @@ BENCHMARK(BM_DeepChildPosition)->Arg(1)->Arg(4)->Arg(8);
 
 // Moving the root each time, as a walking unit does, then reading the deepest child.
 void BM_DeepChildPositionAfterMove(benchmark::State& state) {
-    GameObject* leaf = Chain(static_cast<int>(state.range(0)));
-    GameObject* root = leaf;
+    SceneObject* leaf = Chain(static_cast<int>(state.range(0)));
+    SceneObject* root = leaf;
     while (root->parent()) root = root->parent();
     float x = 0;
     for (auto _ : state) {
@@ -166,7 +166,7 @@ public:
             if (everyFrame)
                 co_await NextFrame();
             else
-                co_await WaitForSeconds(1000.f);
+                co_await WaitSeconds(1000.f);
         }
     }
 };
@@ -177,8 +177,8 @@ void BM_Routines1000(benchmark::State& state) {
     Engine::Reset();
     const bool everyFrame = state.range(0) != 0;
     for (int i = 0; i < 1000; ++i) {
-        auto* w = GameObject::Create("Waiter")->AddComponent<Waiter>();
-        w->StartCoroutine(w->Forever(everyFrame));
+        auto* w = SceneObject::Create("Waiter")->AddComponent<Waiter>();
+        w->StartRoutine(w->Forever(everyFrame));
     }
     BenchMatch::Frames(1);
     for (auto _ : state) BenchMatch::Frames(1);
@@ -191,15 +191,15 @@ void BM_RoutineStartStop(benchmark::State& state) {
     Engine::Reset();
     std::vector<Waiter*> waiters;
     for (int i = 0; i < 1000; ++i) {
-        auto* w = GameObject::Create("Waiter")->AddComponent<Waiter>();
-        w->StartCoroutine(w->Forever(false));
+        auto* w = SceneObject::Create("Waiter")->AddComponent<Waiter>();
+        w->StartRoutine(w->Forever(false));
         waiters.push_back(w);
     }
     BenchMatch::Frames(1);
     Waiter* w = waiters.front();
     for (auto _ : state) {
-        RoutineHandle h = w->StartCoroutine(w->Forever(false));
-        w->StopCoroutine(h);
+        RoutineHandle h = w->StartRoutine(w->Forever(false));
+        w->StopRoutine(h);
     }
     Engine::Reset();
 }
@@ -211,8 +211,8 @@ BENCHMARK(BM_RoutineStartStop);
 void BM_Tweens1000(benchmark::State& state) {
     Engine::Reset();
     for (int i = 0; i < 1000; ++i) {
-        GameObject* g = GameObject::Create("Tweened");
-        DOMove(g->transform(), {static_cast<float>(i), 5, 0}, 2.f)->SetLoops(-1, LoopType::Yoyo);
+        SceneObject* g = SceneObject::Create("Tweened");
+        MoveTo(g->transform(), {static_cast<float>(i), 5, 0}, 2.f)->WithLoops(-1, LoopType::Yoyo);
     }
     BenchMatch::Frames(1);
     for (auto _ : state) BenchMatch::Frames(1);
@@ -225,14 +225,14 @@ BENCHMARK(BM_Tweens1000)->Unit(benchmark::kMicrosecond);
 void BM_DestroyAmongTweens(benchmark::State& state) {
     Engine::Reset();
     for (int i = 0; i < 1000; ++i) {
-        GameObject* g = GameObject::Create("Tweened");
-        DOMove(g->transform(), {static_cast<float>(i), 5, 0}, 2.f)->SetLoops(-1, LoopType::Yoyo);
+        SceneObject* g = SceneObject::Create("Tweened");
+        MoveTo(g->transform(), {static_cast<float>(i), 5, 0}, 2.f)->WithLoops(-1, LoopType::Yoyo);
     }
     BenchMatch::Frames(1);
     constexpr int kBatch = 50;
     for (auto _ : state) {
         for (int i = 0; i < kBatch; ++i) {
-            GameObject* g = GameObject::Create("Doomed");
+            SceneObject* g = SceneObject::Create("Doomed");
             g->AddComponent<Inert>();
             Destroy(g);
         }

@@ -15,8 +15,8 @@
 
 struct BenchScenario {
     int bucket = 0;
-    cf::Vector3Int start;
-    cf::Vector3Int goal;
+    cf::IntVec3 start;
+    cf::IntVec3 goal;
 };
 
 class BenchMap {
@@ -32,16 +32,16 @@ public:
     const std::string& Name() const { return m_Name; }
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
-    cf::BoundsInt Bounds() const { return {{0, 0, 0}, {m_Width, m_Height, 1}}; }
-    bool Passable(cf::Vector3Int cell) const {
+    cf::CellBounds Bounds() const { return {{0, 0, 0}, {m_Width, m_Height, 1}}; }
+    bool Passable(cf::IntVec3 cell) const {
         return Bounds().Contains(cell) && m_Passable[Index(cell)] != 0;
     }
-    void SetPassable(cf::Vector3Int cell, bool passable) {
+    void SetPassable(cf::IntVec3 cell, bool passable) {
         if (Bounds().Contains(cell)) m_Passable[Index(cell)] = passable ? 1 : 0;
     }
 
 private:
-    std::size_t Index(cf::Vector3Int cell) const {
+    std::size_t Index(cf::IntVec3 cell) const {
         return static_cast<std::size_t>(cell.x) * m_Height + static_cast<std::size_t>(cell.y);
     }
 

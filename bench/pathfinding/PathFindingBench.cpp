@@ -39,15 +39,15 @@ struct World {
     std::unique_ptr<PathFindingOracle> oracle;
 
     explicit World(BenchMap m) : map(std::move(m)) {
-        auto ask = [this](cf::Vector3Int c) { return map.Passable(c); };
+        auto ask = [this](cf::IntVec3 c) { return map.Passable(c); };
         ours = std::make_unique<PathFinding>(map.Bounds(), cf::Vector3{1, 1, 0}, ask);
         oracle = std::make_unique<PathFindingOracle>(map.Bounds(), cf::Vector3{1, 1, 0}, ask);
     }
 };
 
 struct Query {
-    cf::Vector3Int from;
-    cf::Vector3Int to;
+    cf::IntVec3 from;
+    cf::IntVec3 to;
 };
 
 struct QuerySet {
@@ -60,7 +60,7 @@ struct QuerySet {
     double oracleSeconds = 0;  // one pass of the oracle over the set, from the check
 };
 
-cf::Vector3 Centre(cf::Vector3Int c) {
+cf::Vector3 Centre(cf::IntVec3 c) {
     return {static_cast<float>(c.x) + 0.5f, static_cast<float>(c.y) + 0.5f, 0};
 }
 
@@ -122,7 +122,7 @@ std::vector<int> Regions(const BenchMap& map, int* largest) {
     const int h = map.Height();
     std::vector<int> region(static_cast<std::size_t>(w) * h, -1);
     std::vector<int> sizes;
-    std::vector<cf::Vector3Int> stack;
+    std::vector<cf::IntVec3> stack;
     for (int x = 0; x < w; ++x) {
         for (int y = 0; y < h; ++y) {
             if (!map.Passable({x, y, 0}) || region[static_cast<std::size_t>(x) * h + y] >= 0) {
@@ -133,12 +133,12 @@ std::vector<int> Regions(const BenchMap& map, int* largest) {
             stack.push_back({x, y, 0});
             region[static_cast<std::size_t>(x) * h + y] = id;
             while (!stack.empty()) {
-                const cf::Vector3Int c = stack.back();
+                const cf::IntVec3 c = stack.back();
                 stack.pop_back();
                 ++sizes.back();
                 for (int dx = -1; dx <= 1; ++dx) {
                     for (int dy = -1; dy <= 1; ++dy) {
-                        const cf::Vector3Int n{c.x + dx, c.y + dy, 0};
+                        const cf::IntVec3 n{c.x + dx, c.y + dy, 0};
                         if (!map.Passable(n)) continue;
                         int& r = region[static_cast<std::size_t>(n.x) * h + n.y];
                         if (r < 0) {
@@ -154,18 +154,18 @@ std::vector<int> Regions(const BenchMap& map, int* largest) {
     return region;
 }
 
-cf::Vector3Int RandomCellIn(std::mt19937& rng, const BenchMap& map, const std::vector<int>& region,
+cf::IntVec3 RandomCellIn(std::mt19937& rng, const BenchMap& map, const std::vector<int>& region,
                             int wanted) {
     std::uniform_int_distribution<int> x(0, map.Width() - 1);
     std::uniform_int_distribution<int> y(0, map.Height() - 1);
     while (true) {
-        const cf::Vector3Int c{x(rng), y(rng), 0};
+        const cf::IntVec3 c{x(rng), y(rng), 0};
         if (region[static_cast<std::size_t>(c.x) * map.Height() + c.y] == wanted) return c;
     }
 }
 
 // 512x512, 20% random obstacles, and a few goals each walled in by its eight neighbours.
-std::unique_ptr<World> MakeRandomWorld(std::vector<cf::Vector3Int>* walledGoals) {
+std::unique_ptr<World> MakeRandomWorld(std::vector<cf::IntVec3>* walledGoals) {
     std::mt19937 rng(512);
     BenchMap map("random512-20", 512, 512);
     std::bernoulli_distribution blocked(0.2);
@@ -174,7 +174,7 @@ std::unique_ptr<World> MakeRandomWorld(std::vector<cf::Vector3Int>* walledGoals)
     }
     std::uniform_int_distribution<int> inner(8, 503);
     for (int i = 0; i < kUnreachablePerSet; ++i) {
-        const cf::Vector3Int g{inner(rng), inner(rng), 0};
+        const cf::IntVec3 g{inner(rng), inner(rng), 0};
         for (int dx = -1; dx <= 1; ++dx) {
             for (int dy = -1; dy <= 1; ++dy) map.SetPassable({g.x + dx, g.y + dy, 0}, false);
         }
@@ -188,7 +188,7 @@ std::deque<std::unique_ptr<World>> g_Worlds;
 std::deque<QuerySet> g_Sets;
 
 void AddRandomSets() {
-    std::vector<cf::Vector3Int> walled;
+    std::vector<cf::IntVec3> walled;
     g_Worlds.push_back(MakeRandomWorld(&walled));
     World* world = g_Worlds.back().get();
     int largest = 0;
@@ -200,7 +200,7 @@ void AddRandomSets() {
                                     RandomCellIn(rng, world->map, region, largest)});
     }
     QuerySet walledIn{world->map.Name() + "/walled-in-goal", world, false, {}};
-    for (const cf::Vector3Int& g : walled) {
+    for (const cf::IntVec3& g : walled) {
         walledIn.queries.push_back({RandomCellIn(rng, world->map, region, largest), g});
     }
     g_Sets.push_back(std::move(solvable));
@@ -247,7 +247,7 @@ void AddFolderSets(const std::filesystem::path& folder) {
         std::uniform_int_distribution<int> x(0, world->map.Width() - 1);
         std::uniform_int_distribution<int> y(0, world->map.Height() - 1);
         while (static_cast<int>(blocked.queries.size()) < kUnreachablePerSet) {
-            const cf::Vector3Int goal{x(rng), y(rng), 0};
+            const cf::IntVec3 goal{x(rng), y(rng), 0};
             if (world->map.Passable(goal)) continue;
             blocked.queries.push_back({RandomCellIn(rng, world->map, region, largest), goal});
         }
@@ -277,7 +277,7 @@ void UpdateOverMap(benchmark::State& state) {
     for (int x = 0; x < 128; ++x) {
         for (int y = 0; y < 128; ++y) map.SetPassable({x, y, 0}, !blocked(rng));
     }
-    PathFinding grid(map.Bounds(), {1, 1, 0}, [&map](cf::Vector3Int c) { return map.Passable(c); });
+    PathFinding grid(map.Bounds(), {1, 1, 0}, [&map](cf::IntVec3 c) { return map.Passable(c); });
     for (auto _ : state) {
         grid.UpdateNodesOverMap();
         benchmark::ClobberMemory();

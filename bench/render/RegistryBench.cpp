@@ -9,7 +9,7 @@
 #include "platform/Camera.h"
 #include "platform/Component.h"
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/RenderSystem.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Texture.h"
@@ -23,12 +23,12 @@ class Plain : public Component {};
 
 void BuildCrowd(int objects) {
     Engine::Reset();
-    auto* cam = GameObject::Create("Main Camera");
+    auto* cam = SceneObject::Create("Main Camera");
     cam->SetTag("MainCamera");
     cam->transform().SetPosition({0, 0, -10});
     cam->AddComponent<Camera>()->orthographicSize = 2;
     for (int i = 0; i < objects; ++i) {
-        auto* o = GameObject::Create("crowd");
+        auto* o = SceneObject::Create("crowd");
         o->transform().SetPosition({100.f + static_cast<float>(i % 100), static_cast<float>(i)});
         for (int k = 0; k < 3; ++k) o->AddComponent<Plain>();
         if (i % 2 == 0) o->AddComponent<SpriteRenderer>();

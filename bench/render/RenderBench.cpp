@@ -8,7 +8,7 @@
 
 #include "platform/Camera.h"
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Grid.h"
 #include "platform/RenderSystem.h"
 #include "platform/Resources.h"
@@ -25,14 +25,14 @@ constexpr int kMap = 128;
 
 void BuildScene(int sprites) {
     Engine::Reset();
-    auto* cam = GameObject::Create("Main Camera");
+    auto* cam = SceneObject::Create("Main Camera");
     cam->SetTag("MainCamera");
     cam->transform().SetPosition({64, 64, -10});
     cam->AddComponent<Camera>()->orthographicSize = 8;
-    auto* grid = GameObject::Create("Grid");
+    auto* grid = SceneObject::Create("Grid");
     grid->AddComponent<Grid>();
     auto layer = [&](int order) {
-        auto* o = GameObject::Create("layer");
+        auto* o = SceneObject::Create("layer");
         o->transform().SetParent(&grid->transform());
         o->AddComponent<TilemapRenderer>()->sortingOrder = order;
         return o->AddComponent<Tilemap>();
@@ -57,18 +57,18 @@ void BuildScene(int sprites) {
         // Spread over the view (about 28 x 16 units around the centre).
         Vector3 p{50.f + static_cast<float>((i * 37) % 28),
                   56.f + static_cast<float>((i * 17) % 16)};
-        auto* u = GameObject::Create("unit");
+        auto* u = SceneObject::Create("unit");
         u->transform().SetPosition(p);
         if (i % 2) u->transform().SetEulerAngles({0, 180, 0});
         auto* sr = u->AddComponent<SpriteRenderer>();
         sr->sortingLayerName = "Unit";
         sr->sprite = units ? units->GetSprite("blue_idle_" + std::to_string(i % 6)) : nullptr;
-        auto* s = GameObject::Create("shadow");
+        auto* s = SceneObject::Create("shadow");
         s->transform().SetPosition(p);
         auto* ssr = s->AddComponent<SpriteRenderer>();
         ssr->sprite = shadow;
         if (i % 10 == 0) {
-            auto* t = GameObject::Create("number")->AddComponent<WorldText>();
+            auto* t = SceneObject::Create("number")->AddComponent<WorldText>();
             t->transform().SetPosition(p + Vector3{0, 1.2f, 0});
             t->text = std::to_string(i);
         }

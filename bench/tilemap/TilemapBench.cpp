@@ -9,14 +9,14 @@
 
 #include "Manager/TilemapManager.h"
 #include "Scenes/MapLoader.h"
-#include "platform/BoxCollider2D.h"
-#include "platform/CapsuleCollider2D.h"
-#include "platform/CircleCollider2D.h"
+#include "platform/BoxCollider.h"
+#include "platform/CapsuleCollider.h"
+#include "platform/CircleCollider.h"
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Grid.h"
-#include "platform/LayerMask.h"
-#include "platform/Physics2D.h"
+#include "platform/PhysicsLayers.h"
+#include "platform/Physics.h"
 #include "platform/Tilemap.h"
 
 namespace {
@@ -24,8 +24,8 @@ namespace {
 constexpr int kSize = 128;
 constexpr int kColliders = 500;
 
-cf::Tilemap* Layer(cf::GameObject* grid, const std::string& name) {
-    cf::GameObject* g = cf::GameObject::Create(name);
+cf::Tilemap* Layer(cf::SceneObject* grid, const std::string& name) {
+    cf::SceneObject* g = cf::SceneObject::Create(name);
     g->transform().SetParent(&grid->transform(), false);
     auto* map = g->AddComponent<cf::Tilemap>();
     map->SetCellBounds({{0, 0, 0}, {kSize, kSize, 1}});
@@ -37,7 +37,7 @@ TilemapManager* BuildMatch() {
     cf::Engine::Reset();
     std::mt19937 rng(12345);
     std::uniform_real_distribution<float> pos(1.f, kSize - 1.f);
-    cf::GameObject* grid = cf::GameObject::Create("Grid");
+    cf::SceneObject* grid = cf::SceneObject::Create("Grid");
     grid->AddComponent<cf::Grid>();
     cf::Tilemap* ground = Layer(grid, "Ground");
     std::vector<cf::Tilemap*> obstacles = {Layer(grid, "Obstacle0"), Layer(grid, "Obstacle1"),
@@ -57,16 +57,16 @@ TilemapManager* BuildMatch() {
             area->SetTile({x, y}, areaTile);  // every placement test runs its query
         }
 
-    const int building = cf::LayerMask::NameToLayer("Building");
-    const int tree = cf::LayerMask::NameToLayer("Tree");
-    const int unit = cf::LayerMask::NameToLayer("Unit");
+    const int building = cf::PhysicsLayers::Index("Building");
+    const int tree = cf::PhysicsLayers::Index("Tree");
+    const int unit = cf::PhysicsLayers::Index("Unit");
     for (int i = 0; i < kColliders; ++i) {
-        cf::GameObject* g = cf::GameObject::Create("thing");
+        cf::SceneObject* g = cf::SceneObject::Create("thing");
         g->transform().SetPosition({pos(rng), pos(rng), 0});
         switch (i % 10) {
             case 0:  // structures: a few large boxes
                 g->SetLayer(building);
-                g->AddComponent<cf::BoxCollider2D>()->SetSize({3, 2});
+                g->AddComponent<cf::BoxCollider>()->SetSize({3, 2});
                 break;
             case 1:
             case 2:
@@ -74,11 +74,11 @@ TilemapManager* BuildMatch() {
             case 4:  // trees
                 g->SetLayer(tree);
                 g->SetTag("Tree");
-                g->AddComponent<cf::CapsuleCollider2D>()->SetSize({0.6f, 1.0f});
+                g->AddComponent<cf::CapsuleCollider>()->SetSize({0.6f, 1.0f});
                 break;
             default:  // units and sheep
                 g->SetLayer(unit);
-                g->AddComponent<cf::CircleCollider2D>()->SetRadius(0.3f);
+                g->AddComponent<cf::CircleCollider>()->SetRadius(0.3f);
                 break;
         }
     }
@@ -98,7 +98,7 @@ void BM_UpdateNodesOverMap(benchmark::State& state) {
     for (const Node& n : m->pathFinding()->Grid()) walkable += n.IsWalkable ? 1 : 0;
     state.counters["cells"] = kSize * kSize;
     state.counters["walkable"] = walkable;
-    state.counters["colliders"] = cf::Physics2D::Get().colliderCount();
+    state.counters["colliders"] = cf::Physics::Get().colliderCount();
     state.counters["per_cell_ns"] = benchmark::Counter(
         static_cast<double>(kSize * kSize),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -119,15 +119,15 @@ void BM_CanPlaceBuinding(benchmark::State& state) {
 BENCHMARK(BM_CanPlaceBuinding);
 
 // A target search's circle query among the 500 colliders.
-void BM_OverlapCircleAll(benchmark::State& state) {
+void BM_CollidersInCircle(benchmark::State& state) {
     BuildMatch();
     std::mt19937 rng(9);
     std::uniform_real_distribution<float> pos(0.f, kSize);
     for (auto _ : state)
-        benchmark::DoNotOptimize(cf::Physics2D::OverlapCircleAll({pos(rng), pos(rng)}, 6.f));
+        benchmark::DoNotOptimize(cf::Physics::CollidersInCircle({pos(rng), pos(rng)}, 6.f));
     cf::Engine::Reset();
 }
-BENCHMARK(BM_OverlapCircleAll);
+BENCHMARK(BM_CollidersInCircle);
 
 // Reading, checking and building the largest of the game's maps (112 x 112) at match start.
 void BM_LoadAndBuildMap(benchmark::State& state) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Graphics.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIPaint.h"
@@ -17,16 +17,16 @@ Color Shade(Color c, float k) {
 }
 }  // namespace
 
-Button* Button::Create(RectTransform* parent, const std::string& name, const std::string& label,
+Button* Button::Create(LayoutRect* parent, const std::string& name, const std::string& label,
                        int fontSize) {
-    return AddTo(*RectTransform::Create(name, parent)->gameObject(), label, fontSize);
+    return AddTo(*LayoutRect::Create(name, parent)->sceneObject(), label, fontSize);
 }
 
-Button* Button::AddTo(GameObject& obj, const std::string& label, int fontSize) {
+Button* Button::AddTo(SceneObject& obj, const std::string& label, int fontSize) {
     WiringScope wiring;
-    auto* rt = RectTransform::Of(&obj);
+    auto* rt = LayoutRect::Of(&obj);
     rt->sizeDelta = {260, 90};
-    auto* b = rt->gameObject()->AddComponent<Button>();
+    auto* b = rt->sceneObject()->AddComponent<Button>();
     b->sprite = UISkin::Frame("button");
     b->pressedSprite = UISkin::Frame("button_pressed");
     b->color = b->sprite ? Color::White() : UISkin::Button;
@@ -39,20 +39,20 @@ Button* Button::AddTo(GameObject& obj, const std::string& label, int fontSize) {
 }
 
 Text* Button::label() const {
-    return gameObject()->GetComponentInChildren<Text>(true);
+    return sceneObject()->FindInChildren<Text>(true);
 }
 
-void Button::OnPointerDown(const PointerEventData& e) {
+void Button::OnPointerDown(const PointerEvent& e) {
     (void)e;
     if (interactable) m_pressed = true;
 }
 
-void Button::OnPointerUp(const PointerEventData& e) {
+void Button::OnPointerUp(const PointerEvent& e) {
     (void)e;
     m_pressed = false;
 }
 
-void Button::OnPointerClick(const PointerEventData& e) {
+void Button::OnPointerClick(const PointerEvent& e) {
     (void)e;
     if (interactable && IsVisible()) onClick.Invoke();
 }

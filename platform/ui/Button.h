@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Math.h"
 #include "platform/Sprite.h"
 #include "platform/Tween.h"
@@ -31,10 +31,10 @@ public:
 
     // A new button under `parent` (260x90 canvas units, centred) with a centred label child
     // named "Text" (none when `label` is empty).
-    static Button* Create(RectTransform* parent, const std::string& name, const std::string& label,
+    static Button* Create(LayoutRect* parent, const std::string& name, const std::string& label,
                           int fontSize = 36);
     // The same on an existing object (object templates build their root this way).
-    static Button* AddTo(GameObject& obj, const std::string& label, int fontSize = 36);
+    static Button* AddTo(SceneObject& obj, const std::string& label, int fontSize = 36);
 
     // The first text among the button's children (its label), or null.
     Text* label() const;
@@ -44,9 +44,9 @@ public:
     void SetColor(Color c) override { color = c; }
 
     bool HandlesPress() const override { return true; }
-    void OnPointerDown(const PointerEventData& e) override;
-    void OnPointerUp(const PointerEventData& e) override;
-    void OnPointerClick(const PointerEventData& e) override;
+    void OnPointerDown(const PointerEvent& e) override;
+    void OnPointerUp(const PointerEvent& e) override;
+    void OnPointerClick(const PointerEvent& e) override;
     void OnDraw(const Rect& rect, Vector2 scale) override;
 
 protected:

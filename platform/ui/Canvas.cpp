@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/ui/Dropdown.h"
@@ -23,12 +23,12 @@ std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
     return Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
 }
 
-RectTransform::Frame ChildFrame(GameObject* g, const RectTransform::Frame& parent) {
-    if (auto* rt = g->GetComponent<RectTransform>()) return rt->ComputeFrameIn(parent);
+LayoutRect::Frame ChildFrame(SceneObject* g, const LayoutRect::Frame& parent) {
+    if (auto* rt = g->GetComponent<LayoutRect>()) return rt->ComputeFrameIn(parent);
     return parent;
 }
 
-void DrawNode(GameObject* g, const RectTransform::Frame& f, std::vector<Dropdown*>& overlays) {
+void DrawNode(SceneObject* g, const LayoutRect::Frame& f, std::vector<Dropdown*>& overlays) {
     std::vector<UIElement*> elements;
     bool clips = false;
     for (auto& c : g->components())
@@ -41,15 +41,15 @@ void DrawNode(GameObject* g, const RectTransform::Frame& f, std::vector<Dropdown
         if (auto* d = dynamic_cast<Dropdown*>(e); d && d->IsExpanded()) overlays.push_back(d);
     }
     if (clips) Graphics::PushClip(f.rect);
-    for (GameObject* child : g->children()) {
-        if (!child->activeSelf() || child->GetComponent<Canvas>()) continue;
+    for (SceneObject* child : g->children()) {
+        if (!child->activeFlag() || child->GetComponent<Canvas>()) continue;
         DrawNode(child, ChildFrame(child, f), overlays);
     }
     for (auto* e : elements) e->OnDrawOverChildren(f.rect, f.scale);
     if (clips) Graphics::PopClip();
 }
 
-void RaycastNode(GameObject* g, const RectTransform::Frame& f, const std::optional<Rect>& clip,
+void RaycastNode(SceneObject* g, const LayoutRect::Frame& f, const std::optional<Rect>& clip,
                  Vector2 p, std::vector<UIElement*>& hits) {
     bool inClip = !clip || clip->Contains(p);
     bool clips = false;
@@ -61,8 +61,8 @@ void RaycastNode(GameObject* g, const RectTransform::Frame& f, const std::option
     std::optional<Rect> childClip = clips ? Intersect(clip, f.rect) : clip;
     // Nothing under a clip that misses the point can be hit.
     if (childClip && !childClip->Contains(p)) return;
-    for (GameObject* child : g->children()) {
-        if (!child->activeSelf() || child->GetComponent<Canvas>()) continue;
+    for (SceneObject* child : g->children()) {
+        if (!child->activeFlag() || child->GetComponent<Canvas>()) continue;
         RaycastNode(child, ChildFrame(child, f), childClip, p, hits);
     }
 }
@@ -71,8 +71,8 @@ void RaycastNode(GameObject* g, const RectTransform::Frame& f, const std::option
 
 Canvas* Canvas::Create(const std::string& name) {
     WiringScope wiring;
-    auto* rt = RectTransform::Create(name, static_cast<Transform*>(nullptr));
-    auto* canvas = rt->gameObject()->AddComponent<Canvas>();
+    auto* rt = LayoutRect::Create(name, static_cast<Transform*>(nullptr));
+    auto* canvas = rt->sceneObject()->AddComponent<Canvas>();
     return canvas;
 }
 
@@ -80,7 +80,7 @@ float Canvas::ScaleFor(int w, int h, Vector2 reference, float match) {
     if (w <= 0 || h <= 0 || reference.x <= 0 || reference.y <= 0) return 1.f;
     float lw = std::log2(static_cast<float>(w) / reference.x);
     float lh = std::log2(static_cast<float>(h) / reference.y);
-    float m = Mathf::Clamp01(match);
+    float m = MathUtil::Clamp01(match);
     return std::exp2(lw + (lh - lw) * m);
 }
 
@@ -93,7 +93,7 @@ Vector2 Canvas::size() const {
     return {static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s};
 }
 
-RectTransform::Frame Canvas::frame() const {
+LayoutRect::Frame Canvas::frame() const {
     float s = scaleFactor();
     return {{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())},
             {s, s}};
@@ -106,8 +106,8 @@ static std::vector<Ref<Canvas>>& Registry() {
     return canvases;
 }
 
-void Canvas::Awake() {
-    RectTransform::Of(gameObject());
+void Canvas::OnCreate() {
+    LayoutRect::Of(sceneObject());
     EventSystem::Get();
     Registry().emplace_back(this);
 }
@@ -129,14 +129,14 @@ std::vector<Canvas*> Canvas::AllInDrawOrder() {
 
 void Canvas::Raycast(Vector2 point, std::vector<UIElement*>& out) const {
     std::vector<UIElement*> hits;
-    RaycastNode(gameObject(), frame(), std::nullopt, point, hits);
+    RaycastNode(sceneObject(), frame(), std::nullopt, point, hits);
     out.insert(out.end(), hits.rbegin(), hits.rend());
 }
 
 void Canvas::Draw(RenderContext& ctx) {
     (void)ctx;
     std::vector<Dropdown*> overlays;
-    DrawNode(gameObject(), frame(), overlays);
+    DrawNode(sceneObject(), frame(), overlays);
     for (auto* d : overlays) d->DrawList();
 }
 

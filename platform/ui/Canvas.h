@@ -18,7 +18,7 @@
 #include "platform/Math.h"
 #include "platform/ProjectSettings.h"
 #include "platform/Renderer.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/LayoutRect.h"
 
 namespace cf {
 
@@ -31,7 +31,7 @@ public:
 
     Canvas() { sortingLayerName = ProjectSettings::Get().canvasSortingLayer; }
 
-    // A new root object with a RectTransform and a Canvas.
+    // A new root object with a LayoutRect and a Canvas.
     static Canvas* Create(const std::string& name = "Canvas");
     // The scale for a window of w x h pixels.
     static float ScaleFor(int w, int h, Vector2 reference, float match);
@@ -40,8 +40,8 @@ public:
     float scaleFactor() const;
     // Size in canvas units.
     Vector2 size() const;
-    RectTransform::Frame frame() const;
-    RectTransform* rectTransform() const { return RectTransform::Of(gameObject()); }
+    LayoutRect::Frame frame() const;
+    LayoutRect* rectTransform() const { return LayoutRect::Of(sceneObject()); }
 
     // Active canvases, in drawing order (back to front).
     static std::vector<Canvas*> AllInDrawOrder();
@@ -53,7 +53,7 @@ public:
     void Draw(RenderContext& ctx) override;
 
 protected:
-    void Awake() override;
+    void OnCreate() override;
 };
 
 }  // namespace cf

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/ui/EventSystem.h"
@@ -26,16 +26,16 @@ void DrawArrow(Rect area, Color c) {
 }
 }  // namespace
 
-Dropdown* Dropdown::Create(RectTransform* parent, const std::string& name,
+Dropdown* Dropdown::Create(LayoutRect* parent, const std::string& name,
                            const std::vector<std::string>& options) {
-    return AddTo(*RectTransform::Create(name, parent)->gameObject(), options);
+    return AddTo(*LayoutRect::Create(name, parent)->sceneObject(), options);
 }
 
-Dropdown* Dropdown::AddTo(GameObject& obj, const std::vector<std::string>& options) {
+Dropdown* Dropdown::AddTo(SceneObject& obj, const std::vector<std::string>& options) {
     WiringScope wiring;
-    auto* rt = RectTransform::Of(&obj);
+    auto* rt = LayoutRect::Of(&obj);
     rt->sizeDelta = {360, 70};
-    auto* d = rt->gameObject()->AddComponent<Dropdown>();
+    auto* d = rt->sceneObject()->AddComponent<Dropdown>();
     d->sprite = UISkin::Frame("dropdown");
     d->itemSprite = UISkin::Frame("dropdown_item");
     d->listSprite = UISkin::Frame("panel");
@@ -51,12 +51,12 @@ void Dropdown::ClearOptions() {
     m_options.clear();
     m_value = 0;
     m_scroll = 0;
-    RefreshShownValue();
+    RefreshLabel();
 }
 
 void Dropdown::AddOptions(const std::vector<std::string>& options) {
     m_options.insert(m_options.end(), options.begin(), options.end());
-    RefreshShownValue();
+    RefreshLabel();
 }
 
 void Dropdown::AddOption(const std::string& option) {
@@ -72,11 +72,11 @@ bool Dropdown::Set(int index, bool notify) {
     if (m_options.empty()) return false;
     index = std::clamp(index, 0, static_cast<int>(m_options.size()) - 1);
     if (index == m_value) {
-        RefreshShownValue();
+        RefreshLabel();
         return false;
     }
     m_value = index;
-    RefreshShownValue();
+    RefreshLabel();
     if (notify) onValueChanged.Invoke(m_value);
     return true;
 }
@@ -84,11 +84,11 @@ bool Dropdown::Set(int index, bool notify) {
 void Dropdown::SetValue(int index) {
     Set(index, true);
 }
-void Dropdown::SetValueWithoutNotify(int index) {
+void Dropdown::SetValueQuietly(int index) {
     Set(index, false);
 }
 
-void Dropdown::RefreshShownValue() {
+void Dropdown::RefreshLabel() {
     if (m_value >= 0 && m_value < static_cast<int>(m_options.size()))
         m_caption = m_options[static_cast<size_t>(m_value)];
     else
@@ -153,7 +153,7 @@ void Dropdown::ScrollList(float steps) {
     m_scroll = std::clamp(m_scroll + delta, 0, maxScroll);
 }
 
-void Dropdown::OnPointerClick(const PointerEventData& e) {
+void Dropdown::OnPointerClick(const PointerEvent& e) {
     (void)e;
     if (interactable && IsVisible()) Show();
 }
@@ -174,7 +174,7 @@ void Dropdown::OnDraw(const Rect& rect, Vector2 scale) {
     TextStyle style;
     style.size = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale.y)));
     style.color = textColor;
-    style.anchor = TextAnchor::MiddleLeft;
+    style.anchor = TextAlign::MiddleLeft;
     Rect text{rect.x + pad, rect.y, rect.w - pad * 3 - arrowW, rect.h};
     Graphics::PushClip(text);
     Graphics::DrawText(m_caption, text, style);
@@ -193,12 +193,12 @@ void Dropdown::DrawList() {
     else
         Graphics::FillRect(list, listColor);
     Graphics::PushClip(list);
-    bool mouse = Input::touchCount() == 0;
-    int hover = mouse ? ItemAt(Vector2(Input::mousePosition())) : -1;
+    bool mouse = Input::fingerCount() == 0;
+    int hover = mouse ? ItemAt(Vector2(Input::pointerPosition())) : -1;
     TextStyle style;
     style.size = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale.y)));
     style.color = textColor;
-    style.anchor = TextAnchor::MiddleLeft;
+    style.anchor = TextAlign::MiddleLeft;
     for (int row = 0; row < VisibleCount(); ++row) {
         int index = m_scroll + row;
         if (index >= static_cast<int>(m_options.size())) break;

@@ -7,13 +7,13 @@
 // Value rules: SetValue clamps to 0 .. options - 1 and raises onValueChanged(value) only when
 // the selection changes; with no options it does nothing. ClearOptions empties the list and
 // resets the value to 0 without raising anything. The caption shows the option of the value as
-// of the last change (RefreshShownValue updates it after options were edited in place).
+// of the last change (RefreshLabel updates it after options were edited in place).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Math.h"
 #include "platform/Sprite.h"
 #include "platform/ui/UIElement.h"
@@ -33,22 +33,22 @@ public:
     Color textColor{0.13f, 0.11f, 0.09f, 1};
 
     // A new drop-down under `parent` (360x70 canvas units) holding `options`.
-    static Dropdown* Create(RectTransform* parent, const std::string& name,
+    static Dropdown* Create(LayoutRect* parent, const std::string& name,
                             const std::vector<std::string>& options = {});
     // The same on an existing object (object templates build their root this way).
-    static Dropdown* AddTo(GameObject& obj, const std::vector<std::string>& options = {});
+    static Dropdown* AddTo(SceneObject& obj, const std::vector<std::string>& options = {});
 
     const std::vector<std::string>& options() const { return m_options; }
     void ClearOptions();
     void AddOptions(const std::vector<std::string>& options);
     void AddOption(const std::string& option);
-    // Replaces one option's text in place (call RefreshShownValue to show it in the caption).
+    // Replaces one option's text in place (call RefreshLabel to show it in the caption).
     void SetOptionText(int index, const std::string& text);
 
     int value() const { return m_value; }
     void SetValue(int index);
-    void SetValueWithoutNotify(int index);
-    void RefreshShownValue();
+    void SetValueQuietly(int index);
+    void RefreshLabel();
     const std::string& captionText() const { return m_caption; }
 
     // Opening makes this the one open drop-down (another open one closes).
@@ -70,7 +70,7 @@ public:
     void DrawList();
 
     bool HandlesPress() const override { return true; }
-    void OnPointerClick(const PointerEventData& e) override;
+    void OnPointerClick(const PointerEvent& e) override;
     void OnDraw(const Rect& rect, Vector2 scale) override;
 
 protected:

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Input.h"
 #include "platform/Time.h"
 #include "platform/ui/Canvas.h"
@@ -34,7 +34,7 @@ EventSystem* EventSystem::Get() {
 
 UIElement* EventSystem::FindHandler(UIElement* hit, bool (UIElement::*takes)() const) {
     if (!hit) return nullptr;
-    for (GameObject* g = hit->gameObject(); g; g = g->parent()) {
+    for (SceneObject* g = hit->sceneObject(); g; g = g->parent()) {
         for (auto& c : g->components())
             if (auto* e = dynamic_cast<UIElement*>(c.get()); e && e->IsVisible() && (e->*takes)())
                 return e;
@@ -86,8 +86,8 @@ bool EventSystem::IsMouseOverUI(Vector2 mouse) const {
     return !Raycast(mouse).empty();
 }
 
-PointerEventData EventSystem::Event(Vector2 p) const {
-    PointerEventData e;
+PointerEvent EventSystem::Event(Vector2 p) const {
+    PointerEvent e;
     e.pointerId = m_press.pointerId;
     e.position = p;
     e.delta = p - m_press.lastPosition;
@@ -103,28 +103,28 @@ void EventSystem::InputReady() {
     m_ownedThisFrame = m_press.active && m_press.onUI;
     if (m_ownedThisFrame) m_routedOwner = m_press.owner;
 
-    const bool touchMode = Input::touchCount() > 0;
+    const bool touchMode = Input::fingerCount() > 0;
     Vector2 p;
     int id = -1;
     bool began = false, moved = false, ended = false, cancelled = false;
     std::vector<int> touchIds;
     if (touchMode) {
-        for (int i = 0; i < Input::touchCount(); ++i)
-            touchIds.push_back(Input::GetTouch(i).fingerId);
-        Touch t = Input::GetTouch(0);
+        for (int i = 0; i < Input::fingerCount(); ++i)
+            touchIds.push_back(Input::TouchAt(i).fingerId);
+        Touch t = Input::TouchAt(0);
         id = t.fingerId;
         p = t.position;
         bool seen =
             std::find(m_lastTouchIds.begin(), m_lastTouchIds.end(), id) != m_lastTouchIds.end();
         // A tap whose down and up arrived within one frame shows only as Ended.
-        began = t.phase == TouchPhase::Began || (!seen && t.phase == TouchPhase::Ended);
-        moved = t.phase == TouchPhase::Moved;
-        ended = t.phase == TouchPhase::Ended;
-        cancelled = t.phase == TouchPhase::Canceled;
+        began = t.phase == FingerPhase::Began || (!seen && t.phase == FingerPhase::Ended);
+        moved = t.phase == FingerPhase::Moved;
+        ended = t.phase == FingerPhase::Ended;
+        cancelled = t.phase == FingerPhase::Canceled;
     } else {
-        p = Vector2(Input::mousePosition());
-        began = Input::GetMouseButtonDown(0);
-        ended = Input::GetMouseButtonUp(0);
+        p = Vector2(Input::pointerPosition());
+        began = Input::MousePressed(0);
+        ended = Input::MouseReleased(0);
         moved = m_press.active && !Near(p, m_press.lastPosition);
     }
     m_lastTouchIds = std::move(touchIds);
@@ -139,7 +139,7 @@ void EventSystem::InputReady() {
     m_routedAt = p;
     for (auto* h : hits) m_routedHits.emplace_back(h);
 
-    if (!touchMode && began && ended && Input::GetMouseButton(0)) {
+    if (!touchMode && began && ended && Input::MouseHeld(0)) {
         // Released and pressed again within the frame.
         if (m_press.active) End(p, false);
         Begin(p, id, hits);
@@ -194,7 +194,7 @@ void EventSystem::Begin(Vector2 p, int pointerId, const std::vector<UIElement*>&
 }
 
 void EventSystem::Move(Vector2 p) {
-    PointerEventData e = Event(p);
+    PointerEvent e = Event(p);
     m_press.lastPosition = p;
     if (m_press.list) return;
     UIElement* drag = m_press.dragTarget.get();
@@ -216,7 +216,7 @@ void EventSystem::End(Vector2 p, bool cancelled) {
     if (!Near(p, m_press.lastPosition)) Move(p);
     Press press = m_press;
     m_press = Press{};
-    PointerEventData e;
+    PointerEvent e;
     e.pointerId = press.pointerId;
     e.position = p;
     e.pressPosition = press.pressPosition;
@@ -246,7 +246,7 @@ void EventSystem::End(Vector2 p, bool cancelled) {
 }
 
 void EventSystem::Wheel(Vector2 steps, const std::vector<UIElement*>& hits) {
-    PointerEventData e;
+    PointerEvent e;
     e.position = m_routedAt;
     e.scrollDelta = steps;
     if (Dropdown* d = openDropdown()) {

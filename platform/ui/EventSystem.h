@@ -23,7 +23,7 @@
 #include "platform/EngineSystem.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
-#include "platform/ui/PointerEventData.h"
+#include "platform/ui/PointerEvent.h"
 
 namespace cf {
 
@@ -50,7 +50,7 @@ public:
     std::vector<UIElement*> RaycastThisFrame(Vector2 screenPoint) const;
     // The mouse-mode over-UI query: the point is over a raycast target now, or it is the mouse
     // position this frame's routing saw over the UI, or the mouse's press belongs to the UI.
-    bool IsMouseOverUI(Vector2 mousePosition) const;
+    bool IsMouseOverUI(Vector2 pointerPosition) const;
 
     UIElement* hovered() const { return m_hovered.get(); }
     // The element holding the current press, if any.
@@ -81,7 +81,7 @@ private:
     void Move(Vector2 p);
     void End(Vector2 p, bool cancelled);
     void Wheel(Vector2 steps, const std::vector<UIElement*>& hits);
-    PointerEventData Event(Vector2 p) const;
+    PointerEvent Event(Vector2 p) const;
 
     Press m_press;
     Ref<UIElement> m_hovered;

@@ -3,21 +3,21 @@
 #include <algorithm>
 
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Graphics.h"
 #include "platform/ui/UIPaint.h"
 
 namespace cf {
 
-Image* Image::Create(RectTransform* parent, const std::string& name, SpritePtr sprite,
+Image* Image::Create(LayoutRect* parent, const std::string& name, SpritePtr sprite,
                      Color color) {
-    return AddTo(*RectTransform::Create(name, parent)->gameObject(), std::move(sprite), color);
+    return AddTo(*LayoutRect::Create(name, parent)->sceneObject(), std::move(sprite), color);
 }
 
-Image* Image::AddTo(GameObject& obj, SpritePtr sprite, Color color) {
+Image* Image::AddTo(SceneObject& obj, SpritePtr sprite, Color color) {
     WiringScope wiring;
-    auto* rt = RectTransform::Of(&obj);
-    auto* img = rt->gameObject()->AddComponent<Image>();
+    auto* rt = LayoutRect::Of(&obj);
+    auto* img = rt->sceneObject()->AddComponent<Image>();
     img->sprite = std::move(sprite);
     img->color = color;
     if (img->sprite)
@@ -44,7 +44,7 @@ Rect Image::PictureRect(const Rect& rect) const {
 
 Rect Image::FilledRect(const Rect& pic) const {
     if (type != ImageType::Filled) return pic;
-    float f = Mathf::Clamp01(fillAmount);
+    float f = MathUtil::Clamp01(fillAmount);
     Rect r = pic;
     if (fillMethod == FillMethod::Horizontal) {
         r.w = pic.w * f;

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Math.h"
 #include "platform/Sprite.h"
 #include "platform/Tween.h"
@@ -32,10 +32,10 @@ public:
     float borderScale = 1.f;
 
     // A new image object under `parent`, centred, sized to the sprite (or 100x100).
-    static Image* Create(RectTransform* parent, const std::string& name, SpritePtr sprite = nullptr,
+    static Image* Create(LayoutRect* parent, const std::string& name, SpritePtr sprite = nullptr,
                          Color color = Color::White());
     // The same on an existing object (object templates build their root this way).
-    static Image* AddTo(GameObject& obj, SpritePtr sprite = nullptr, Color color = Color::White());
+    static Image* AddTo(SceneObject& obj, SpritePtr sprite = nullptr, Color color = Color::White());
 
     Color GetColor() const override { return color; }
     void SetColor(Color c) override { color = c; }

@@ -1,25 +1,25 @@
 #include "platform/ui/LayoutGroup.h"
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 
 namespace cf {
 
 namespace {
-float MainLength(const RectTransform* rt, LayoutAxis axis) {
+float MainLength(const LayoutRect* rt, LayoutAxis axis) {
     return axis == LayoutAxis::Vertical ? rt->sizeDelta.y : rt->sizeDelta.x;
 }
 }  // namespace
 
-bool LayoutGroup::IsLaidOut(const RectTransform* child) {
+bool LayoutGroup::IsLaidOut(const LayoutRect* child) {
     if (!child || child->ignoreLayout) return false;
-    const GameObject* g = child->gameObject();
-    return g->activeSelf() && !g->IsPendingDestroy();
+    const SceneObject* g = child->sceneObject();
+    return g->activeFlag() && !g->IsPendingDestroy();
 }
 
-std::vector<RectTransform*> LayoutGroup::LaidOutChildren() const {
-    std::vector<RectTransform*> out;
-    for (GameObject* child : gameObject()->children())
-        if (auto* rt = child->GetComponent<RectTransform>(); IsLaidOut(rt)) out.push_back(rt);
+std::vector<LayoutRect*> LayoutGroup::LaidOutChildren() const {
+    std::vector<LayoutRect*> out;
+    for (SceneObject* child : sceneObject()->children())
+        if (auto* rt = child->GetComponent<LayoutRect>(); IsLaidOut(rt)) out.push_back(rt);
     return out;
 }
 
@@ -35,7 +35,7 @@ float LayoutGroup::ContentLength() const {
     return total;
 }
 
-Rect LayoutGroup::SlotFor(const RectTransform* child, const RectTransform::Frame& parent) const {
+Rect LayoutGroup::SlotFor(const LayoutRect* child, const LayoutRect::Frame& parent) const {
     const Rect& p = parent.rect;
     const Vector2 s = parent.scale;
     const bool vertical = axis == LayoutAxis::Vertical;

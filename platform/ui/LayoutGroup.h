@@ -1,7 +1,7 @@
 // Lines up the children of a UI object in a column or a row (drop-down columns, the map list,
 // the action bar), so code only instantiates items under it.
 //
-// Active children with a RectTransform (not ignoreLayout, not being destroyed) are placed in
+// Active children with a LayoutRect (not ignoreLayout, not being destroyed) are placed in
 // child order from the top (a column) or the left (a row), each as long along the axis as its
 // sizeDelta says, `spacing` apart, inside the padding. Across the axis a child keeps its
 // sizeDelta unless controlChildCrossSize stretches it over the padded width (or height).
@@ -16,7 +16,7 @@
 
 #include "platform/Component.h"
 #include "platform/Math.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/LayoutRect.h"
 
 namespace cf {
 
@@ -38,13 +38,13 @@ public:
     bool fitContent = false;
 
     // The children this group places, in order.
-    std::vector<RectTransform*> LaidOutChildren() const;
+    std::vector<LayoutRect*> LaidOutChildren() const;
     // Length of the run along the axis in canvas units, padding included.
     float ContentLength() const;
     // Where `child` goes (screen pixels, before the child's own localScale) inside `parent`,
     // the frame of this group's object. `child` must be one of LaidOutChildren.
-    Rect SlotFor(const RectTransform* child, const RectTransform::Frame& parent) const;
-    static bool IsLaidOut(const RectTransform* child);
+    Rect SlotFor(const LayoutRect* child, const LayoutRect::Frame& parent) const;
+    static bool IsLaidOut(const LayoutRect* child);
 };
 
 }  // namespace cf

@@ -3,21 +3,21 @@
 #include <algorithm>
 
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Graphics.h"
 #include "platform/ui/UISkin.h"
 
 namespace cf {
 
-Panel* Panel::Create(RectTransform* parent, const std::string& name) {
-    return AddTo(*RectTransform::Create(name, parent)->gameObject());
+Panel* Panel::Create(LayoutRect* parent, const std::string& name) {
+    return AddTo(*LayoutRect::Create(name, parent)->sceneObject());
 }
 
-Panel* Panel::AddTo(GameObject& obj) {
+Panel* Panel::AddTo(SceneObject& obj) {
     WiringScope wiring;
-    auto* rt = RectTransform::Of(&obj);
+    auto* rt = LayoutRect::Of(&obj);
     rt->Stretch();
-    auto* panel = rt->gameObject()->AddComponent<Panel>();
+    auto* panel = rt->sceneObject()->AddComponent<Panel>();
     panel->sprite = UISkin::Frame("panel");
     panel->type = ImageType::Sliced;
     panel->borderScale = 3.f;

@@ -11,9 +11,9 @@ namespace cf {
 class Panel : public Image {
 public:
     // A new panel under `parent`, stretched over it until placed.
-    static Panel* Create(RectTransform* parent, const std::string& name);
+    static Panel* Create(LayoutRect* parent, const std::string& name);
     // The same on an existing object (object templates build their root this way).
-    static Panel* AddTo(GameObject& obj);
+    static Panel* AddTo(SceneObject& obj);
 
     Color edgeColor;  // drawn round a flat panel (alpha 0: none)
 

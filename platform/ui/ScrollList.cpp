@@ -3,26 +3,26 @@
 #include <algorithm>
 
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Graphics.h"
 
 namespace cf {
 
-ScrollList* ScrollList::Create(RectTransform* parent, const std::string& name, float spacing) {
-    return AddTo(*RectTransform::Create(name, parent)->gameObject(), spacing);
+ScrollList* ScrollList::Create(LayoutRect* parent, const std::string& name, float spacing) {
+    return AddTo(*LayoutRect::Create(name, parent)->sceneObject(), spacing);
 }
 
-ScrollList* ScrollList::AddTo(GameObject& obj, float spacing) {
+ScrollList* ScrollList::AddTo(SceneObject& obj, float spacing) {
     WiringScope wiring;
-    auto* rt = RectTransform::Of(&obj);
+    auto* rt = LayoutRect::Of(&obj);
     rt->sizeDelta = {600, 700};
-    auto* list = rt->gameObject()->AddComponent<ScrollList>();
-    auto* content = RectTransform::Create("Content", rt);
+    auto* list = rt->sceneObject()->AddComponent<ScrollList>();
+    auto* content = LayoutRect::Create("Content", rt);
     content->anchorMin = {0, 1};
     content->anchorMax = {1, 1};
     content->pivot = {0.5f, 1};
     content->sizeDelta = {0, 0};
-    auto* group = content->gameObject()->AddComponent<LayoutGroup>();
+    auto* group = content->sceneObject()->AddComponent<LayoutGroup>();
     group->spacing = spacing;
     group->controlChildCrossSize = true;
     group->fitContent = true;
@@ -31,12 +31,12 @@ ScrollList* ScrollList::AddTo(GameObject& obj, float spacing) {
 }
 
 LayoutGroup* ScrollList::layout() const {
-    RectTransform* c = content();
-    return c ? c->gameObject()->GetComponent<LayoutGroup>() : nullptr;
+    LayoutRect* c = content();
+    return c ? c->sceneObject()->GetComponent<LayoutGroup>() : nullptr;
 }
 
 float ScrollList::ContentHeight() const {
-    RectTransform* c = content();
+    LayoutRect* c = content();
     return c ? c->rect().h : 0.f;
 }
 
@@ -49,12 +49,12 @@ float ScrollList::maxScroll() const {
 }
 
 float ScrollList::scrollOffset() const {
-    RectTransform* c = content();
+    LayoutRect* c = content();
     return c ? c->anchoredPosition.y : 0.f;
 }
 
 void ScrollList::SetScrollOffset(float offset) {
-    if (RectTransform* c = content()) c->anchoredPosition.y = std::clamp(offset, 0.f, maxScroll());
+    if (LayoutRect* c = content()) c->anchoredPosition.y = std::clamp(offset, 0.f, maxScroll());
 }
 
 float ScrollList::verticalNormalizedPosition() const {
@@ -63,27 +63,27 @@ float ScrollList::verticalNormalizedPosition() const {
 }
 
 void ScrollList::SetVerticalNormalizedPosition(float t) {
-    SetScrollOffset((1.f - Mathf::Clamp01(t)) * maxScroll());
+    SetScrollOffset((1.f - MathUtil::Clamp01(t)) * maxScroll());
 }
 
-void ScrollList::OnBeginDrag(const PointerEventData& e) {
+void ScrollList::OnBeginDrag(const PointerEvent& e) {
     (void)e;
     m_dragStartOffset = scrollOffset();
 }
 
-void ScrollList::OnDrag(const PointerEventData& e) {
+void ScrollList::OnDrag(const PointerEvent& e) {
     float s = rectTransform()->ComputeFrame().scale.y;
     if (s <= 0) return;
     // The content follows the pointer from where the press began (nothing lost to the threshold).
     SetScrollOffset(m_dragStartOffset + (e.position.y - e.pressPosition.y) / s);
 }
 
-void ScrollList::OnScroll(const PointerEventData& e) {
+void ScrollList::OnScroll(const PointerEvent& e) {
     SetScrollOffset(scrollOffset() - e.scrollDelta.y * scrollSensitivity);
 }
 
-void ScrollList::LateUpdate() {
-    RectTransform* c = content();
+void ScrollList::AfterUpdate() {
+    LayoutRect* c = content();
     if (c && (c->anchoredPosition.y < 0 || c->anchoredPosition.y > maxScroll()))
         SetScrollOffset(c->anchoredPosition.y);
 }

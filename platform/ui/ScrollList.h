@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/ui/LayoutGroup.h"
@@ -26,12 +26,12 @@ public:
 
     // A new list under `parent` (600x700 canvas units) with a child "Content" that lines its
     // items up in a column `spacing` apart and fits its height to them.
-    static ScrollList* Create(RectTransform* parent, const std::string& name, float spacing = 8.f);
+    static ScrollList* Create(LayoutRect* parent, const std::string& name, float spacing = 8.f);
     // The same on an existing object (object templates build their root this way).
-    static ScrollList* AddTo(GameObject& obj, float spacing = 8.f);
+    static ScrollList* AddTo(SceneObject& obj, float spacing = 8.f);
 
-    RectTransform* content() const { return m_content.get(); }
-    void SetContent(RectTransform* content) { m_content = content; }
+    LayoutRect* content() const { return m_content.get(); }
+    void SetContent(LayoutRect* content) { m_content = content; }
     // The content's column layout (null if the content has none).
     LayoutGroup* layout() const;
 
@@ -46,21 +46,21 @@ public:
     bool ClipsChildren() const override { return true; }
     bool HandlesDrag() const override { return true; }
     bool HandlesScroll() const override { return true; }
-    void OnBeginDrag(const PointerEventData& e) override;
-    void OnDrag(const PointerEventData& e) override;
-    void OnScroll(const PointerEventData& e) override;
+    void OnBeginDrag(const PointerEvent& e) override;
+    void OnDrag(const PointerEvent& e) override;
+    void OnScroll(const PointerEvent& e) override;
     void OnDraw(const Rect& rect, Vector2 scale) override;
     void OnDrawOverChildren(const Rect& rect, Vector2 scale) override;
 
 protected:
     // Items may have been removed since the last frame: keep the offset in range.
-    void LateUpdate() override;
+    void AfterUpdate() override;
 
 private:
     float ContentHeight() const;
     float ViewportHeight() const;
 
-    Ref<RectTransform> m_content;
+    Ref<LayoutRect> m_content;
     float m_dragStartOffset = 0;
 };
 

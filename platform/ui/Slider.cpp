@@ -4,22 +4,22 @@
 #include <cmath>
 
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Graphics.h"
 #include "platform/ui/UIPaint.h"
 #include "platform/ui/UISkin.h"
 
 namespace cf {
 
-Slider* Slider::Create(RectTransform* parent, const std::string& name) {
-    return AddTo(*RectTransform::Create(name, parent)->gameObject());
+Slider* Slider::Create(LayoutRect* parent, const std::string& name) {
+    return AddTo(*LayoutRect::Create(name, parent)->sceneObject());
 }
 
-Slider* Slider::AddTo(GameObject& obj) {
+Slider* Slider::AddTo(SceneObject& obj) {
     WiringScope wiring;
-    auto* rt = RectTransform::Of(&obj);
+    auto* rt = LayoutRect::Of(&obj);
     rt->sizeDelta = {600, 56};
-    auto* s = rt->gameObject()->AddComponent<Slider>();
+    auto* s = rt->sceneObject()->AddComponent<Slider>();
     s->backSprite = UISkin::Frame("slider_back");
     s->fillSprite = UISkin::Frame("slider_fill");
     s->knobSprite = UISkin::Frame("slider_knob");
@@ -54,17 +54,17 @@ void Slider::SetRange(float minValue, float maxValue, bool wholeNumbers) {
 void Slider::SetValue(float v) {
     Set(v, true);
 }
-void Slider::SetValueWithoutNotify(float v) {
+void Slider::SetValueQuietly(float v) {
     Set(v, false);
 }
 
 float Slider::normalizedValue() const {
     if (m_max == m_min) return 0;
-    return Mathf::Clamp01((m_value - m_min) / (m_max - m_min));
+    return MathUtil::Clamp01((m_value - m_min) / (m_max - m_min));
 }
 
 void Slider::SetNormalizedValue(float t) {
-    SetValue(m_min + (m_max - m_min) * Mathf::Clamp01(t));
+    SetValue(m_min + (m_max - m_min) * MathUtil::Clamp01(t));
 }
 
 Rect Slider::TrackRect(const Rect& rect) const {
@@ -83,10 +83,10 @@ float Slider::ValueAtX(const Rect& rect, float x) const {
     float side = std::min(rect.h, rect.w);
     float travel = rect.w - side;
     float t = travel > 0 ? (x - rect.x - side * 0.5f) / travel : 0.f;
-    return m_min + (m_max - m_min) * Mathf::Clamp01(t);
+    return m_min + (m_max - m_min) * MathUtil::Clamp01(t);
 }
 
-void Slider::OnPointerDown(const PointerEventData& e) {
+void Slider::OnPointerDown(const PointerEvent& e) {
     if (!interactable) return;
     Rect r = screenRect();
     Rect knob = KnobRect(r);
@@ -98,7 +98,7 @@ void Slider::OnPointerDown(const PointerEventData& e) {
     }
 }
 
-void Slider::OnDrag(const PointerEventData& e) {
+void Slider::OnDrag(const PointerEvent& e) {
     if (!interactable) return;
     SetValue(ValueAtX(screenRect(), e.position.x + m_grabOffset));
 }

@@ -1,7 +1,7 @@
 // A horizontal slider: a value between minValue and maxValue (0..1 by default; whole numbers
 // when asked), set by pressing on the track (the knob jumps there) or dragging the knob (it
 // keeps where it was grabbed). onValueChanged(value) is raised whenever the value actually
-// changes, by the pointer or by SetValue; SetValueWithoutNotify never raises it.
+// changes, by the pointer or by SetValue; SetValueQuietly never raises it.
 //
 // Geometry inside the element's rectangle: the knob is a square as tall as the rectangle and
 // travels between half a knob from either end; the track runs the full width.
@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Math.h"
 #include "platform/Sprite.h"
 #include "platform/ui/UIElement.h"
@@ -25,9 +25,9 @@ public:
     Color backColor{1, 1, 1, 1}, fillColor{1, 1, 1, 1}, knobColor{1, 1, 1, 1};
 
     // A new slider under `parent` (600x56 canvas units) from 0 to 1.
-    static Slider* Create(RectTransform* parent, const std::string& name);
+    static Slider* Create(LayoutRect* parent, const std::string& name);
     // The same on an existing object (object templates build their root this way).
-    static Slider* AddTo(GameObject& obj);
+    static Slider* AddTo(SceneObject& obj);
 
     float minValue() const { return m_min; }
     float maxValue() const { return m_max; }
@@ -37,7 +37,7 @@ public:
 
     float value() const { return m_value; }
     void SetValue(float v);
-    void SetValueWithoutNotify(float v);
+    void SetValueQuietly(float v);
     // The value as a fraction of the range (0 when the range is empty).
     float normalizedValue() const;
     void SetNormalizedValue(float t);
@@ -49,8 +49,8 @@ public:
 
     bool HandlesPress() const override { return true; }
     bool HandlesDrag() const override { return true; }
-    void OnPointerDown(const PointerEventData& e) override;
-    void OnDrag(const PointerEventData& e) override;
+    void OnPointerDown(const PointerEvent& e) override;
+    void OnDrag(const PointerEvent& e) override;
     void OnDraw(const Rect& rect, Vector2 scale) override;
 
 private:

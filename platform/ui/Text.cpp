@@ -4,20 +4,20 @@
 #include <cmath>
 
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 
 namespace cf {
 
-Text* Text::Create(RectTransform* parent, const std::string& name, const std::string& text,
+Text* Text::Create(LayoutRect* parent, const std::string& name, const std::string& text,
                    int fontSize, Color color) {
-    return AddTo(*RectTransform::Create(name, parent)->gameObject(), text, fontSize, color);
+    return AddTo(*LayoutRect::Create(name, parent)->sceneObject(), text, fontSize, color);
 }
 
-Text* Text::AddTo(GameObject& obj, const std::string& text, int fontSize, Color color) {
+Text* Text::AddTo(SceneObject& obj, const std::string& text, int fontSize, Color color) {
     WiringScope wiring;
-    auto* rt = RectTransform::Of(&obj);
+    auto* rt = LayoutRect::Of(&obj);
     rt->Stretch();
-    auto* t = rt->gameObject()->AddComponent<Text>();
+    auto* t = rt->sceneObject()->AddComponent<Text>();
     t->text = text;
     t->fontSize = fontSize;
     t->color = color;

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Graphics.h"
 #include "platform/Math.h"
 #include "platform/Tween.h"
@@ -22,7 +22,7 @@ public:
     std::string text;
     int fontSize = 32;
     Color color = Color::White();
-    TextAnchor alignment = TextAnchor::MiddleCenter;
+    TextAlign alignment = TextAlign::MiddleCenter;
     bool wrap = true;
     // A soft drop shadow for text over pictures.
     bool shadow = false;
@@ -32,10 +32,10 @@ public:
     Text() { raycastTarget = false; }
 
     // A new text object under `parent`, stretched over it until placed.
-    static Text* Create(RectTransform* parent, const std::string& name, const std::string& text,
+    static Text* Create(LayoutRect* parent, const std::string& name, const std::string& text,
                         int fontSize = 32, Color color = Color::White());
     // The same on an existing object (object templates build their root this way).
-    static Text* AddTo(GameObject& obj, const std::string& text, int fontSize = 32,
+    static Text* AddTo(SceneObject& obj, const std::string& text, int fontSize = 32,
                        Color color = Color::White());
 
     void SetText(std::string value) { text = std::move(value); }

@@ -10,23 +10,23 @@
 
 namespace cf {
 
-Toggle* Toggle::Create(RectTransform* parent, const std::string& name, const std::string& label,
+Toggle* Toggle::Create(LayoutRect* parent, const std::string& name, const std::string& label,
                        bool isOn, int fontSize) {
-    return AddTo(*RectTransform::Create(name, parent)->gameObject(), label, isOn, fontSize);
+    return AddTo(*LayoutRect::Create(name, parent)->sceneObject(), label, isOn, fontSize);
 }
 
-Toggle* Toggle::AddTo(GameObject& obj, const std::string& label, bool isOn, int fontSize) {
+Toggle* Toggle::AddTo(SceneObject& obj, const std::string& label, bool isOn, int fontSize) {
     WiringScope wiring;
-    auto* rt = RectTransform::Of(&obj);
+    auto* rt = LayoutRect::Of(&obj);
     rt->sizeDelta = {360, 64};
-    auto* t = rt->gameObject()->AddComponent<Toggle>();
+    auto* t = rt->sceneObject()->AddComponent<Toggle>();
     t->offSprite = UISkin::Frame("checkbox_off");
     t->onSprite = UISkin::Frame("checkbox_on");
     t->m_on = isOn;
     if (!label.empty()) {
         // Toggles sit on panels.
         auto* text = Text::Create(rt, "Label", label, fontSize, UISkin::PanelInk());
-        text->alignment = TextAnchor::MiddleLeft;
+        text->alignment = TextAlign::MiddleLeft;
         text->rectTransform()->Stretch(64 + 16, 0, 0, 0);
     }
     return t;
@@ -50,10 +50,10 @@ void Toggle::SetIsOnWithoutNotify(bool on) {
 }
 
 void Toggle::ShowGraphic() {
-    if (GameObject* g = graphic.get()) g->SetActive(m_on);
+    if (SceneObject* g = graphic.get()) g->SetActive(m_on);
 }
 
-void Toggle::OnPointerClick(const PointerEventData& e) {
+void Toggle::OnPointerClick(const PointerEvent& e) {
     (void)e;
     if (interactable && IsVisible()) SetIsOn(!m_on);
 }

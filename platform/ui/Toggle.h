@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Math.h"
 #include "platform/Sprite.h"
 #include "platform/ui/UIElement.h"
@@ -19,13 +19,13 @@ public:
     bool interactable = true;
     SpritePtr offSprite;
     SpritePtr onSprite;
-    Ref<GameObject> graphic;
+    Ref<SceneObject> graphic;
 
     // A new toggle under `parent` (360x64 canvas units) with a label child named "Label".
-    static Toggle* Create(RectTransform* parent, const std::string& name, const std::string& label,
+    static Toggle* Create(LayoutRect* parent, const std::string& name, const std::string& label,
                           bool isOn = false, int fontSize = 32);
     // The same on an existing object (object templates build their root this way).
-    static Toggle* AddTo(GameObject& obj, const std::string& label, bool isOn = false,
+    static Toggle* AddTo(SceneObject& obj, const std::string& label, bool isOn = false,
                          int fontSize = 32);
 
     bool isOn() const { return m_on; }
@@ -37,7 +37,7 @@ public:
     static Rect BoxRect(const Rect& rect);
 
     bool HandlesPress() const override { return true; }
-    void OnPointerClick(const PointerEventData& e) override;
+    void OnPointerClick(const PointerEvent& e) override;
     void OnDraw(const Rect& rect, Vector2 scale) override;
 
 private:

@@ -7,7 +7,7 @@ namespace cf {
 
 bool UI::IsPointerOverUIElement() {
     EventSystem* es = EventSystem::Find();
-    return es && es->IsMouseOverUI(Vector2(Input::mousePosition()));
+    return es && es->IsMouseOverUI(Vector2(Input::pointerPosition()));
 }
 
 std::vector<UIElement*> UI::RaycastAll(Vector2 screenPoint) {

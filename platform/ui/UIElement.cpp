@@ -1,17 +1,17 @@
 #include "platform/ui/UIElement.h"
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 
 namespace cf {
 
-RectTransform* UIElement::rectTransform() const {
-    return RectTransform::Of(gameObject());
+LayoutRect* UIElement::rectTransform() const {
+    return LayoutRect::Of(sceneObject());
 }
 
 Canvas* UIElement::canvas() const {
-    return gameObject()->GetComponentInParent<Canvas>();
+    return sceneObject()->FindInParents<Canvas>();
 }
 
 bool UIElement::IsHovered() const {

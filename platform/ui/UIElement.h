@@ -1,4 +1,4 @@
-// Base of every widget: a component on a UI object (one with a RectTransform, under a Canvas).
+// Base of every widget: a component on a UI object (one with a LayoutRect, under a Canvas).
 //
 // An element is visible, hit and drawn only while its object is active in the hierarchy and the
 // component is enabled. `raycastTarget` elements are what pointer raycasts hit; a hit element
@@ -12,8 +12,8 @@
 
 #include "platform/Component.h"
 #include "platform/Math.h"
-#include "platform/ui/PointerEventData.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/PointerEvent.h"
+#include "platform/ui/LayoutRect.h"
 
 namespace cf {
 
@@ -23,8 +23,8 @@ class UIElement : public Component {
 public:
     bool raycastTarget = true;
 
-    // The object's RectTransform (added when missing).
-    RectTransform* rectTransform() const;
+    // The object's LayoutRect (added when missing).
+    LayoutRect* rectTransform() const;
     Rect screenRect() const { return rectTransform()->screenRect(); }
     Canvas* canvas() const;
     bool IsVisible() const { return isActiveAndEnabled(); }
@@ -50,15 +50,15 @@ public:
     virtual bool HandlesDrag() const { return false; }
     virtual bool HandlesScroll() const { return false; }
 
-    virtual void OnPointerDown(const PointerEventData& e) { (void)e; }
+    virtual void OnPointerDown(const PointerEvent& e) { (void)e; }
     // The press ended: released, cancelled, or taken over by a drag of an element above.
-    virtual void OnPointerUp(const PointerEventData& e) { (void)e; }
+    virtual void OnPointerUp(const PointerEvent& e) { (void)e; }
     // Released over the element that took the press, without a drag in between.
-    virtual void OnPointerClick(const PointerEventData& e) { (void)e; }
-    virtual void OnBeginDrag(const PointerEventData& e) { (void)e; }
-    virtual void OnDrag(const PointerEventData& e) { (void)e; }
-    virtual void OnEndDrag(const PointerEventData& e) { (void)e; }
-    virtual void OnScroll(const PointerEventData& e) { (void)e; }
+    virtual void OnPointerClick(const PointerEvent& e) { (void)e; }
+    virtual void OnBeginDrag(const PointerEvent& e) { (void)e; }
+    virtual void OnDrag(const PointerEvent& e) { (void)e; }
+    virtual void OnEndDrag(const PointerEvent& e) { (void)e; }
+    virtual void OnScroll(const PointerEvent& e) { (void)e; }
 
     // True while the mouse rests over this element (hover looks); false for touches.
     bool IsHovered() const;

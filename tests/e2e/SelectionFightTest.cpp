@@ -18,8 +18,8 @@
 #include "Unit/WarriorUnit.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
-#include "platform/CapsuleCollider2D.h"
-#include "platform/GameObject.h"
+#include "platform/CapsuleCollider.h"
+#include "platform/SceneObject.h"
 #include "platform/Grid.h"
 #include "platform/Input.h"
 #include "platform/LineRenderer.h"
@@ -51,29 +51,29 @@ protected:
         UnitCatalog::Clear();
         std::string error;
         ASSERT_TRUE(UnitCatalog::LoadAll(&error)) << error;
-        PrefabPtr marker = Pointer::LoadTemplate(&error);
+        RecipePtr marker = Pointer::LoadTemplate(&error);
         ASSERT_TRUE(marker) << error;
 
-        GameObject* camObj = GameObject::Create("Main Camera");
+        SceneObject* camObj = SceneObject::Create("Main Camera");
         camObj->SetTag("MainCamera");
         camera = camObj->AddComponent<Camera>();
         camera->orthographicSize = 7.f;
         camObj->transform().SetPosition({12.f, 6.f, -10.f});
 
         // A 24 x 12 field of grass, every cell walkable.
-        GameObject* grid = GameObject::Create("Grid");
+        SceneObject* grid = SceneObject::Create("Grid");
         grid->AddComponent<Grid>();
-        GameObject* layer = GameObject::Create("Ground");
+        SceneObject* layer = SceneObject::Create("Ground");
         layer->transform().SetParent(&grid->transform(), false);
         auto* ground = layer->AddComponent<Tilemap>();
         TilePtr grass = MakeTile("tiles/grass");
         for (int x = 0; x < 24; ++x)
             for (int y = 0; y < 12; ++y) ground->SetTile({x, y}, grass);
-        GameObject* tmObj = GameObject::Create("TilemapManager");
+        SceneObject* tmObj = SceneObject::Create("TilemapManager");
         tmObj->SetTag("TilemapManager");
         tmObj->AddComponent<TilemapManager>()->WalkableTilemap = ground;
 
-        GameObject* gmObj = GameObject::Create("GameManager");
+        SceneObject* gmObj = SceneObject::Create("GameManager");
         gmObj->SetTag("GameManager");
         manager = gmObj->AddComponent<GameManager>();
         manager->Pointer = marker;
@@ -92,7 +92,7 @@ protected:
     }
 
     WarriorUnit* Spawn(const std::string& side, Vector2 at) {
-        GameObject* g = Instantiate(UnitCatalog::Template("warrior", side), Vector3(at.x, at.y, 0));
+        SceneObject* g = Clone(UnitCatalog::Template("warrior", side), Vector3(at.x, at.y, 0));
         EXPECT_NE(g, nullptr);
         return g ? g->GetComponent<WarriorUnit>() : nullptr;
     }
@@ -101,7 +101,7 @@ protected:
         return {s.x, s.y};
     }
     static Vector2 Body(const Unit* u) {
-        auto* capsule = u->GetComponent<CapsuleCollider2D>();
+        auto* capsule = u->GetComponent<CapsuleCollider>();
         return Vector2(u->transform().position()) + (capsule ? capsule->offset() : Vector2{});
     }
 
@@ -142,7 +142,7 @@ TEST_F(SelectionFightTest, ADraggedGroupOrderedOntoAnEnemyKillsItWithBlowsOnImpa
     // Record each blow's frame on every blue body, and the frames the enemy lost health.
     std::vector<int64_t> impacts;
     for (WarriorUnit* w : blues) {
-        GameObject* body = w->gameObject()->GetComponentInChildren<Animator>()->gameObject();
+        SceneObject* body = w->sceneObject()->FindInChildren<Animator>()->sceneObject();
         ASSERT_NE(body->GetComponent<UnitAnimationTrigger>(), nullptr)
             << "the warrior's body does not relay its clip events";
         body->AddComponent<ImpactLog>()->frames = &impacts;

@@ -11,7 +11,7 @@
 
 #include "Actions/ActionCatalog.h"
 #include "Actions/MapList.h"
-#include "platform/AnimatorController.h"
+#include "platform/AnimationGraph.h"
 #include "platform/Files.h"
 #include "platform/Resources.h"
 #include "support/UnitFixture.h"
@@ -28,11 +28,11 @@ public:
 namespace {
 
 // The structure templates a match scene would give, for the building kinds the art has.
-PrefabPtr Structures(const std::string& kind, const std::string& side) {
+RecipePtr Structures(const std::string& kind, const std::string& side) {
     static const std::set<std::string> kinds = {"castle", "barracks", "archery", "goblin_barrack",
                                                 "tower"};
     if (!kinds.count(kind)) return nullptr;
-    return std::make_shared<Prefab>(side + kind, [](GameObject&) {});
+    return std::make_shared<Recipe>(side + kind, [](SceneObject&) {});
 }
 
 class ActionCatalogTest : public UnitFixture {
@@ -46,7 +46,7 @@ protected:
         ActionCatalog::Clear();
         Application::SetContentPath("");
         Resources::Clear();
-        AnimatorController::ClearCache();
+        AnimationGraph::ClearCache();
         if (!temp.empty()) fs::remove_all(temp);
         UnitFixture::TearDown();
     }
@@ -74,7 +74,7 @@ protected:
         fs::copy_file(fs::path(realContent) / "maps/maps.json", temp / "maps/maps.json");
         Application::SetContentPath(temp.string());
         Resources::Clear();
-        AnimatorController::ClearCache();
+        AnimationGraph::ClearCache();
     }
     void Edit(const std::string& relative, const std::function<void(json&)>& edit) {
         json j;
@@ -156,7 +156,7 @@ TEST_F(ActionCatalogTest, UnitsAndStructuresTakeTheirActionsFromContent) {
     std::string error;
     ASSERT_TRUE(LoadAll(&error)) << error;
     for (const char* side : {"Blue", "Purple"}) {
-        GameObject* worker = UnitCatalog::Template("worker", side)->Instantiate();
+        SceneObject* worker = UnitCatalog::Template("worker", side)->Clone();
         const auto& actions = worker->GetComponent<Unit>()->Actions;
         ASSERT_EQ(actions.size(), UnitCatalog::Find("worker")->actions.size()) << side;
         ASSERT_FALSE(actions.empty());
@@ -165,7 +165,7 @@ TEST_F(ActionCatalogTest, UnitsAndStructuresTakeTheirActionsFromContent) {
                       ActionCatalog::Find(UnitCatalog::Find("worker")->actions[i], side))
                 << side << " " << i;
     }
-    GameObject* warrior = UnitCatalog::Template("warrior", "Blue")->Instantiate();
+    SceneObject* warrior = UnitCatalog::Template("warrior", "Blue")->Clone();
     EXPECT_TRUE(warrior->GetComponent<Unit>()->Actions.empty());
 
     auto castle = ActionCatalog::ActionsOf(ActionCatalog::StructureActions("castle"), "Blue");
@@ -268,7 +268,7 @@ TEST_F(ActionCatalogTest, ABadFileStopsTheLoadingWithOneLineNamingTheFileAndTheK
     Edit("actions/training.json", [](json& j) { j["barrel"]["TrainingTime"] = 0; });
     std::string error;
     ASSERT_TRUE(LoadAll(&error)) << error;
-    EXPECT_EQ(ActionCatalog::Building("tower", "Blue")->BuildingSize(), Vector3Int(1, 1, 0));
+    EXPECT_EQ(ActionCatalog::Building("tower", "Blue")->BuildingSize(), IntVec3(1, 1, 0));
     EXPECT_EQ(ActionCatalog::Training("barrel", "Red")->TrainingTime(), 0.f);
 
     // A file that is gone or not JSON; a failed load keeps the catalog as it was.

@@ -10,9 +10,9 @@
 #include "Manager/AudioManager.h"
 #include "platform/Audio.h"
 #include "platform/Files.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Random.h"
-#include "platform/SceneManager.h"
+#include "platform/SceneLoader.h"
 #include "support/EngineFixture.h"
 #include "support/WavWriter.h"
 
@@ -20,8 +20,8 @@ using namespace cf;
 
 namespace {
 
-AudioSource* MakeSource(GameObject* parent, const std::string& name, float seconds, bool loop) {
-    GameObject* child = GameObject::Create(name);
+AudioSource* MakeSource(SceneObject* parent, const std::string& name, float seconds, bool loop) {
+    SceneObject* child = SceneObject::Create(name);
     child->transform().SetParent(&parent->transform(), false);
     auto* source = child->AddComponent<AudioSource>();
     const auto frames = static_cast<size_t>(seconds * AudioClip::kSampleRate);
@@ -32,7 +32,7 @@ AudioSource* MakeSource(GameObject* parent, const std::string& name, float secon
 
 // A manager as a scene would hold it: every effect lasts 0.2 s, every track 0.1 s (looping).
 AudioManager* MakeManager(int effects, int tracks) {
-    GameObject* obj = GameObject::Create(AudioManager::kClassName);
+    SceneObject* obj = SceneObject::Create(AudioManager::kClassName);
     obj->SetTag(AudioManager::kClassName);
     auto* manager = obj->AddComponent<AudioManager>();
     for (int i = 0; i < effects; ++i)
@@ -158,17 +158,17 @@ TEST_F(AudioManagerTest, TracksLoopUntilStopped) {
 }
 
 TEST_F(AudioManagerTest, TheManagerAndItsMusicSurviveSceneLoads) {
-    SceneManager::RegisterScene({0, "Menu", [] { MakeManager(3, 2); }, {}});
-    SceneManager::RegisterScene({1, "选择关卡", [] { MakeManager(3, 2); }, {}});
-    SceneManager::LoadSceneImmediate(0);
+    SceneLoader::RegisterScene({0, "Menu", [] { MakeManager(3, 2); }, {}});
+    SceneLoader::RegisterScene({1, "选择关卡", [] { MakeManager(3, 2); }, {}});
+    SceneLoader::LoadSceneImmediate(0);
     AudioManager* first = AudioManager::Get();
     Ref<AudioManager> kept(first);
     first->PlayBGM(0);
-    SceneManager::LoadScene(1);
+    SceneLoader::LoadScene(1);
     Frames(2);
     EXPECT_TRUE(kept);
     EXPECT_EQ(AudioManager::Get(), first);
-    EXPECT_EQ(Engine::Get().FindObjectsOfType<AudioManager>().size(), 1u);
+    EXPECT_EQ(Engine::Get().FindAllOfType<AudioManager>().size(), 1u);
     EXPECT_TRUE(first->BGM[0]->isPlaying());
     EXPECT_EQ(Audio::Get().soundingVoices(), 1);
 }
@@ -268,8 +268,8 @@ TEST_F(SoundListTest, AMissingClipMakesNothingAndNamesTheEntry) {
         error.rfind(path + ": sfx[6].file: " + (dir / "sounds" / "gone.wav").string() + ": ", 0),
         0u)
         << error;
-    EXPECT_TRUE(Engine::Get().FindObjectsOfType<AudioManager>().empty());
-    EXPECT_EQ(GameObject::Find("AudioManager"), nullptr);
+    EXPECT_TRUE(Engine::Get().FindAllOfType<AudioManager>().empty());
+    EXPECT_EQ(SceneObject::Find("AudioManager"), nullptr);
 }
 
 TEST_F(SoundListTest, AListBuildsOneSourcePerIndex) {
@@ -281,13 +281,13 @@ TEST_F(SoundListTest, AListBuildsOneSourcePerIndex) {
     AudioManager* audio = AudioManager::Create(path, error);
     ASSERT_NE(audio, nullptr) << error;
     EXPECT_EQ(AudioManager::Get(), audio);
-    EXPECT_EQ(audio->gameObject()->sceneHandle(), -1);  // kept across loads
+    EXPECT_EQ(audio->sceneObject()->sceneHandle(), -1);  // kept across loads
     ASSERT_EQ(audio->SFX.size(), 61u);
     ASSERT_EQ(audio->BGM.size(), 2u);
     EXPECT_FALSE(audio->SFX[19]);
     EXPECT_FALSE(audio->SFX[59]);
-    EXPECT_EQ(audio->SFX[7]->gameObject()->name(), "SFX 07");
-    EXPECT_EQ(audio->SFX[7]->gameObject()->parent(), audio->gameObject());
+    EXPECT_EQ(audio->SFX[7]->sceneObject()->name(), "SFX 07");
+    EXPECT_EQ(audio->SFX[7]->sceneObject()->parent(), audio->sceneObject());
     EXPECT_EQ(audio->SFX[7]->clip->name(), "sfx_7");
     EXPECT_FLOAT_EQ(audio->SFX[7]->volume(), 0.5f);
     EXPECT_FLOAT_EQ(audio->SFX[60]->volume(), 0.25f);
@@ -309,7 +309,7 @@ TEST_F(SoundListTest, ScenesShareTheManagerTheFirstOneBuilt) {
     AudioManager* first = AudioManager::CreateFromContent();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(AudioManager::CreateFromContent(), first);
-    EXPECT_EQ(Engine::Get().FindObjectsOfType<AudioManager>().size(), 1u);
+    EXPECT_EQ(Engine::Get().FindAllOfType<AudioManager>().size(), 1u);
 }
 
 TEST_F(SoundListTest, TheGamesOwnSoundsLoad) {

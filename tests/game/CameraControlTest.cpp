@@ -5,9 +5,9 @@
 
 #include "Object/CameraBounds.h"
 #include "Object/CameraController.h"
-#include "platform/BoxCollider2D.h"
+#include "platform/BoxCollider.h"
 #include "platform/Camera.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Input.h"
 #include "platform/Time.h"
 #include "support/EngineFixture.h"
@@ -30,21 +30,21 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         Screen::SetSize(1920, 1080);  // the view is 2w x 2h = 17.78 x 10 world units
-        GameObject* cam = GameObject::Create("Main Camera");
+        SceneObject* cam = SceneObject::Create("Main Camera");
         cam->SetTag("MainCamera");
         camera = cam->AddComponent<Camera>();
         camera->orthographicSize = 5.f;
         cam->transform().SetPosition({0, 0, -10});
         bounds = MakeBounds({0, 0}, {100, 60});
         controller = std::make_unique<CameraController>(5.f, 1.f, 2.f, 8.f, bounds);
-        GameObject::Create("Driver")->AddComponent<ControllerDriver>()->controller =
+        SceneObject::Create("Driver")->AddComponent<ControllerDriver>()->controller =
             controller.get();
     }
 
     static CameraBounds* MakeBounds(Vector3 position, Vector2 size) {
-        GameObject* obj = GameObject::Create("CameraBounds");
+        SceneObject* obj = SceneObject::Create("CameraBounds");
         obj->transform().SetPosition(position);
-        obj->AddComponent<BoxCollider2D>()->SetSize(size);
+        obj->AddComponent<BoxCollider>()->SetSize(size);
         return obj->AddComponent<CameraBounds>();
     }
 
@@ -56,7 +56,7 @@ protected:
         if (inject) inject();
         Frames(1, 0.02f);
     }
-    static void Finger(int id, TouchPhase phase, float x, float y) {
+    static void Finger(int id, FingerPhase phase, float x, float y) {
         Input::InjectTouch(id, phase, {x, y});
     }
     static void Right(bool pressed, float x, float y) {
@@ -87,17 +87,17 @@ TEST_F(CameraControlTest, TheConstructorStoresItsValues) {
 }
 
 TEST_F(CameraControlTest, AFingerTenPixelsRightInOneFrameMovesTheCameraOneUnitLeft) {
-    Frame([] { Finger(4, TouchPhase::Began, 500, 300); });
+    Frame([] { Finger(4, FingerPhase::Began, 500, 300); });
     EXPECT_TRUE(controller->isPanning);
     EXPECT_EQ(controller->panFingerId, 4);
     ExpectAt(CameraAt(), {0, 0, -10});
-    Frame([] { Finger(4, TouchPhase::Moved, 510, 300); });
+    Frame([] { Finger(4, FingerPhase::Moved, 510, 300); });
     ExpectAt(CameraAt(), {-1, 0, -10});  // 10 px x 5 x 0.02 s
-    Frame([] { Finger(4, TouchPhase::Moved, 510, 290); });
+    Frame([] { Finger(4, FingerPhase::Moved, 510, 290); });
     ExpectAt(CameraAt(), {-1, 1, -10});
     Frame();  // a resting finger pans nothing
     ExpectAt(CameraAt(), {-1, 1, -10});
-    Frame([] { Finger(4, TouchPhase::Ended, 510, 290); });
+    Frame([] { Finger(4, FingerPhase::Ended, 510, 290); });
     EXPECT_FALSE(controller->isPanning);
 }
 
@@ -120,26 +120,26 @@ TEST_F(CameraControlTest, ARightButtonDragPansAndStopsOnRelease) {
 TEST_F(CameraControlTest, TwoFingersPanNothingAndOnlyThePanningFingerResumes) {
     // The panning finger stays: its first move pans by all it travelled since its last
     // handled step.
-    Frame([] { Finger(1, TouchPhase::Began, 500, 500); });
-    Frame([] { Finger(2, TouchPhase::Began, 800, 500); });
+    Frame([] { Finger(1, FingerPhase::Began, 500, 500); });
+    Frame([] { Finger(2, FingerPhase::Began, 800, 500); });
     Frame([] {
-        Finger(1, TouchPhase::Moved, 520, 500);
-        Finger(2, TouchPhase::Moved, 700, 400);
+        Finger(1, FingerPhase::Moved, 520, 500);
+        Finger(2, FingerPhase::Moved, 700, 400);
     });
     ExpectAt(CameraAt(), {0, 0, -10});
-    Frame([] { Finger(2, TouchPhase::Ended, 700, 400); });
+    Frame([] { Finger(2, FingerPhase::Ended, 700, 400); });
     ExpectAt(CameraAt(), {0, 0, -10});
-    Frame([] { Finger(1, TouchPhase::Moved, 530, 500); });
+    Frame([] { Finger(1, FingerPhase::Moved, 530, 500); });
     ExpectAt(CameraAt(), {-3, 0, -10});  // 30 px since it began
-    Frame([] { Finger(1, TouchPhase::Ended, 530, 500); });
+    Frame([] { Finger(1, FingerPhase::Ended, 530, 500); });
 
     // The other finger stays: it did not start the pan and pans nothing.
     PlaceCamera({0, 0, -10});
-    Frame([] { Finger(5, TouchPhase::Began, 500, 500); });
-    Frame([] { Finger(6, TouchPhase::Began, 800, 500); });
-    Frame([] { Finger(5, TouchPhase::Ended, 500, 500); });
-    Frame([] { Finger(6, TouchPhase::Moved, 900, 600); });
-    Frame([] { Finger(6, TouchPhase::Moved, 950, 650); });
+    Frame([] { Finger(5, FingerPhase::Began, 500, 500); });
+    Frame([] { Finger(6, FingerPhase::Began, 800, 500); });
+    Frame([] { Finger(5, FingerPhase::Ended, 500, 500); });
+    Frame([] { Finger(6, FingerPhase::Moved, 900, 600); });
+    Frame([] { Finger(6, FingerPhase::Moved, 950, 650); });
     ExpectAt(CameraAt(), {0, 0, -10});
 }
 
@@ -174,10 +174,10 @@ TEST_F(CameraControlTest, ClampingKeepsTheCamerasZAndFollowsTheWorldBox) {
     ExpectAt(bounds->GetClampedPosition({1, 2, 0}), {1, 2, -10});
 
     // The collider's world box: its object's position, scale and the collider's offset.
-    GameObject* obj = bounds->gameObject();
+    SceneObject* obj = bounds->sceneObject();
     obj->transform().SetPosition({100, 50, 0});
     obj->transform().SetLocalScale({2, 1, 1});
-    obj->GetComponent<BoxCollider2D>()->SetOffset({5, 0});
+    obj->GetComponent<BoxCollider>()->SetOffset({5, 0});
     // Centre x 100 + 2 * 5 = 110, half-width 100, half-height 30.
     ExpectAt(bounds->GetClampedPosition({1000, 1000, 0}), {210 - w, 75, -10});
     ExpectAt(bounds->GetClampedPosition({-1000, -1000, 0}), {10 + w, 25, -10});

@@ -170,7 +170,7 @@ TEST_F(CombatMeleeTest, KnockBackEndsOnTheLastWalkablePointOfTheLattice) {
         Vector2 target;
         float degrees;
         float side;
-        std::vector<Vector3Int> blocked;
+        std::vector<IntVec3> blocked;
         Vector2 end;
     };
     const float r = std::sqrt(0.5f);  // cos 45
@@ -207,7 +207,7 @@ TEST_F(CombatMeleeTest, KnockBackEndsOnTheLastWalkablePointOfTheLattice) {
         SetUp();
         TilemapManager* tilemap = MakeMap();
         Tilemap* rocks = AddObstacleLayer(tilemap, 0);
-        for (Vector3Int cell : c.blocked) rocks->SetTile(cell, MakeTile("tiles/cliff"));
+        for (IntVec3 cell : c.blocked) rocks->SetTile(cell, MakeTile("tiles/cliff"));
         Frames(1);
         Vector3 end = LancerUnit::HitBackEnd(c.target, c.degrees, c.side);
         EXPECT_NEAR(end.x, c.end.x, 1e-4f) << c.what;

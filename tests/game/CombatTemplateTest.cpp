@@ -66,56 +66,56 @@ TEST_F(CombatTemplateTest, EveryCombatTypeGetsItsClassAndTheRelayOnItsBody) {
         {"shaman", Is<ShamanUnit>},
     };
     for (const Case& c : cases) {
-        GameObject* g = Instantiate(UnitCatalog::Template(c.type, "Red"), Vector3{3, 3, 0});
+        SceneObject* g = Clone(UnitCatalog::Template(c.type, "Red"), Vector3{3, 3, 0});
         ASSERT_NE(g, nullptr) << c.type;
         Unit* unit = g->GetComponent<Unit>();
         EXPECT_TRUE(c.is(unit)) << c.type;
         Transform* body = g->transform().Find("Sprite");
         ASSERT_NE(body, nullptr) << c.type;
-        auto* relay = body->gameObject()->GetComponent<UnitAnimationTrigger>();
+        auto* relay = body->sceneObject()->GetComponent<UnitAnimationTrigger>();
         ASSERT_NE(relay, nullptr) << c.type;
         EXPECT_EQ(relay->unit(), unit) << c.type;
     }
     auto* captain =
-        Instantiate(UnitCatalog::Template("power_archer", "Blue"))->GetComponent<PowerArcherUnit>();
+        Clone(UnitCatalog::Template("power_archer", "Blue"))->GetComponent<PowerArcherUnit>();
     EXPECT_EQ(captain->maxArrowAmount,
               static_cast<int>(UnitCatalog::Find("power_archer")->Extra("maxArrowAmount", 0)));
     EXPECT_GE(captain->maxArrowAmount, 1);
-    auto* barrel = Instantiate(UnitCatalog::Template("barrel", "Blue"))->GetComponent<BarrelUnit>();
+    auto* barrel = Clone(UnitCatalog::Template("barrel", "Blue"))->GetComponent<BarrelUnit>();
     EXPECT_EQ(barrel->flamePrefab, EffectCatalog::Flame());
 }
 
 TEST_F(CombatTemplateTest, TheMatchControllerPoolsEveryProjectileAndEffect) {
     Frames(1);
     struct Case {
-        PrefabPtr prefab;
+        RecipePtr prefab;
         const char* name;
-        std::function<bool(GameObject&)> wired;
+        std::function<bool(SceneObject&)> wired;
     };
     const auto& s = EffectCatalog::settings();
     const Case cases[] = {
         {manager->arrow, "Arrow",
-         [&](GameObject& g) {
+         [&](SceneObject& g) {
              return g.GetComponent<ArrowController>()->FlySpeed == s.arrowFlySpeed &&
                     g.GetComponent<TrailRenderer>()->time == s.arrowTrailTime;
          }},
         {manager->bigArrow, "BigArrow",
-         [](GameObject& g) {
+         [](SceneObject& g) {
              auto* b = g.GetComponent<BigArrowController>();
              return b->flySpeed == 25.f && b->brokenArrow && g.GetComponent<TrailRenderer>();
          }},
         {manager->firecraker, "Firecraker",
-         [](GameObject& g) {
+         [](SceneObject& g) {
              auto* c = g.GetComponent<GrenadeController>();
              return c->arcHeight == 2.5f && c->duration == 1.f && c->blastRadius == 1.f &&
                     c->anim() && c->anim()->controller();
          }},
         {manager->healEffect, "HealEffect",
-         [](GameObject& g) {
+         [](SceneObject& g) {
              return g.GetComponent<DestroyObject>() && g.GetComponent<Animator>();
          }},
         {manager->magicExplosion, "MagicExplosion",
-         [&](GameObject& g) {
+         [&](SceneObject& g) {
              auto* m = g.GetComponent<MagicController>();
              return m->adsorbRadius == s.adsorbRadius && m->attackRadius == s.attackRadius &&
                     g.GetComponent<DestroyObject>();
@@ -125,12 +125,12 @@ TEST_F(CombatTemplateTest, TheMatchControllerPoolsEveryProjectileAndEffect) {
         ASSERT_TRUE(c.prefab) << c.name;
         EXPECT_EQ(c.prefab->name(), c.name);
         EXPECT_GT(PooledCopies(c.prefab), 0) << c.name;
-        GameObject* g = GameObjectPool::Get()->GetFromPool(c.prefab->name());
+        SceneObject* g = GameObjectPool::Get()->GetFromPool(c.prefab->name());
         ASSERT_NE(g, nullptr) << c.name;
         EXPECT_EQ(GameObjectPool::KeyOf(g), c.name);
         EXPECT_TRUE(c.wired(*g)) << c.name;
     }
-    GameObject* flame = Instantiate(EffectCatalog::Flame());
+    SceneObject* flame = Clone(EffectCatalog::Flame());
     EXPECT_EQ(flame->GetComponent<FlameController>()->BurningRadius, 1.2f);
     EXPECT_EQ(flame->GetComponent<FlameController>()->BurningDamageWindown, 0.2f);
 }
@@ -174,9 +174,9 @@ TEST_F(CombatTemplateTest, EveryEffectPictureIsInTheSheetsAndAMissingOneIsNamed)
     std::string error;
     EXPECT_TRUE(EffectCatalog::CheckPictures(&error)) << error;
     // Every template shows its picture.
-    for (const PrefabPtr& p : {manager->arrow, manager->bigArrow, manager->firecraker,
+    for (const RecipePtr& p : {manager->arrow, manager->bigArrow, manager->firecraker,
                                manager->healEffect, manager->magicExplosion}) {
-        GameObject* g = Instantiate(p);
+        SceneObject* g = Clone(p);
         auto* r = g->GetComponent<SpriteRenderer>();
         ASSERT_NE(r, nullptr) << p->name();
         EXPECT_TRUE(r->sprite && r->sprite->texture) << p->name();

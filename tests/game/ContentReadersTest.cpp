@@ -13,7 +13,7 @@
 #include "Object/Pointer.h"
 #include "Scenes/MapLoader.h"
 #include "Unit/UnitCatalog.h"
-#include "platform/AnimatorController.h"
+#include "platform/AnimationGraph.h"
 #include "platform/Atlas.h"
 #include "platform/Files.h"
 #include "platform/Resources.h"
@@ -33,12 +33,12 @@ protected:
             fs::create_directories(dir / sub);
         Application::SetContentPath(dir.string());
         Resources::Clear();
-        AnimatorController::ClearCache();
+        AnimationGraph::ClearCache();
     }
     void TearDown() override {
         Application::SetContentPath("");
         Resources::Clear();
-        AnimatorController::ClearCache();
+        AnimationGraph::ClearCache();
         EffectCatalog::Clear();
         fs::remove_all(dir);
         EngineTest::TearDown();
@@ -59,7 +59,7 @@ TEST_F(ContentReadersTest, ANumberBeyondADoubleOrACutFileIsOneLineNamingTheFile)
         {"effects.json", [](std::string* e) { return EffectCatalog::Load(e); }},
         {"objects/pointer.json", [](std::string* e) { return !!Pointer::LoadTemplate(e); }},
         {"animations/blood.json",
-         [](std::string* e) { return !!AnimatorController::Load("blood", "", e); }},
+         [](std::string* e) { return !!AnimationGraph::Load("blood", "", e); }},
         {"sprites/x.json",
          [this](std::string* e) {
              return !!Atlas::Load((dir / "sprites" / "x.json").string(), "Content/sprites/x.json",

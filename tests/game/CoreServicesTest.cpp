@@ -8,7 +8,7 @@
 #include "Manager/Notification.h"
 #include "Manager/SingletonManager.h"
 #include "platform/Debug.h"
-#include "platform/SceneManager.h"
+#include "platform/SceneLoader.h"
 #include "support/EngineFixture.h"
 
 using namespace cf;
@@ -94,14 +94,14 @@ public:
 
 TEST_F(EventCenterTest, ADestroyedListenerIsSkippedAndPrunedWhileTheOthersStillRun) {
     auto& ec = EventCenter::Instance();
-    auto* dying = GameObject::Create("Dying")->AddComponent<CountingListener>();
-    auto* staying = GameObject::Create("Staying")->AddComponent<CountingListener>();
+    auto* dying = SceneObject::Create("Dying")->AddComponent<CountingListener>();
+    auto* staying = SceneObject::Create("Staying")->AddComponent<CountingListener>();
     ec.AddEventListener<int>("WoodProduction",
                              Action<int>::Bind(dying, &CountingListener::OnAmount));
     ec.AddEventListener<int>("WoodProduction",
                              Action<int>::Bind(staying, &CountingListener::OnAmount));
     ec.AddEventListener("CheckGameEnded", Action<>::Bind(dying, &CountingListener::OnEnded));
-    Destroy(dying->gameObject());
+    Destroy(dying->sceneObject());
     Frames(1);  // the listener's memory is gone now
 
     ec.EventTrigger<int>("WoodProduction", 3);
@@ -122,8 +122,8 @@ class NotificationTest : public EngineTest {};
 TEST_F(NotificationTest, AListenerWhoseOwnerIsGoneIsSkippedAndDropped) {
     std::vector<std::string> log;
     Notification n;
-    auto* owner = GameObject::Create("Bar")->AddComponent<CountingListener>();
-    auto* other = GameObject::Create("Other");
+    auto* owner = SceneObject::Create("Bar")->AddComponent<CountingListener>();
+    auto* other = SceneObject::Create("Other");
     n.AddListener([&log] { log.push_back("free"); });
     n.AddListener(owner,
                   [&log, owner] { log.push_back("owned" + std::to_string(owner->calls++)); });
@@ -150,39 +150,39 @@ class SingletonTest : public EngineTest {};
 TEST_F(SingletonTest, GetMakesOneOnDemandAndFindsItAgain) {
     TestManager* first = TestManager::Get();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->gameObject()->tag(), "TestManager");
-    EXPECT_EQ(first->gameObject()->name(), "TestManager");
+    EXPECT_EQ(first->sceneObject()->tag(), "TestManager");
+    EXPECT_EQ(first->sceneObject()->name(), "TestManager");
     first->value = 3;
     EXPECT_EQ(TestManager::Get(), first);
 }
 
 TEST_F(SingletonTest, ASceneBringingItsOwnPoolKeepsTheSurvivor) {
-    SceneManager::RegisterScene({0, "Menu", [] {}, {}});
-    SceneManager::RegisterScene({2,
+    SceneLoader::RegisterScene({0, "Menu", [] {}, {}});
+    SceneLoader::RegisterScene({2,
                                  "Map",
                                  [] {
-                                     auto* g = GameObject::Create("GameObjectPool");
+                                     auto* g = SceneObject::Create("GameObjectPool");
                                      g->SetTag("GameObjectPool");
                                      g->AddComponent<GameObjectPool>();
                                  },
                                  {}});
-    SceneManager::LoadSceneImmediate(0);
+    SceneLoader::LoadSceneImmediate(0);
     GameObjectPool* survivor = GameObjectPool::Get();
-    survivor->RegisterPool("Arrow", std::make_shared<Prefab>("Arrow", [](GameObject&) {}), 2);
+    survivor->RegisterPool("Arrow", std::make_shared<Recipe>("Arrow", [](SceneObject&) {}), 2);
     Ref<GameObjectPool> rs(survivor);
-    SceneManager::LoadScene(2);
+    SceneLoader::LoadScene(2);
     Frames(1);
     EXPECT_EQ(GameObjectPool::Get(), survivor);
     Frames(1);  // the newcomer's object is gone after its frame ends
     EXPECT_TRUE(rs);
-    EXPECT_EQ(Engine::Get().FindObjectsOfType<GameObjectPool>().size(), 1u);
+    EXPECT_EQ(Engine::Get().FindAllOfType<GameObjectPool>().size(), 1u);
     EXPECT_EQ(GameObjectPool::Get()->QueuedCount("Arrow"), 2u);
 }
 
 class PoolTest : public EngineTest {
 protected:
     GameObjectPool* pool = nullptr;
-    PrefabPtr arrow = std::make_shared<Prefab>("Arrow", [](GameObject&) {});
+    RecipePtr arrow = std::make_shared<Recipe>("Arrow", [](SceneObject&) {});
     void SetUp() override {
         EngineTest::SetUp();
         pool = GameObjectPool::Get();
@@ -191,21 +191,21 @@ protected:
 
 TEST_F(PoolTest, RegisteringAgainChangesNothing) {
     pool->RegisterPool("X", arrow, 5);
-    pool->RegisterPool("X", std::make_shared<Prefab>("Other", [](GameObject&) {}), 10);
+    pool->RegisterPool("X", std::make_shared<Recipe>("Other", [](SceneObject&) {}), 10);
     EXPECT_EQ(pool->QueuedCount("X"), 5u);
     EXPECT_EQ(pool->prefabDict["X"], arrow);
-    GameObject* holder = GameObject::Find("XParent");
+    SceneObject* holder = SceneObject::Find("XParent");
     ASSERT_NE(holder, nullptr);
-    EXPECT_EQ(holder->parent(), pool->gameObject());
+    EXPECT_EQ(holder->parent(), pool->sceneObject());
     EXPECT_EQ(holder->children().size(), 5u);
 }
 
 TEST_F(PoolTest, GrowsWhenEmptyAndHandsOutFirstInFirstOut) {
     pool->RegisterPool("Arrow", arrow, 5);
-    std::vector<GameObject*> taken;
+    std::vector<SceneObject*> taken;
     for (int i = 0; i < 6; ++i) taken.push_back(pool->GetFromPool("Arrow"));
     for (auto* t : taken) {
-        EXPECT_TRUE(t->activeSelf());
+        EXPECT_TRUE(t->activeFlag());
         EXPECT_EQ(t->parent(), nullptr);
         EXPECT_EQ(t->name(), "Arrow(Clone)");
     }
@@ -213,7 +213,7 @@ TEST_F(PoolTest, GrowsWhenEmptyAndHandsOutFirstInFirstOut) {
     for (auto* t : taken) pool->ReturnToPool(GameObjectPool::KeyOf(t), t);
     EXPECT_EQ(pool->QueuedCount("Arrow"), 6u);
     for (auto* t : taken) {
-        EXPECT_FALSE(t->activeSelf());
+        EXPECT_FALSE(t->activeFlag());
         EXPECT_EQ(t->parent()->name(), "ArrowParent");
     }
     for (size_t i = 0; i < taken.size(); ++i) EXPECT_EQ(pool->GetFromPool("Arrow"), taken[i]);
@@ -221,12 +221,12 @@ TEST_F(PoolTest, GrowsWhenEmptyAndHandsOutFirstInFirstOut) {
 
 TEST_F(PoolTest, HandingBackTwiceQueuesOnce) {
     pool->RegisterPool("Arrow", arrow, 1);
-    GameObject* a = pool->GetFromPool("Arrow");
+    SceneObject* a = pool->GetFromPool("Arrow");
     pool->ReturnToPool("Arrow", a);
     pool->ReturnToPool("Arrow", a);
     EXPECT_EQ(pool->QueuedCount("Arrow"), 1u);
-    GameObject* first = pool->GetFromPool("Arrow");
-    GameObject* second = pool->GetFromPool("Arrow");
+    SceneObject* first = pool->GetFromPool("Arrow");
+    SceneObject* second = pool->GetFromPool("Arrow");
     EXPECT_EQ(first, a);
     EXPECT_NE(second, a);  // two users never share a copy
 }
@@ -234,7 +234,7 @@ TEST_F(PoolTest, HandingBackTwiceQueuesOnce) {
 TEST_F(PoolTest, UnknownKeysAreLoggedAndHandedBackCopiesDestroyed) {
     EXPECT_EQ(pool->GetFromPool("Nope"), nullptr);
     EXPECT_TRUE(Debug::Contains("Not Found!"));
-    Ref<GameObject> stray(GameObject::Create("Stray(Clone)"));
+    Ref<SceneObject> stray(SceneObject::Create("Stray(Clone)"));
     pool->ReturnToPool("Stray", stray.get());
     EXPECT_TRUE(Debug::Contains("Not found : Stray"));
     Frames(1);
@@ -249,18 +249,18 @@ TEST_F(PoolTest, CloneSuffixIsStrippedForTheKey) {
     for (auto r :
          {Row{"Arrow(Clone)", "Arrow"}, Row{"Arrow", "Arrow"},
           Row{"DamageFont(Clone)(Clone)", "DamageFont"}, Row{"ActoinRay(Clone)", "ActoinRay"}}) {
-        auto* g = GameObject::Create(r.name);
+        auto* g = SceneObject::Create(r.name);
         EXPECT_EQ(GameObjectPool::KeyOf(g), r.key) << r.name;
     }
 }
 
 TEST_F(PoolTest, ClearPoolDestroysQueuedCopiesButKeepsTheHolder) {
     pool->RegisterPool("Arrow", arrow, 3);
-    GameObject* out = pool->GetFromPool("Arrow");
-    Ref<GameObject> rout(out);
+    SceneObject* out = pool->GetFromPool("Arrow");
+    Ref<SceneObject> rout(out);
     pool->ClearPool("Arrow");
     Frames(1);
-    EXPECT_NE(GameObject::Find("ArrowParent"), nullptr);
+    EXPECT_NE(SceneObject::Find("ArrowParent"), nullptr);
     EXPECT_TRUE(rout);  // copies in use are not the pool's to destroy
     EXPECT_EQ(pool->GetFromPool("Arrow"), nullptr);
 }

@@ -7,26 +7,26 @@
 #include "Unit/Unit.h"
 #include "platform/Camera.h"
 #include "platform/Input.h"
-#include "platform/SceneManager.h"
+#include "platform/SceneLoader.h"
 #include "platform/Time.h"
 #include "support/EngineFixture.h"
 
 using namespace cf;
 
 namespace {
-PrefabPtr Named(const std::string& name) {
-    return std::make_shared<Prefab>(name, [](GameObject&) {});
+RecipePtr Named(const std::string& name) {
+    return std::make_shared<Recipe>(name, [](SceneObject&) {});
 }
 
-// A match scene at `buildIndex` with every pooled template set, as the scene data would.
-void RegisterMatchScene(int buildIndex, int crystal = 0) {
-    SceneManager::RegisterScene({buildIndex,
-                                 "Map" + std::to_string(buildIndex),
+// A match scene at `buildPosition` with every pooled template set, as the scene data would.
+void RegisterMatchScene(int buildPosition, int crystal = 0) {
+    SceneLoader::RegisterScene({buildPosition,
+                                 "Map" + std::to_string(buildPosition),
                                  [crystal] {
-                                     auto* cam = GameObject::Create("Main Camera");
+                                     auto* cam = SceneObject::Create("Main Camera");
                                      cam->SetTag("MainCamera");
                                      cam->AddComponent<Camera>();
-                                     auto* g = GameObject::Create("GameManager");
+                                     auto* g = SceneObject::Create("GameManager");
                                      g->SetTag("GameManager");
                                      auto* gm = g->AddComponent<GameManager>();
                                      gm->damageFont = Named("DamageFont");
@@ -45,7 +45,7 @@ void RegisterMatchScene(int buildIndex, int crystal = 0) {
 }
 
 Unit* MakeUnit(const std::string& tag) {
-    auto* g = GameObject::Create(tag);
+    auto* g = SceneObject::Create(tag);
     g->SetTag(tag);
     return g->AddComponent<Unit>();
 }
@@ -56,8 +56,8 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         EventCenter::Instance().Clear();
-        SceneManager::RegisterScene({0, "Menu", [] {}, {}});
-        SceneManager::RegisterScene({1, "选择关卡", [] {}, {}});
+        SceneLoader::RegisterScene({0, "Menu", [] {}, {}});
+        SceneLoader::RegisterScene({1, "选择关卡", [] {}, {}});
         RegisterMatchScene(2);
         RegisterMatchScene(3, 7);
     }
@@ -65,8 +65,8 @@ protected:
         EventCenter::Instance().Clear();
         EngineTest::TearDown();
     }
-    GameManager* StartMatch(int buildIndex) {
-        SceneManager::LoadSceneImmediate(buildIndex);
+    GameManager* StartMatch(int buildPosition) {
+        SceneLoader::LoadSceneImmediate(buildPosition);
         Frames(1);  // start step
         return GameManager::Get();
     }
@@ -76,7 +76,7 @@ TEST_F(GameManagerTest, MatchStartRegistersPoolsSubscribesAndTakesTheAmounts) {
     SettingsManager::Get()->SetAmounts(300, 200, 100, 0);
     GameManager* gm = StartMatch(2);
     ASSERT_NE(gm, nullptr);
-    EXPECT_EQ(gm->gameObject()->name(), "GameManager");  // the scene's, not a made one
+    EXPECT_EQ(gm->sceneObject()->name(), "GameManager");  // the scene's, not a made one
     EXPECT_EQ(gm->WoodAmount, 300);
     EXPECT_EQ(gm->MeatAmount, 200);
     EXPECT_EQ(gm->GoldAmount, 100);
@@ -91,7 +91,7 @@ TEST_F(GameManagerTest, MatchStartRegistersPoolsSubscribesAndTakesTheAmounts) {
                    Row{"CrystalCollection", 20}, Row{"BigArrow", 60}, Row{"HealEffect", 30},
                    Row{"MagicExplosion", 25}, Row{"ActionRay", 30}})
         EXPECT_EQ(pool->QueuedCount(r.key), r.copies) << r.key;
-    EXPECT_NE(GameObject::Find("ActoinRay"), nullptr);  // the ray template stays in the scene
+    EXPECT_NE(SceneObject::Find("ActoinRay"), nullptr);  // the ray template stays in the scene
 
     auto& ec = EventCenter::Instance();
     for (const char* e : {"WoodProduction", "MeatProduction", "GoldProduction", "CheckGameEnded"})
@@ -153,13 +153,13 @@ TEST_F(GameManagerTest, OnlyTheFirstMapSkipsThePositionAssignment) {
     settings->blueArmy = {Named("BlueCastle")};
     settings->redArmy = {Named("RedCastle")};
     StartMatch(2);
-    EXPECT_EQ(GameObject::Find("BlueCastle(Clone)"), nullptr);
+    EXPECT_EQ(SceneObject::Find("BlueCastle(Clone)"), nullptr);
     StartMatch(3);
-    GameObject* blue = GameObject::Find("BlueCastle(Clone)");
+    SceneObject* blue = SceneObject::Find("BlueCastle(Clone)");
     ASSERT_NE(blue, nullptr);
     EXPECT_FLOAT_EQ(blue->transform().position().x, 10.f);
-    ASSERT_NE(GameObject::Find("RedCastle(Clone)"), nullptr);
-    EXPECT_FLOAT_EQ(GameObject::Find("RedCastle(Clone)")->transform().position().y, 40.f);
+    ASSERT_NE(SceneObject::Find("RedCastle(Clone)"), nullptr);
+    EXPECT_FLOAT_EQ(SceneObject::Find("RedCastle(Clone)")->transform().position().y, 40.f);
 }
 
 TEST_F(GameManagerTest, CrystalComesFromTheSceneNotTheSettings) {
@@ -208,9 +208,9 @@ TEST_F(GameManagerTest, ASecondMatchAfterARetreatStartsUnpaused) {
     gm->PauseGame();
     EXPECT_EQ(Time::timeScale(), 0.f);
     gm->ClearGameData();
-    SceneManager::LoadScene("选择关卡");
+    SceneLoader::LoadScene("选择关卡");
     Frames(1);
-    SceneManager::LoadScene(3);
+    SceneLoader::LoadScene(3);
     Frames(2);
     EXPECT_EQ(Time::timeScale(), 1.f);
     EXPECT_EQ(EventCenter::Instance().ListenerCount("CheckGameEnded"), 1u);  // subscribed afresh
@@ -226,8 +226,8 @@ TEST_F(GameManagerTest, LeavingAMatchBeforeItsEndLeavesNoListenerBehind) {
         void (*leave)();
     };
     for (Way way :
-         {Way{"scene load", [] { SceneManager::LoadScene("选择关卡"); }},
-          Way{"controller destroyed", [] { Destroy(GameManager::Get()->gameObject()); }}}) {
+         {Way{"scene load", [] { SceneLoader::LoadScene("选择关卡"); }},
+          Way{"controller destroyed", [] { Destroy(GameManager::Get()->sceneObject()); }}}) {
         SCOPED_TRACE(way.name);
         StartMatch(3);
         way.leave();

@@ -5,8 +5,8 @@
 
 #include "PathFinding/Node.h"
 #include "platform/Animator.h"
-#include "platform/AnimatorController.h"
-#include "platform/Physics2D.h"
+#include "platform/AnimationGraph.h"
+#include "platform/Physics.h"
 #include "support/UnitFixture.h"
 
 using namespace cf;
@@ -247,10 +247,10 @@ TEST_F(HumanoidUnitTest, ReachAndAttackRangeAreStrict) {
     EXPECT_TRUE(unit->CanAttackTarget());
     // The collider test counts the edge: the far unit's capsule reaches into the circle.
     unit->AssignTarget(far);
-    Physics2D::SyncTransforms();
+    Physics::SyncTransforms();
     EXPECT_TRUE(unit->CanReachTarget());
     far->transform().SetPosition({3.31f, 0, 0});
-    Physics2D::SyncTransforms();
+    Physics::SyncTransforms();
     EXPECT_FALSE(unit->CanReachTarget());
     unit->UnassignTarget();
     EXPECT_FALSE(unit->CanReachTarget());
@@ -278,9 +278,9 @@ TEST_F(HumanoidUnitTest, FriendlySearchTakesTheFirstInjuredInRegistrationOrder) 
 
 TEST_F(HumanoidUnitTest, EndOfAttackEventsClearTheirParametersAndCountTheCombo) {
     auto* unit = MakeUnit("BlueUnit", {0, 0});
-    auto* body = unit->gameObject()->transform().Find("Sprite")->gameObject();
+    auto* body = unit->sceneObject()->transform().Find("Sprite")->sceneObject();
     auto* anim = body->AddComponent<Animator>();
-    auto controller = AnimatorController::Get("archer", "blue");
+    auto controller = AnimationGraph::Get("archer", "blue");
     ASSERT_NE(controller, nullptr);
     anim->SetController(controller);
     Frames(1);

@@ -70,8 +70,8 @@ TEST_F(MapLoaderTest, BuildsTileLayersTheManagerCanUse) {
     ASSERT_TRUE(layers.ground && layers.buildingArea && layers.placement);
     ASSERT_EQ(layers.obstacles.size(), 3u);
     // The whole map, although cell (5, 0) has no ground.
-    BoundsInt b = layers.ground->cellBounds();
-    EXPECT_EQ(b.position, (Vector3Int{0, 0, 0}));
+    CellBounds b = layers.ground->cellBounds();
+    EXPECT_EQ(b.position, (IntVec3{0, 0, 0}));
     EXPECT_EQ(b.size.x, 6);
     EXPECT_EQ(b.size.y, 4);
     EXPECT_EQ(layers.ground->GetTile({0, 0})->sprite, "tiles/grass");

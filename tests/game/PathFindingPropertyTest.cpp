@@ -21,14 +21,14 @@
 namespace {
 
 struct RandomMap {
-    cf::BoundsInt bounds;
+    cf::CellBounds bounds;
     std::vector<std::uint8_t> walkable;  // column-major, like the grid
 
-    std::size_t Index(cf::Vector3Int c) const {
+    std::size_t Index(cf::IntVec3 c) const {
         return static_cast<std::size_t>(c.x - bounds.xMin()) * bounds.size.y +
                static_cast<std::size_t>(c.y - bounds.yMin());
     }
-    bool CanWalk(cf::Vector3Int c) const { return bounds.Contains(c) && walkable[Index(c)] != 0; }
+    bool CanWalk(cf::IntVec3 c) const { return bounds.Contains(c) && walkable[Index(c)] != 0; }
 };
 
 RandomMap MakeMap(std::mt19937& rng) {
@@ -55,7 +55,7 @@ RandomMap MakeMap(std::mt19937& rng) {
 }
 
 // A point somewhere in or a little around the map.
-cf::Vector3 RandomPoint(std::mt19937& rng, const cf::BoundsInt& b) {
+cf::Vector3 RandomPoint(std::mt19937& rng, const cf::CellBounds& b) {
     std::uniform_real_distribution<float> x(static_cast<float>(b.xMin()) - 1.5f,
                                             static_cast<float>(b.xMax()) + 1.5f);
     std::uniform_real_distribution<float> y(static_cast<float>(b.yMin()) - 1.5f,
@@ -71,11 +71,11 @@ cf::Vector3 RandomPoint(std::mt19937& rng, const cf::BoundsInt& b) {
 }
 
 // Cheapest cost from start to every cell under the same moves; the start may be blocked.
-std::vector<int> CheapestCosts(const PathFinding& grid, cf::Vector3Int start) {
+std::vector<int> CheapestCosts(const PathFinding& grid, cf::IntVec3 start) {
     const auto view = grid.Grid();
     const int w = view.Width();
     const int h = view.Height();
-    const cf::Vector3Int origin{view[0][0].ButtomX, view[0][0].ButtomY, 0};
+    const cf::IntVec3 origin{view[0][0].ButtomX, view[0][0].ButtomY, 0};
     std::vector<int> cost(static_cast<std::size_t>(w) * h, std::numeric_limits<int>::max());
     using Item = std::pair<int, int>;
     std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
@@ -122,7 +122,7 @@ struct Totals {
 // Random walkability changes applied alike to both grids, through each way the game has.
 void ChangeWalkability(std::mt19937& rng, RandomMap& map, PathFinding& ours,
                        PathFindingOracle& oracle) {
-    const cf::BoundsInt& b = map.bounds;
+    const cf::CellBounds& b = map.bounds;
     std::uniform_int_distribution<int> x(b.xMin() - 3, b.xMax() + 1);
     std::uniform_int_distribution<int> y(b.yMin() - 3, b.yMax() + 1);
     std::uniform_int_distribution<int> extent(0, 6);
@@ -131,7 +131,7 @@ void ChangeWalkability(std::mt19937& rng, RandomMap& map, PathFinding& ours,
     }
     switch (std::uniform_int_distribution<int>(0, 2)(rng)) {
         case 0: {
-            const cf::Vector3Int start{x(rng), y(rng), 0};
+            const cf::IntVec3 start{x(rng), y(rng), 0};
             const int width = extent(rng);
             const int height = extent(rng);
             ours.UpdateNodesInArea(start, width, height);
@@ -242,7 +242,7 @@ TEST(PathFindingPropertyTest, MatchesStepByStepSearchForEveryPairOnTieMaps) {
                     '.';
             }
         }
-        auto ask = [&map](cf::Vector3Int c) { return map.CanWalk(c); };
+        auto ask = [&map](cf::IntVec3 c) { return map.CanWalk(c); };
         PathFinding ours(map.bounds, {1, 1, 0}, ask);
         PathFindingOracle oracle(map.bounds, {1, 1, 0}, ask);
         for (const Node& from : ours.Grid()) {
@@ -263,7 +263,7 @@ TEST(PathFindingPropertyTest, MatchesStepByStepSearchOnRandomMaps) {
         std::mt19937 rng(seed);
         for (int m = 0; m < 60; ++m) {
             RandomMap map = MakeMap(rng);
-            auto ask = [&map](cf::Vector3Int c) { return map.CanWalk(c); };
+            auto ask = [&map](cf::IntVec3 c) { return map.CanWalk(c); };
             const cf::Vector3 cellSize{1, 1, 0};
             PathFinding ours(map.bounds, cellSize, ask);
             PathFindingOracle oracle(map.bounds, cellSize, ask);

@@ -21,18 +21,18 @@ using Cells = std::vector<Cell>;
 // without a goal mark the goal is the start. Walkability is asked through a callback that logs
 // every cell it is asked about.
 struct Level {
-    cf::BoundsInt bounds;
+    cf::CellBounds bounds;
     std::vector<std::string> rows;
-    std::vector<cf::Vector3Int> asked;
+    std::vector<cf::IntVec3> asked;
     Cell start{0, 0};
     Cell goal{0, 0};
     PathFinding grid;
 
-    explicit Level(std::vector<std::string> picture, cf::Vector3Int offset = {0, 0, 0})
+    explicit Level(std::vector<std::string> picture, cf::IntVec3 offset = {0, 0, 0})
         : bounds{offset,
                  {static_cast<int>(picture.front().size()), static_cast<int>(picture.size()), 1}},
           rows(std::move(picture)),
-          grid(bounds, {1, 1, 0}, [this](cf::Vector3Int c) { return Ask(c); }) {
+          grid(bounds, {1, 1, 0}, [this](cf::IntVec3 c) { return Ask(c); }) {
         bool hasGoal = false;
         for (int y = bounds.yMin(); y < bounds.yMax(); ++y) {
             for (int x = bounds.xMin(); x < bounds.xMax(); ++x) {
@@ -53,7 +53,7 @@ struct Level {
         return rows[static_cast<std::size_t>(bounds.yMax() - 1 - y)]
                    [static_cast<std::size_t>(x - bounds.xMin())];
     }
-    bool Ask(cf::Vector3Int c) {
+    bool Ask(cf::IntVec3 c) {
         asked.push_back(c);
         if (!bounds.Contains(c)) return false;
         const char ch = At(c.x, c.y);
@@ -100,8 +100,8 @@ TEST(PathFindingGridTest, BuildsOneNodePerCellColumnByColumn) {
     Level level({"..#",  //
                  "#.."},
                 {-2, -1, 0});
-    PathFinding fresh(level.bounds, {1, 1, 0}, [&level](cf::Vector3Int c) { return level.Ask(c); });
-    const std::vector<cf::Vector3Int> order{{-2, -1, 0}, {-2, 0, 0}, {-1, -1, 0},
+    PathFinding fresh(level.bounds, {1, 1, 0}, [&level](cf::IntVec3 c) { return level.Ask(c); });
+    const std::vector<cf::IntVec3> order{{-2, -1, 0}, {-2, 0, 0}, {-1, -1, 0},
                                             {-1, 0, 0},  {0, -1, 0}, {0, 0, 0}};
     EXPECT_EQ(level.asked, order);
 
@@ -121,8 +121,8 @@ TEST(PathFindingGridTest, BuildsOneNodePerCellColumnByColumn) {
 }
 
 TEST(PathFindingGridTest, EmptyBoundsGiveAnEmptyGrid) {
-    for (const cf::Vector3Int size : {cf::Vector3Int{0, 5, 1}, cf::Vector3Int{-2, -2, 1}}) {
-        PathFinding grid({{0, 0, 0}, size}, {1, 1, 0}, [](cf::Vector3Int) { return true; });
+    for (const cf::IntVec3 size : {cf::IntVec3{0, 5, 1}, cf::IntVec3{-2, -2, 1}}) {
+        PathFinding grid({{0, 0, 0}, size}, {1, 1, 0}, [](cf::IntVec3) { return true; });
         EXPECT_EQ(grid.Grid().begin(), grid.Grid().end());
         EXPECT_EQ(grid.FindNode({0.5f, 0.5f, 0}), nullptr);
         EXPECT_TRUE(grid.FindPath({0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}).empty());
@@ -286,7 +286,7 @@ TEST(PathFindingUpdateTest, AreaUpdateAsksOnlyInsideCellsInOrder) {
     Level level({"....", "....", "....", "...."}, {-2, -2, 0});
     for (std::string& row : level.rows) row = "####";
     level.grid.UpdateNodesInArea({-3, -3, 0}, 3, 3);
-    const std::vector<cf::Vector3Int> order{{-2, -2, 0}, {-2, -1, 0}, {-1, -2, 0}, {-1, -1, 0}};
+    const std::vector<cf::IntVec3> order{{-2, -2, 0}, {-2, -1, 0}, {-1, -2, 0}, {-1, -1, 0}};
     EXPECT_EQ(level.asked, order);
     for (const Node& n : level.grid.Grid()) {
         const bool updated = n.ButtomX < 0 && n.ButtomY < 0;
@@ -297,7 +297,7 @@ TEST(PathFindingUpdateTest, AreaUpdateAsksOnlyInsideCellsInOrder) {
 TEST(PathFindingUpdateTest, AreaUpdateOutsideOrEmptyAsksNothing) {
     Level level({"....", "...."}, {-2, -2, 0});
     struct Case {
-        cf::Vector3Int start;
+        cf::IntVec3 start;
         int width, height;
     };
     const Case cases[] = {
@@ -324,7 +324,7 @@ TEST(PathFindingUpdateTest, MapUpdateReasksEveryCellColumnByColumn) {
     level.At(3, 4) = '#';
     level.At(4, 3) = '#';
     level.grid.UpdateNodesOverMap();
-    const std::vector<cf::Vector3Int> order{{3, 3, 0}, {3, 4, 0}, {4, 3, 0}, {4, 4, 0}};
+    const std::vector<cf::IntVec3> order{{3, 3, 0}, {3, 4, 0}, {4, 3, 0}, {4, 4, 0}};
     EXPECT_EQ(level.asked, order);
     auto grid = level.grid.Grid();
     EXPECT_TRUE(grid[0][0].IsWalkable);

@@ -9,7 +9,7 @@
 #include "Object/Pointer.h"
 #include "platform/Animator.h"
 #include "platform/Files.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/SpriteRenderer.h"
 #include "support/EngineFixture.h"
 
@@ -19,12 +19,12 @@ namespace fs = std::filesystem;
 class PointerTest : public EngineTest {};
 
 TEST_F(PointerTest, ScalesItsStartingScaleAlongTheCurveAndEndsAfterItsWindow) {
-    GameObject* g = GameObject::Create("Marker");
+    SceneObject* g = SceneObject::Create("Marker");
     g->transform().SetLocalScale({2.f, 3.f, 1.f});
     auto* marker = g->AddComponent<Pointer>();
     marker->ExistWindow = 0.11f;
     marker->ScaleCurve = AnimationCurve{{0.f, 0.f}, {0.08f, 1.f}};
-    Ref<GameObject> ref(g);
+    Ref<SceneObject> ref(g);
 
     Frames(1);  // Timer 0.02: a quarter of the way up the curve
     EXPECT_NEAR(g->transform().localScale().x, 0.5f, 1e-4f);
@@ -43,10 +43,10 @@ TEST_F(PointerTest, ScalesItsStartingScaleAlongTheCurveAndEndsAfterItsWindow) {
 
 TEST_F(PointerTest, TheContentTemplateMakesAnAnimatedShrinkingMarker) {
     std::string error;
-    PrefabPtr prefab = Pointer::LoadTemplate(&error);
+    RecipePtr prefab = Pointer::LoadTemplate(&error);
     ASSERT_TRUE(prefab) << error;
     EXPECT_EQ(prefab->name(), "Pointer");
-    GameObject* g = prefab->Instantiate({3, 4, 0});
+    SceneObject* g = prefab->Clone({3, 4, 0});
     auto* marker = g->GetComponent<Pointer>();
     ASSERT_NE(marker, nullptr);
     EXPECT_GT(marker->ExistWindow, 0.f);
@@ -60,7 +60,7 @@ TEST_F(PointerTest, TheContentTemplateMakesAnAnimatedShrinkingMarker) {
 
     // It lives its window, and the first frame past it is its last.
     const float window = marker->ExistWindow;
-    Ref<GameObject> ref(g);
+    Ref<SceneObject> ref(g);
     int frames = 0;
     while (ref && frames < 500) {
         Frames(1);

@@ -16,7 +16,7 @@
 #include "Unit/ArcherUnit.h"
 #include "Unit/BarrelUnit.h"
 #include "Unit/ShamanUnit.h"
-#include "platform/BoxCollider2D.h"
+#include "platform/BoxCollider.h"
 #include "platform/Debug.h"
 #include "platform/Resources.h"
 #include "platform/SpriteRenderer.h"
@@ -31,8 +31,8 @@ namespace {
 class ProjectileTest : public CombatFixture {
 protected:
     // A pooled copy of `prefab`, as a launcher takes it.
-    GameObject* Take(const PrefabPtr& prefab, Vector3 at) {
-        GameObject* g = GameObjectPool::Get()->GetFromPool(prefab->name());
+    SceneObject* Take(const RecipePtr& prefab, Vector3 at) {
+        SceneObject* g = GameObjectPool::Get()->GetFromPool(prefab->name());
         g->transform().SetPosition(at);
         return g;
     }
@@ -57,7 +57,7 @@ TEST_F(ProjectileTest, AnArrowHitsATargetThatMovedUpTo1Point5FromWhereItWasAimed
         const int pooled = PooledCopies(manager->arrow);
         archer->Target = enemy;
         archer->LaunchArrow();
-        GameObject* arrow = Active("Arrow(Clone)").at(0);
+        SceneObject* arrow = Active("Arrow(Clone)").at(0);
         enemy->transform().SetPosition({6, 5 + c.moved, 0});
         // Flight: 5 units at 14 a second.
         Frames(20);
@@ -71,7 +71,7 @@ TEST_F(ProjectileTest, AnArrowHitsATargetThatMovedUpTo1Point5FromWhereItWasAimed
             EXPECT_GT(arrow->transform().position().x, 6.f + 14.f * 0.4f) << "it flies on";
             EXPECT_NEAR(arrow->transform().position().y, 5.f, 1e-3f);
         }
-        EXPECT_TRUE(RunUntil([&] { return !arrow->activeSelf(); }, 3.f)) << c.moved;
+        EXPECT_TRUE(RunUntil([&] { return !arrow->activeFlag(); }, 3.f)) << c.moved;
         EXPECT_EQ(PooledCopies(manager->arrow), pooled) << c.moved;
         EXPECT_TRUE(arrow->GetComponent<SpriteRenderer>()->enabled()) << "shown again in the pool";
     }
@@ -97,25 +97,25 @@ TEST_F(ProjectileTest, AnArrowWhoseTargetDiedFliesOnAndReturns) {
 TEST_F(ProjectileTest, AProjectileWhoseOwnerIsGoneDealsNothingAndReturnsToItsPool) {
     struct Case {
         const char* what;
-        std::function<PrefabPtr(GameManager&)> prefab;
-        std::function<void(GameObject&, Unit& owner, Unit& target)> launch;
+        std::function<RecipePtr(GameManager&)> prefab;
+        std::function<void(SceneObject&, Unit& owner, Unit& target)> launch;
     };
     const Case cases[] = {
         {"arrow", [](GameManager& m) { return m.arrow; },
-         [](GameObject& g, Unit& o, Unit& t) {
+         [](SceneObject& g, Unit& o, Unit& t) {
              g.GetComponent<ArrowController>()->RegisterArrow(&o, &t);
          }},
         {"big arrow", [](GameManager& m) { return m.bigArrow; },
-         [](GameObject& g, Unit& o, Unit& t) {
+         [](SceneObject& g, Unit& o, Unit& t) {
              g.GetComponent<BigArrowController>()->RegisterArrow(&o, &t);
          }},
         {"grenade", [](GameManager& m) { return m.firecraker; },
-         [](GameObject& g, Unit& o, Unit& t) {
+         [](SceneObject& g, Unit& o, Unit& t) {
              g.GetComponent<GrenadeController>()->ThrowAnimation(o.transform().position(),
                                                                  t.transform().position(), &o);
          }},
         {"magic explosion", [](GameManager& m) { return m.magicExplosion; },
-         [](GameObject& g, Unit& o, Unit& t) {
+         [](SceneObject& g, Unit& o, Unit& t) {
              g.transform().SetPosition(t.transform().position());
              g.GetComponent<MagicController>()->RegisterMagic(&o);
              g.GetComponent<Animator>()->SetTrigger("Boom");
@@ -127,12 +127,12 @@ TEST_F(ProjectileTest, AProjectileWhoseOwnerIsGoneDealsNothingAndReturnsToItsPoo
         auto* owner = MakeUnit("BlueUnit", {1, 5}, Plain(10));
         auto* enemy = MakeUnit("RedUnit", {4, 5}, Plain(0, 100));
         Frames(1);
-        PrefabPtr prefab = c.prefab(*manager);
+        RecipePtr prefab = c.prefab(*manager);
         const int pooled = PooledCopies(prefab);
-        GameObject* g = Take(prefab, owner->transform().position());
+        SceneObject* g = Take(prefab, owner->transform().position());
         c.launch(*g, *owner, *enemy);
-        Destroy(owner->gameObject());
-        EXPECT_TRUE(RunUntil([&] { return !g->activeSelf(); }, 4.f)) << c.what;
+        Destroy(owner->sceneObject());
+        EXPECT_TRUE(RunUntil([&] { return !g->activeFlag(); }, 4.f)) << c.what;
         EXPECT_EQ(Health(enemy), 100) << c.what;
         EXPECT_EQ(At(enemy), (Vector2{4, 5})) << c.what << ": nothing pulled either";
         EXPECT_EQ(PooledCopies(prefab), pooled) << c.what;
@@ -145,7 +145,7 @@ TEST_F(ProjectileTest, ABigArrowArcsAndPointsAlongItsPath) {
     auto* owner = MakeUnit("BlueUnit", {1, 5}, Plain(10));
     auto* enemy = MakeUnit("RedUnit", {11, 5}, Plain(0, 100));
     Frames(1);
-    GameObject* bolt = Take(manager->bigArrow, owner->transform().position());
+    SceneObject* bolt = Take(manager->bigArrow, owner->transform().position());
     bolt->GetComponent<BigArrowController>()->RegisterArrow(owner, enemy);
     float highest = 5.f, firstTurn = 0.f, lastTurn = 0.f;
     bool turned = false;
@@ -180,7 +180,7 @@ TEST_F(ProjectileTest, AMissedBigArrowLiesBrokenForTenTrailTimes) {
         auto* owner = MakeUnit("BlueUnit", {1, 5}, Plain(10));
         auto* enemy = MakeUnit("RedUnit", {6, 5}, Plain(0, 100));
         Frames(1);
-        GameObject* bolt = Take(manager->bigArrow, owner->transform().position());
+        SceneObject* bolt = Take(manager->bigArrow, owner->transform().position());
         auto* sr = bolt->GetComponent<SpriteRenderer>();
         const SpritePtr own = sr->sprite;
         bolt->GetComponent<BigArrowController>()->RegisterArrow(owner, enemy);
@@ -196,9 +196,9 @@ TEST_F(ProjectileTest, AMissedBigArrowLiesBrokenForTenTrailTimes) {
         }
         const float stays = (c.hits ? 1.f : 10.f) * trail;
         RunUntil([&] { return Time::time() > landed + stays - 0.1f; }, 5.f);
-        EXPECT_TRUE(bolt->activeSelf()) << c.moved;
+        EXPECT_TRUE(bolt->activeFlag()) << c.moved;
         RunUntil([&] { return Time::time() > landed + stays + 0.1f; }, 5.f);
-        EXPECT_FALSE(bolt->activeSelf()) << c.moved;
+        EXPECT_FALSE(bolt->activeFlag()) << c.moved;
         EXPECT_EQ(sr->sprite, own) << "its own sprite back";
         EXPECT_TRUE(sr->enabled());
     }
@@ -228,7 +228,7 @@ TEST_F(ProjectileTest, AGrenadeSparesTheThrowersSideAndHitsEnemyBarrelsFourfold)
         {"enemy out of the blast", MakeUnit("RedUnit", {8.5f, 5}, tough), 0},
     };
     Frames(1);
-    GameObject* grenade = Take(manager->firecraker, {});
+    SceneObject* grenade = Take(manager->firecraker, {});
     auto* controller = grenade->GetComponent<GrenadeController>();
     controller->ThrowAnimation({1, 5, 0}, {6, 5, 0}, thrower);
     Frames(10);
@@ -241,7 +241,7 @@ TEST_F(ProjectileTest, AGrenadeSparesTheThrowersSideAndHitsEnemyBarrelsFourfold)
     for (const Victim& v : victims) EXPECT_EQ(1000 - Health(v.unit), v.loss) << v.what;
     EXPECT_EQ(PlaysOf(8), 1);
     EXPECT_EQ(grenade->GetComponent<Animator>()->GetCurrentStateName(), "Boom");
-    EXPECT_TRUE(RunUntil([&] { return !grenade->activeSelf(); }, 2.f)) << "the clip returns it";
+    EXPECT_TRUE(RunUntil([&] { return !grenade->activeFlag(); }, 2.f)) << "the clip returns it";
 }
 
 // ---- Magic --------------------------------------------------------------------------------
@@ -279,7 +279,7 @@ TEST_F(ProjectileTest, AMagicExplosionPullsEnemyWalkersAndHurtsThoseAtItsHeart) 
     dead->Death();
     shaman->Target = target;
     shaman->GenerateMagicExplosion();
-    GameObject* magic = Active("MagicExplosion(Clone)").at(0);
+    SceneObject* magic = Active("MagicExplosion(Clone)").at(0);
     EXPECT_TRUE(RunUntil([&] { return Health(target) < 100; }, 1.f));
     Frames(30);  // the pulls take 0.5 s
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -292,7 +292,7 @@ TEST_F(ProjectileTest, AMagicExplosionPullsEnemyWalkersAndHurtsThoseAtItsHeart) 
             EXPECT_EQ(now, before[i]) << c.what;
         }
     }
-    EXPECT_TRUE(RunUntil([&] { return !magic->activeSelf(); }, 1.f)) << "its clip returns it";
+    EXPECT_TRUE(RunUntil([&] { return !magic->activeFlag(); }, 1.f)) << "its clip returns it";
 }
 
 #if __has_include("Unit/StructureUnit.h") && __has_include("Unit/TreeUnit.h")
@@ -303,7 +303,7 @@ TEST_F(ProjectileTest, AMagicExplosionNeverPullsBuildingsOrTreesButDamagesThem) 
     auto* building = MakeUnit<StructureUnit>("BlueUnit", {6.8f, 5}, Plain(0, 100));
     auto* tree = MakeUnit<TreeUnit>("Tree", {5.4f, 5}, Plain(0, 100));
     Frames(1);
-    GameObject* magic = Take(manager->magicExplosion, {6, 5, 0});
+    SceneObject* magic = Take(manager->magicExplosion, {6, 5, 0});
     magic->GetComponent<MagicController>()->RegisterMagic(shaman);
     magic->GetComponent<MagicController>()->TakeMagicDamage();
     Frames(30);
@@ -325,9 +325,9 @@ TEST_F(ProjectileTest, TwoOverlappingFlamesBurnAUnitTwicePerInterval) {
     both->stats()->onHealthChanged.AddListener([&] { ++burnsBoth; });
     one->stats()->onHealthChanged.AddListener([&] { ++burnsOne; });
     neither->stats()->onHealthChanged.AddListener([&] { ++burnsNeither; });
-    PrefabPtr flame = EffectCatalog::Flame();
-    Ref<GameObject> a(Instantiate(flame, {5, 5, 0}));
-    Ref<GameObject> b(Instantiate(flame, {5.4f, 5, 0}));
+    RecipePtr flame = EffectCatalog::Flame();
+    Ref<SceneObject> a(Clone(flame, {5, 5, 0}));
+    Ref<SceneObject> b(Clone(flame, {5.4f, 5, 0}));
     // Burns at 0.22, 0.44, 0.66 and 0.88 s: more than 0.2 s after the last.
     Frames(46);
     EXPECT_EQ(burnsBoth, 8);
@@ -335,7 +335,7 @@ TEST_F(ProjectileTest, TwoOverlappingFlamesBurnAUnitTwicePerInterval) {
     EXPECT_EQ(burnsNeither, 0);
     EXPECT_GE(1000 - Health(both), 8);
     EXPECT_LE(1000 - Health(both), 32) << "1 to 4 a burn";
-    for (const Ref<GameObject>& f : {a, b}) {
+    for (const Ref<SceneObject>& f : {a, b}) {
         ASSERT_TRUE(f);
         float life = f->GetComponent<FlameController>()->lifeTime;
         EXPECT_GE(life, 1.f);
@@ -349,8 +349,8 @@ TEST_F(ProjectileTest, TwoOverlappingFlamesBurnAUnitTwicePerInterval) {
 TEST_F(ProjectileTest, WaterDrownsAUnitThatEntersItWithoutExperienceForAnyone) {
     auto* swimmer = MakeUnit("RedUnit", {2, 2}, Plain(0, 100));
     auto* corpse = MakeUnit("RedUnit", {2, 4}, Plain(0, 100));
-    GameObject* water = Instantiate(EffectCatalog::WaterArea(), {6, 2, 0});
-    water->GetComponent<BoxCollider2D>()->SetSize({2, 2});
+    SceneObject* water = Clone(EffectCatalog::WaterArea(), {6, 2, 0});
+    water->GetComponent<BoxCollider>()->SetSize({2, 2});
     Frames(2);
     corpse->Death();
     const int deathSounds = static_cast<int>(Audio::Get().played().size());
@@ -372,7 +372,7 @@ TEST_F(ProjectileTest, WaterAreasCoverTheWaterButNotTheShoreUnitsWalk) {
     Block(water, {{3, 5}, {4, 5}, {5, 5}, {7, 5}, {3, 6}}, "tiles/water");
     auto areas = EffectCatalog::MakeWaterAreas(*water);
     ASSERT_EQ(areas.size(), 3u) << "a run of three, a single cell, a cell of the next row";
-    auto* run = areas[0]->GetComponent<BoxCollider2D>();
+    auto* run = areas[0]->GetComponent<BoxCollider>();
     EXPECT_NEAR(areas[0]->transform().position().x, 4.5f, 1e-4f);
     EXPECT_NEAR(run->size().x, 3.f - 2 * EffectCatalog::kWaterInset, 1e-4f);
     // Walkers at the centres of the cells around, and one wading in.
@@ -392,21 +392,21 @@ TEST_F(ProjectileTest, EffectsEndThemselvesThroughTheirClipEvents) {
     auto* unit = MakeUnit("BlueUnit", {3, 3});
     Frames(1);
     const int pooled = PooledCopies(manager->healEffect);
-    GameObject* heal = Take(manager->healEffect, {3, 3, 0});
+    SceneObject* heal = Take(manager->healEffect, {3, 3, 0});
     heal->transform().SetParent(&unit->transform(), true);
     heal->SendEvent("ReturnToPool");
-    EXPECT_FALSE(heal->activeSelf());
-    EXPECT_NE(heal->parent(), unit->gameObject());
+    EXPECT_FALSE(heal->activeFlag());
+    EXPECT_NE(heal->parent(), unit->sceneObject());
     EXPECT_EQ(PooledCopies(manager->healEffect), pooled);
     // Going down with the unit no longer takes it along.
-    Ref<GameObject> kept(heal);
-    Destroy(unit->gameObject());
+    Ref<SceneObject> kept(heal);
+    Destroy(unit->sceneObject());
     Frames(1);
     EXPECT_TRUE(kept);
 
-    GameObject* lone = GameObject::Create("Spark");
+    SceneObject* lone = SceneObject::Create("Spark");
     lone->AddComponent<DestroyObject>();
-    Ref<GameObject> spark(lone);
+    Ref<SceneObject> spark(lone);
     lone->SendEvent("HidePrefab");
     Frames(1);
     EXPECT_FALSE(spark);

@@ -169,10 +169,10 @@ TEST_F(RangedUnitTest, AVolleyFliesAtDifferentEnemiesWithinTheRadius) {
         ASSERT_GE(bolts.size(), 1u);
         ASSERT_LE(bolts.size(), 3u);
         std::set<Unit*> aimed;
-        for (GameObject* b : bolts) {
+        for (SceneObject* b : bolts) {
             Unit* t = b->GetComponent<BigArrowController>()->Target.get();
             ASSERT_TRUE(t);
-            EXPECT_TRUE(t->CompareTag("RedUnit"));
+            EXPECT_TRUE(t->HasTag("RedUnit"));
             EXPECT_LT(Vector2::Distance(At(t), {10, 10}), 8.f);
             aimed.insert(t);
         }
@@ -419,15 +419,15 @@ TEST_F(RangedUnitTest, TheHealEffectFollowsItsUnitAndGoesBackToThePoolWhenItsCli
     monk->HealInjuredUnits();
     auto effects = Active("HealEffect(Clone)");
     ASSERT_EQ(effects.size(), 1u);
-    GameObject* effect = effects[0];
-    EXPECT_EQ(effect->parent(), injured->gameObject());
+    SceneObject* effect = effects[0];
+    EXPECT_EQ(effect->parent(), injured->sceneObject());
     EXPECT_NEAR(effect->transform().position().y, 5.f - 0.25f, 1e-5f);
     injured->transform().SetPosition({7, 6, 0});
     Frames(5);
     EXPECT_NEAR(effect->transform().position().x, 7.f, 1e-5f);
     EXPECT_EQ(effect->GetComponent<Animator>()->GetCurrentStateName(), "Show");
-    EXPECT_TRUE(RunUntil([&] { return !effect->activeSelf(); }, 1.5f));
-    EXPECT_NE(effect->parent(), injured->gameObject()) << "detached before it went back";
+    EXPECT_TRUE(RunUntil([&] { return !effect->activeFlag(); }, 1.5f));
+    EXPECT_NE(effect->parent(), injured->sceneObject()) << "detached before it went back";
     EXPECT_EQ(PooledCopies(manager->healEffect), pooled);
     // It went back before its clip ended; taken again it starts from its first state, so the
     // next "Show" plays the whole clip.

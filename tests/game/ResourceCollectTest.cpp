@@ -47,14 +47,14 @@ protected:
                 manager->CrystalAmount};
     }
     // The copies of a pop-up template that are out of the pool.
-    static std::vector<GameObject*> Shown(const std::string& name) {
-        std::vector<GameObject*> out;
-        for (GameObject* g : Engine::Get().FindAll(name + "(Clone)", false))
-            if (g->activeInHierarchy()) out.push_back(g);
+    static std::vector<SceneObject*> Shown(const std::string& name) {
+        std::vector<SceneObject*> out;
+        for (SceneObject* g : Engine::Get().FindAll(name + "(Clone)", false))
+            if (g->activeInTree()) out.push_back(g);
         return out;
     }
-    static std::string TextOf(GameObject* popup) {
-        auto* label = popup->GetComponentInChildren<WorldText>();
+    static std::string TextOf(SceneObject* popup) {
+        auto* label = popup->FindInChildren<WorldText>();
         return label ? label->text : "(no text)";
     }
 
@@ -109,7 +109,7 @@ TEST_F(ResourceCollectTest, ADeliveryCountsPopsUpFromThePoolRisesAndGoesBack) {
         EXPECT_EQ(pool->QueuedCount(d.popup), queued - 1);  // taken from the pool, not made
         auto shown = Shown(d.popup);
         ASSERT_EQ(shown.size(), 1u);
-        GameObject* popup = shown[0];
+        SceneObject* popup = shown[0];
         EXPECT_EQ(TextOf(popup), "+ 8");
         EXPECT_EQ(popup->transform().position(), start);
 
@@ -117,7 +117,7 @@ TEST_F(ResourceCollectTest, ADeliveryCountsPopsUpFromThePoolRisesAndGoesBack) {
         EXPECT_NEAR(popup->transform().position().y, start.y + 1.f, 1e-3f);
         EXPECT_FLOAT_EQ(popup->transform().position().x, start.x);
         Frames(26);
-        EXPECT_FALSE(popup->activeSelf());
+        EXPECT_FALSE(popup->activeFlag());
         EXPECT_EQ(pool->QueuedCount(d.popup), queued);
         EXPECT_TRUE(Shown(d.popup).empty());
     }
@@ -143,13 +143,13 @@ TEST_F(ResourceCollectTest, NothingButTheSoundForTheArmyAndZeroStillPopsUp) {
 TEST_F(ResourceCollectTest, AMissingPopUpTemplateSkipsOnlyThePopUp) {
     struct Case {
         const char* what;
-        PrefabPtr popup;
+        RecipePtr popup;
         const char* logged;  // the pool's line, or none
     };
     const Case cases[] = {
         {"no template", nullptr, nullptr},
         {"template the pool does not have",
-         std::make_shared<Prefab>("UnpooledWood", [](GameObject&) {}), "Not Found!"},
+         std::make_shared<Recipe>("UnpooledWood", [](SceneObject&) {}), "Not Found!"},
     };
     auto* label = Text::Create(Canvas::Create("HUD")->rectTransform(), "WoodProduction", "");
     manager->WoodProduction = label;
@@ -187,12 +187,12 @@ TEST_F(ResourceCollectTest, OurPopUpTemplatesAreNamedForTheirPoolsAndCarryTheirT
          {Row{ResourceType::wood, "WoodCollection"}, Row{ResourceType::meat, "MeatCollection"},
           Row{ResourceType::gold, "GoldCollection"},
           Row{ResourceType::crystal, "CrystalCollection"}}) {
-        PrefabPtr p = ResourcePopUp::Template(r.type);
+        RecipePtr p = ResourcePopUp::Template(r.type);
         ASSERT_NE(p, nullptr) << r.name;
         EXPECT_EQ(p->name(), r.name);
-        GameObject* copy = p->Instantiate();
-        EXPECT_NE(copy->GetComponentInChildren<WorldText>(), nullptr) << r.name;
-        EXPECT_NE(copy->GetComponentInChildren<SpriteRenderer>(), nullptr) << r.name;
+        SceneObject* copy = p->Clone();
+        EXPECT_NE(copy->FindInChildren<WorldText>(), nullptr) << r.name;
+        EXPECT_NE(copy->FindInChildren<SpriteRenderer>(), nullptr) << r.name;
     }
     EXPECT_EQ(ResourcePopUp::Template(ResourceType::army), nullptr);
 }

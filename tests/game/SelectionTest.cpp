@@ -76,10 +76,10 @@ protected:
         // One world unit per pixel with the origin in the middle; powers of two keep every
         // conversion between screen and world exact, so a unit can sit exactly on an edge.
         Screen::SetSize(1024, 512);
-        GameObject* cam = GameObject::Create("Main Camera");
+        SceneObject* cam = SceneObject::Create("Main Camera");
         cam->SetTag("MainCamera");
         cam->AddComponent<Camera>()->orthographicSize = 256.f;
-        manager->Pointer = std::make_shared<Prefab>("Pointer", [](GameObject& g) {
+        manager->Pointer = std::make_shared<Recipe>("Pointer", [](SceneObject& g) {
             auto* marker = g.AddComponent<Pointer>();
             marker->ExistWindow = 0.5f;
             marker->ScaleCurve.AddKey(0.f, 1.f);
@@ -124,7 +124,7 @@ protected:
 
     static std::vector<Vector2> MarkerPositions() {
         std::vector<Vector2> out;
-        for (GameObject* g : Engine::Get().objects())
+        for (SceneObject* g : Engine::Get().objects())
             if (g && g->IsAlive() && !g->IsPendingDestroy() && g->name() == "Pointer(Clone)")
                 out.emplace_back(g->transform().position());
         return out;
@@ -171,7 +171,7 @@ TEST_F(SelectionTest, AGroupMoveOfThreeDropsThreeMarkersOnEachSlotAndGreenRaysTo
     std::vector<Vector2> markers = MarkerPositions();
     EXPECT_EQ(markers.size(), 9u);
     for (size_t i = 0; i < 3; ++i) {
-        float theta = 120.f * static_cast<float>(i) * Mathf::Deg2Rad;
+        float theta = 120.f * static_cast<float>(i) * MathUtil::Deg2Rad;
         Vector2 slot = p + Vector2(std::cos(theta), std::sin(theta));
         EXPECT_EQ(Count(markers, slot), 3u) << "slot " << i;
     }
@@ -182,7 +182,7 @@ TEST_F(SelectionTest, AGroupMoveOfThreeDropsThreeMarkersOnEachSlotAndGreenRaysTo
         auto& [unit, ray] = manager->ActionRays[i];
         EXPECT_EQ(unit.get(), group[i]);
         ASSERT_TRUE(ray);
-        EXPECT_TRUE(ray->gameObject()->activeSelf());
+        EXPECT_TRUE(ray->sceneObject()->activeFlag());
         EXPECT_EQ(ray->startColor, kGreen);
         EXPECT_EQ(ray->endColor, kGreen);
         EXPECT_FLOAT_EQ(ray->startWidth, 0.07f);
@@ -201,7 +201,7 @@ TEST_F(SelectionTest, AGroupMoveOfThreeDropsThreeMarkersOnEachSlotAndGreenRaysTo
 
     Frames(15);  // 0.32 s after the tap
     EXPECT_EQ(RaysQueued(), 30u);
-    for (auto& [unit, ray] : manager->ActionRays) EXPECT_FALSE(ray->gameObject()->activeSelf());
+    for (auto& [unit, ray] : manager->ActionRays) EXPECT_FALSE(ray->sceneObject()->activeFlag());
     EXPECT_EQ(MarkerPositions().size(), 9u);
     Frames(15);  // markers live 0.5 s
     EXPECT_TRUE(MarkerPositions().empty());
@@ -212,8 +212,8 @@ TEST_F(SelectionTest, ARayTakenAgainByANewerOrderIsNotHandedBackByTheOlderTimer)
     GameObjectPool* pool = GameObjectPool::Get();
     pool->ClearPool("ActionRay");
     pool->RegisterPool("ActionRay",
-                       std::make_shared<Prefab>(
-                           "ActoinRay", [](GameObject& g) { g.AddComponent<LineRenderer>(); }),
+                       std::make_shared<Recipe>(
+                           "ActoinRay", [](SceneObject& g) { g.AddComponent<LineRenderer>(); }),
                        1);
     OrderedUnit* unit = Own({0, 0});
     manager->SelectedUnits.emplace_back(unit);
@@ -227,10 +227,10 @@ TEST_F(SelectionTest, ARayTakenAgainByANewerOrderIsNotHandedBackByTheOlderTimer)
     ASSERT_EQ(manager->ActionRays[0].second, first) << "the pool gave another ray";
 
     Frames(11);  // the first order's timer has run out, the second's has not
-    EXPECT_TRUE(first->gameObject()->activeSelf());
+    EXPECT_TRUE(first->sceneObject()->activeFlag());
     EXPECT_EQ(pool->QueuedCount("ActionRay"), 0u);
     Frames(5);
-    EXPECT_FALSE(first->gameObject()->activeSelf());
+    EXPECT_FALSE(first->sceneObject()->activeFlag());
     EXPECT_EQ(pool->QueuedCount("ActionRay"), 1u);
 }
 
@@ -283,7 +283,7 @@ TEST_F(SelectionTest, ATapSelectsOneOwnUnitAndMovesItExactlyToTheNextTap) {
     Tap(Body(a));
     EXPECT_EQ(manager->ActiveUnit.get(), a);
     EXPECT_TRUE(a->isSelected);
-    EXPECT_TRUE(a->HealthBar->activeSelf());
+    EXPECT_TRUE(a->HealthBar->activeFlag());
 
     Tap(Body(b));
     EXPECT_EQ(manager->ActiveUnit.get(), b);
@@ -303,7 +303,7 @@ TEST_F(SelectionTest, ATapSelectsOneOwnUnitAndMovesItExactlyToTheNextTap) {
     EXPECT_EQ(MarkerPositions().size(), 1u);
     ASSERT_TRUE(manager->ActiveRay);
     LineRenderer* ray = manager->ActiveRay.get();
-    EXPECT_EQ(ray->gameObject()->name(), "MovementRay");
+    EXPECT_EQ(ray->sceneObject()->name(), "MovementRay");
     EXPECT_EQ(ray->startColor, kGreen);
     EXPECT_FLOAT_EQ(ray->endWidth, 0.07f);
     EXPECT_EQ(ray->sortingOrder, 50);
@@ -315,7 +315,7 @@ TEST_F(SelectionTest, ATapSelectsOneOwnUnitAndMovesItExactlyToTheNextTap) {
     Frames(16);  // 0.32 s: the ray joins the pool
     EXPECT_FALSE(manager->ActiveRay);
     ASSERT_TRUE(single);
-    EXPECT_FALSE(single->gameObject()->activeSelf());
+    EXPECT_FALSE(single->sceneObject()->activeFlag());
     EXPECT_EQ(RaysQueued(), 31u);
     EXPECT_EQ(manager->ActiveUnit.get(), b);
 }
@@ -356,7 +356,7 @@ TEST_F(SelectionTest, TapsOnUnitsThatAreNeitherOrdersNorSelections) {
         SetUp();
         OrderedUnit* own = Own({0, 0});
         OrderedUnit* tapped = MakeUnit<OrderedUnit>(c.tag, {5, 0});
-        if (c.tower) tapped->gameObject()->AddComponent<TowerUnit>();
+        if (c.tower) tapped->sceneObject()->AddComponent<TowerUnit>();
         if (c.dead) tapped->IsDead = true;
         if (c.selectFirst) Tap(Body(own));
         Tap(Body(tapped));
@@ -423,7 +423,7 @@ TEST_F(SelectionTest, ARectangleReleaseThatFailsATestSelectsNothingAndKeepsTheMo
         EXPECT_TRUE(manager->IsDrawing) << c.what;
         EXPECT_FALSE(manager->m_IsDrag) << c.what;
         EXPECT_EQ(finished, 0) << c.what;
-        EXPECT_EQ(GameObject::Find("BoxRenderer"), nullptr) << c.what;
+        EXPECT_EQ(SceneObject::Find("BoxRenderer"), nullptr) << c.what;
 
         Drag({-10, -10}, {10, 10}, 25);  // the mode stayed on for another try
         EXPECT_EQ(manager->SelectedUnits.size(), 1u) << c.what;
@@ -453,7 +453,7 @@ TEST_F(SelectionTest, ARectangleTakesOwnLivingWalkersInsideOrOnItsEdgeFromAnyCor
         OrderedUnit* dead = Own({2, 3});
         dead->IsDead = true;
         OrderedUnit* tower = Own({3, 3});
-        tower->gameObject()->AddComponent<TowerUnit>();
+        tower->sceneObject()->AddComponent<TowerUnit>();
         OrderedUnit* active = Own({20, 20});
         Tap(Body(active));
         ASSERT_EQ(manager->ActiveUnit.get(), active);
@@ -478,7 +478,7 @@ TEST_F(SelectionTest, TheRectangleLineFollowsThePointerWhileHeld) {
     Frames(1);
     Input::InjectMouseMove(ToScreen({3, 4}));
     Frames(1);
-    GameObject* box = GameObject::Find("BoxRenderer");
+    SceneObject* box = SceneObject::Find("BoxRenderer");
     ASSERT_NE(box, nullptr);
     auto* line = box->GetComponent<LineRenderer>();
     ASSERT_NE(line, nullptr);
@@ -497,11 +497,11 @@ TEST_F(SelectionTest, TheRectangleLineFollowsThePointerWhileHeld) {
     EXPECT_FALSE(manager->BoxRenderer);
     EXPECT_TRUE(manager->IsDrawing);
     // A press makes a fresh line and removes any other left behind.
-    GameObject::Create("BoxRenderer")->AddComponent<LineRenderer>();
+    SceneObject::Create("BoxRenderer")->AddComponent<LineRenderer>();
     Input::InjectMouseButton(0, true, ToScreen({3, 4}));
     Frames(2);
     int lines = 0;
-    for (GameObject* g : Engine::Get().objects())
+    for (SceneObject* g : Engine::Get().objects())
         if (g && g->IsAlive() && !g->IsPendingDestroy() && g->name() == "BoxRenderer") ++lines;
     EXPECT_EQ(lines, 1);
 }

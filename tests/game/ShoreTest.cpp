@@ -48,7 +48,7 @@ protected:
         EXPECT_TRUE(map) << error;
         if (!map) return nullptr;
         Scenes::MapLayers layers = Scenes::MapLoader::BuildTilemaps(*map);
-        GameObject* g = GameObject::Create("TilemapManager");
+        SceneObject* g = SceneObject::Create("TilemapManager");
         g->SetTag("TilemapManager");
         auto* tilemap = g->AddComponent<TilemapManager>();
         Scenes::MapLoader::Wire(*tilemap, layers);
@@ -59,16 +59,16 @@ protected:
     }
 
     // Walkable cells with water among their eight neighbours, column by column.
-    std::vector<Vector3Int> ShoreCells(TilemapManager& tilemap) const {
-        std::vector<Vector3Int> out;
+    std::vector<IntVec3> ShoreCells(TilemapManager& tilemap) const {
+        std::vector<IntVec3> out;
         for (int x = 0; x < map->width; ++x)
             for (int y = 0; y < map->height; ++y)
                 if (tilemap.CanWalkAtTile({x, y, 0}) && !WaterAround(tilemap, {x, y, 0}).empty())
                     out.push_back({x, y, 0});
         return out;
     }
-    static std::vector<Vector2Int> WaterAround(TilemapManager& tilemap, Vector3Int cell) {
-        std::vector<Vector2Int> out;
+    static std::vector<IntVec2> WaterAround(TilemapManager& tilemap, IntVec3 cell) {
+        std::vector<IntVec2> out;
         for (int dx = -1; dx <= 1; ++dx)
             for (int dy = -1; dy <= 1; ++dy)
                 if ((dx || dy) && tilemap.IsUnderWaterTile({cell.x + dx, cell.y + dy, 0}))
@@ -83,7 +83,7 @@ protected:
         numbers.speed = 3.f;
         HumanoidUnit* unit = MakeUnit("BlueUnit", at, numbers);
         const Body& b = bodies[k % bodies.size()];
-        auto* capsule = unit->GetComponent<CapsuleCollider2D>();
+        auto* capsule = unit->GetComponent<CapsuleCollider>();
         capsule->SetSize(b.size);
         capsule->SetOffset(b.offset);
         return unit;
@@ -98,7 +98,7 @@ protected:
     std::shared_ptr<const Scenes::MapData> map;
 };
 
-Vector2 Centre(Vector3Int cell) {
+Vector2 Centre(IntVec3 cell) {
     return {static_cast<float>(cell.x) + 0.5f, static_cast<float>(cell.y) + 0.5f};
 }
 
@@ -113,9 +113,9 @@ TEST_F(ShoreTest, AUnitAnywhereOnAShoreCellStaysDry) {
         // The centre of each shore cell, and its edge or corner nearest each water neighbour:
         // a push or a pull can leave a unit anywhere in a walkable cell.
         std::vector<HumanoidUnit*> units;
-        for (Vector3Int cell : ShoreCells(*tilemap)) {
+        for (IntVec3 cell : ShoreCells(*tilemap)) {
             units.push_back(MakeShoreUnit(units.size(), Centre(cell), false));
-            for (Vector2Int w : WaterAround(*tilemap, cell)) {
+            for (IntVec2 w : WaterAround(*tilemap, cell)) {
                 Vector2 edge = Centre(cell) + Vector2(static_cast<float>(w.x) * 0.49f,
                                                       static_cast<float>(w.y) * 0.49f);
                 units.push_back(MakeShoreUnit(units.size(), edge, false));
@@ -141,20 +141,20 @@ TEST_F(ShoreTest, UnitsWalkingFromShoreToShoreStayDry) {
         SetUp();
         TilemapManager* tilemap = LoadMap(file);
         ASSERT_TRUE(tilemap) << file;
-        const std::vector<Vector3Int> shore = ShoreCells(*tilemap);
+        const std::vector<IntVec3> shore = ShoreCells(*tilemap);
         std::mt19937 random(7);
         std::uniform_real_distribution<float> inside(0.02f, 0.98f);
         struct Walk {
             HumanoidUnit* unit;
-            Vector3Int goal;
+            IntVec3 goal;
         };
         std::vector<Walk> walks;
         int cornerSteps = 0;  // diagonal steps of the paths that pass a water cell's corner
         for (size_t i = 0; i < shore.size(); i += 3) {
-            const Vector3Int from = shore[i];
+            const IntVec3 from = shore[i];
             // The next shore cell along the list 6 to 12 cells away, reachable in at most 18
             // steps.
-            const Vector3Int* goal = nullptr;
+            const IntVec3* goal = nullptr;
             for (size_t j = i + 1; j < shore.size() && !goal; ++j) {
                 const int d =
                     std::max(std::abs(shore[j].x - from.x), std::abs(shore[j].y - from.y));
@@ -169,7 +169,7 @@ TEST_F(ShoreTest, UnitsWalkingFromShoreToShoreStayDry) {
                           static_cast<float>(from.y) + inside(random)};
             HumanoidUnit* unit = MakeShoreUnit(walks.size(), start, true);
             walks.push_back({unit, *goal});
-            Vector3Int at = from;
+            IntVec3 at = from;
             for (Node* n : tilemap->FindPath(Vector3(start), Vector3(Centre(*goal)))) {
                 const int dx = n->ButtomX - at.x, dy = n->ButtomY - at.y;
                 if (dx && dy &&
@@ -253,7 +253,7 @@ TEST_F(ShoreTest, AWalkThatWouldCutThroughWaterOnItsFirstStepGoesByItsCellsCentr
     struct Case {
         const char* what;
         Vector2 start;  // in cell (2, 2); the walk goes to the centre of (3, 3)
-        std::vector<Vector3Int> water, cliffs;
+        std::vector<IntVec3> water, cliffs;
         bool byCentre;
     };
     const Case cases[] = {
@@ -268,9 +268,9 @@ TEST_F(ShoreTest, AWalkThatWouldCutThroughWaterOnItsFirstStepGoesByItsCellsCentr
         SetUp();
         TilemapManager* tilemap = MakeMap();
         Tilemap* cliffs = AddObstacleLayer(tilemap, 0);
-        for (Vector3Int cell : c.cliffs) Block(cliffs, {cell});
+        for (IntVec3 cell : c.cliffs) Block(cliffs, {cell});
         Tilemap* water = AddObstacleLayer(tilemap, 2);
-        for (Vector3Int cell : c.water) Block(water, {cell}, "tiles/water");
+        for (IntVec3 cell : c.water) Block(water, {cell}, "tiles/water");
         EffectCatalog::MakeWaterAreas(*water);
         UnitNumbers numbers = Plain();
         numbers.walker = true;

@@ -6,12 +6,12 @@
 
 #include "Manager/TilemapManager.h"
 #include "Manager/UnitMarker.h"
-#include "platform/BoxCollider2D.h"
-#include "platform/CapsuleCollider2D.h"
-#include "platform/CircleCollider2D.h"
-#include "platform/GameObject.h"
+#include "platform/BoxCollider.h"
+#include "platform/CapsuleCollider.h"
+#include "platform/CircleCollider.h"
+#include "platform/SceneObject.h"
 #include "platform/Grid.h"
-#include "platform/LayerMask.h"
+#include "platform/PhysicsLayers.h"
 #include "platform/Routine.h"
 #include "platform/Tilemap.h"
 #include "support/EngineFixture.h"
@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         obstacles.clear();
-        grid = GameObject::Create("Grid");
+        grid = SceneObject::Create("Grid");
         grid->AddComponent<Grid>();
         ground = Layer("Ground");
         for (int k = 0; k < 3; ++k) obstacles.push_back(Layer("Obstacle" + std::to_string(k)));
@@ -41,7 +41,7 @@ protected:
     }
 
     Tilemap* Layer(const std::string& name) {
-        GameObject* g = GameObject::Create(name);
+        SceneObject* g = SceneObject::Create(name);
         g->transform().SetParent(&grid->transform(), false);
         return g->AddComponent<Tilemap>();
     }
@@ -61,22 +61,22 @@ protected:
         return m;
     }
 
-    static GameObject* Solid(const std::string& name, Vector2 at, Vector2 size, const char* layer) {
-        GameObject* g = GameObject::Create(name);
+    static SceneObject* Solid(const std::string& name, Vector2 at, Vector2 size, const char* layer) {
+        SceneObject* g = SceneObject::Create(name);
         g->transform().SetPosition({at.x, at.y, 0});
-        g->SetLayer(LayerMask::NameToLayer(layer));
-        g->AddComponent<BoxCollider2D>()->SetSize(size);
+        g->SetLayer(PhysicsLayers::Index(layer));
+        g->AddComponent<BoxCollider>()->SetSize(size);
         return g;
     }
 
-    GameObject* grid = nullptr;
+    SceneObject* grid = nullptr;
     Tilemap* ground = nullptr;
     std::vector<Tilemap*> obstacles;
     Tilemap* area = nullptr;
     Tilemap* placement = nullptr;
 };
 
-bool NodeWalkable(TilemapManager* m, Vector3Int cell) {
+bool NodeWalkable(TilemapManager* m, IntVec3 cell) {
     Node* n = m->FindNode({cell.x + 0.5f, cell.y + 0.5f, 0});
     return n && n->IsWalkable;
 }
@@ -126,10 +126,10 @@ TEST_F(TilemapManagerTest, StructuresAndTreesBlockWalkingUntilRemovedAndRequerie
     for (auto& tc : cases) {
         SetUp();
         // A 2 x 2 footprint over cells (4..5, 4..5).
-        GameObject* house = Solid("house", {5, 5}, {2, 2}, tc.layer);
+        SceneObject* house = Solid("house", {5, 5}, {2, 2}, tc.layer);
         TilemapManager* m = Manager();
         Frames(1);
-        for (Vector3Int c : {Vector3Int{4, 4}, Vector3Int{5, 5}}) {
+        for (IntVec3 c : {IntVec3{4, 4}, IntVec3{5, 5}}) {
             EXPECT_EQ(m->CanWalkAtTile(c), !tc.blocks) << tc.layer;
             EXPECT_EQ(NodeWalkable(m, c), !tc.blocks) << tc.layer;
         }
@@ -147,11 +147,11 @@ TEST_F(TilemapManagerTest, StructuresAndTreesBlockWalkingUntilRemovedAndRequerie
 }
 
 TEST_F(TilemapManagerTest, AUnitsCellIsWalkableButNotPlaceable) {
-    GameObject* worker = GameObject::Create("worker");
+    SceneObject* worker = SceneObject::Create("worker");
     worker->transform().SetPosition({2.5f, 2.2f, 0});
-    worker->SetLayer(LayerMask::NameToLayer("Unit"));
+    worker->SetLayer(PhysicsLayers::Index("Unit"));
     worker->AddComponent<FakeUnit>();
-    worker->AddComponent<CapsuleCollider2D>()->SetSize({0.4f, 0.8f});
+    worker->AddComponent<CapsuleCollider>()->SetSize({0.4f, 0.8f});
     TilemapManager* m = Manager();
     Frames(1);
     EXPECT_TRUE(m->CanWalkAtTile({2, 2}));
@@ -171,35 +171,35 @@ TEST_F(TilemapManagerTest, WhatBlocksPlacement) {
         {"free cell in the area", [] {}, true},
         {"tree without a unit component",
          [] {
-             GameObject* t = GameObject::Create("tree");
+             SceneObject* t = SceneObject::Create("tree");
              t->SetTag("Tree");
              t->transform().SetPosition({2.5f, 2.5f, 0});
-             t->AddComponent<CircleCollider2D>()->SetRadius(0.3f);
+             t->AddComponent<CircleCollider>()->SetRadius(0.3f);
          },
          false},
         {"trigger of a unit",
          [] {
-             GameObject* u = GameObject::Create("sheep");
+             SceneObject* u = SceneObject::Create("sheep");
              u->transform().SetPosition({2.5f, 2.5f, 0});
              u->AddComponent<FakeUnit>();
-             auto* c = u->AddComponent<CircleCollider2D>();
+             auto* c = u->AddComponent<CircleCollider>();
              c->SetRadius(0.2f);
              c->SetTrigger(true);
          },
          false},
         {"collider of a plain object",
          [] {
-             GameObject* g = GameObject::Create("rock");
+             SceneObject* g = SceneObject::Create("rock");
              g->transform().SetPosition({2.5f, 2.5f, 0});
-             g->AddComponent<BoxCollider2D>();
+             g->AddComponent<BoxCollider>();
          },
          true},
         {"unit standing in the next cell",
          [] {
-             GameObject* u = GameObject::Create("unit");
+             SceneObject* u = SceneObject::Create("unit");
              u->transform().SetPosition({1.5f, 2.5f, 0});
              u->AddComponent<FakeUnit>();
-             u->AddComponent<CircleCollider2D>()->SetRadius(0.5f);
+             u->AddComponent<CircleCollider>()->SetRadius(0.5f);
          },
          true},
     };
@@ -218,7 +218,7 @@ TEST_F(TilemapManagerTest, OutsideTheBuildingAreaOrTheMapNothingIsPlaceable) {
     EXPECT_TRUE(m->CanPlaceBuinding({5, 5}));
     EXPECT_FALSE(m->CanPlaceBuinding({6, 5}));  // free ground, but no area tile
     EXPECT_TRUE(m->CanWalkAtTile({6, 5}));
-    for (Vector3Int c : {Vector3Int{-1, 0}, Vector3Int{10, 3}, Vector3Int{0, -1}}) {
+    for (IntVec3 c : {IntVec3{-1, 0}, IntVec3{10, 3}, IntVec3{0, -1}}) {
         EXPECT_FALSE(m->CanWalkAtTile(c));
         EXPECT_FALSE(m->CanPlaceBuinding(c));
         EXPECT_EQ(m->FindNode({c.x + 0.5f, c.y + 0.5f, 0}), nullptr);
@@ -227,7 +227,7 @@ TEST_F(TilemapManagerTest, OutsideTheBuildingAreaOrTheMapNothingIsPlaceable) {
 
 // The walking test's box leaves 0.025 of a cell free at each side, the placement test's 0.05.
 TEST_F(TilemapManagerTest, WalkingAndPlacementBoxesDiffer) {
-    GameObject* tree = Solid("tree", {2.515f, 4.5f}, {1, 1}, "Tree");
+    SceneObject* tree = Solid("tree", {2.515f, 4.5f}, {1, 1}, "Tree");
     tree->SetTag("Tree");
     TilemapManager* m = Manager();
     Frames(1);
@@ -294,10 +294,10 @@ class Placer : public Component {
 public:
     TilemapManager* manager = nullptr;
     Routine Place() {
-        GameObject* b = GameObject::Create("barracks");
-        b->SetLayer(LayerMask::NameToLayer("Building"));
+        SceneObject* b = SceneObject::Create("barracks");
+        b->SetLayer(PhysicsLayers::Index("Building"));
         b->transform().SetPosition({2, 2, 0});
-        b->AddComponent<BoxCollider2D>()->SetSize({2, 2});
+        b->AddComponent<BoxCollider>()->SetSize({2, 2});
         co_await NextFrame();
         co_await NextPhysicsStep();
         manager->UpdateNodesInArea({1, 1, 0}, 2, 2);
@@ -309,11 +309,11 @@ TEST_F(TilemapManagerTest, FootprintUpdateAfterAPhysicsStepSeesTheNewBuilding) {
     TilemapManager* m = Manager();
     Frames(1);
     EXPECT_TRUE(NodeWalkable(m, {1, 1}));
-    auto* placer = GameObject::Create("placer")->AddComponent<Placer>();
+    auto* placer = SceneObject::Create("placer")->AddComponent<Placer>();
     placer->manager = m;
-    placer->StartCoroutine(placer->Place());
+    placer->StartRoutine(placer->Place());
     Frames(3);
-    for (Vector3Int c : {Vector3Int{1, 1}, Vector3Int{2, 1}, Vector3Int{1, 2}, Vector3Int{2, 2}})
+    for (IntVec3 c : {IntVec3{1, 1}, IntVec3{2, 1}, IntVec3{1, 2}, IntVec3{2, 2}})
         EXPECT_FALSE(NodeWalkable(m, c)) << c.x << "," << c.y;
     EXPECT_TRUE(NodeWalkable(m, {3, 3}));
 }

@@ -10,7 +10,7 @@
 
 #include "Unit/WarriorUnit.h"
 #include "platform/Animator.h"
-#include "platform/AnimatorController.h"
+#include "platform/AnimationGraph.h"
 #include "platform/Files.h"
 #include "platform/Resources.h"
 #include "support/UnitFixture.h"
@@ -35,7 +35,7 @@ protected:
     void TearDown() override {
         Application::SetContentPath("");
         Resources::Clear();
-        AnimatorController::ClearCache();
+        AnimationGraph::ClearCache();
         if (!temp.empty()) fs::remove_all(temp);
         UnitFixture::TearDown();
     }
@@ -54,7 +54,7 @@ protected:
                     fs::copy_file(e.path(), temp / dir / e.path().filename());
         Application::SetContentPath(temp.string());
         Resources::Clear();
-        AnimatorController::ClearCache();
+        AnimationGraph::ClearCache();
     }
     void Write(const std::string& relative, const std::string& text) {
         fs::remove(temp / relative);
@@ -190,10 +190,10 @@ TEST_F(UnitCatalogTest, ATypeIsAFileOfItsOwn) {
     UnitDefinitionPtr def = UnitCatalog::Find("knight");
     ASSERT_NE(def, nullptr);
     EXPECT_EQ(def->MaxHealth, 222);
-    PrefabPtr blue = UnitCatalog::Template("knight", "Blue");
+    RecipePtr blue = UnitCatalog::Template("knight", "Blue");
     ASSERT_NE(blue, nullptr);
     EXPECT_EQ(blue->name(), "BlueKnight");
-    EXPECT_NE(Instantiate(blue)->GetComponent<WarriorUnit>(), nullptr);
+    EXPECT_NE(Clone(blue)->GetComponent<WarriorUnit>(), nullptr);
 
     for (const std::string& type : types) fs::remove(temp / "units" / (type + ".json"));
     EXPECT_FALSE(UnitCatalog::LoadAll(&error));
@@ -211,14 +211,14 @@ TEST_F(UnitCatalogTest, ATemplateSoundsAsItsFileSays) {
     // The barrel dies in silence: its explosion has the sound.
     const Case cases[] = {{"warrior", 15, 23, 0}, {"barrel", 26, -1, 8}, {"worker", -1, -1, -1}};
     for (const Case& c : cases) {
-        GameObject* g = Instantiate(UnitCatalog::Template(c.type, "Blue"));
+        SceneObject* g = Clone(UnitCatalog::Template(c.type, "Blue"));
         auto* unit = g->GetComponent<HumanoidUnit>();
         ASSERT_NE(unit, nullptr) << c.type;
         EXPECT_EQ(unit->SelectedSound, c.selected) << c.type;
         EXPECT_EQ(unit->DeathSound, c.death) << c.type;
         EXPECT_EQ(unit->AttackSound, c.attack) << c.type;
     }
-    GameObject* g = Instantiate(UnitCatalog::Template("monk", "Blue"));
+    SceneObject* g = Clone(UnitCatalog::Template("monk", "Blue"));
     Frames(1);
     auto* monk = g->GetComponent<HumanoidUnit>();
     const json sounds = Real("monk")["sounds"];
@@ -251,19 +251,19 @@ TEST_F(UnitCatalogTest, ASideTemplateIsBuiltFromTheContent) {
     std::string error;
     ASSERT_TRUE(UnitCatalog::LoadAll(&error)) << error;
     json j = Real("lancer");
-    PrefabPtr blue = UnitCatalog::Template("lancer", "Blue");
+    RecipePtr blue = UnitCatalog::Template("lancer", "Blue");
     ASSERT_NE(blue, nullptr);
     EXPECT_EQ(blue->name(), "BlueLancer");
     EXPECT_EQ(UnitCatalog::Template("lancer", "Blue"), blue);  // made once
     EXPECT_EQ(UnitCatalog::Template("lancer", "Green"), nullptr);
 
-    GameObject* g = Instantiate(blue, {4, 5, 0});
-    GameObject* red = Instantiate(UnitCatalog::Template("lancer", "Red"), {6, 5, 0});
+    SceneObject* g = Clone(blue, {4, 5, 0});
+    SceneObject* red = Clone(UnitCatalog::Template("lancer", "Red"), {6, 5, 0});
     Frames(1);
     EXPECT_EQ(g->name(), "BlueLancer(Clone)");
     EXPECT_EQ(g->tag(), "BlueUnit");
     EXPECT_EQ(red->tag(), "RedUnit");
-    EXPECT_EQ(LayerMask::LayerToName(g->layer()), "Unit");
+    EXPECT_EQ(PhysicsLayers::Name(g->layer()), "Unit");
     auto* unit = g->GetComponent<HumanoidUnit>();
     ASSERT_NE(unit, nullptr);
     EXPECT_FLOAT_EQ(unit->ObjectCheckRadius, j["ObjectCheckRadius"].get<float>());
@@ -282,24 +282,24 @@ TEST_F(UnitCatalogTest, ASideTemplateIsBuiltFromTheContent) {
     EXPECT_NE(s->LevelUpPrefab, nullptr);
     ASSERT_NE(unit->fx(), nullptr);
     EXPECT_NE(unit->fx()->BloodEffect, nullptr);
-    auto* capsule = g->GetComponent<CapsuleCollider2D>();
+    auto* capsule = g->GetComponent<CapsuleCollider>();
     ASSERT_NE(capsule, nullptr);
     EXPECT_FLOAT_EQ(capsule->size().x, j["collider"]["size"][0].get<float>());
     EXPECT_FLOAT_EQ(capsule->offset().y, j["collider"]["offset"][1].get<float>());
 
     // The body first, in the side's colours; the bar hidden once it started; the badge at 1.
-    ASSERT_EQ(unit->sr(), g->transform().GetChild(0)->gameObject()->GetComponent<SpriteRenderer>());
+    ASSERT_EQ(unit->sr(), g->transform().GetChild(0)->sceneObject()->GetComponent<SpriteRenderer>());
     Animator* anim = unit->anim();
     ASSERT_NE(anim, nullptr);
     EXPECT_EQ(anim->GetCurrentStateName(), "Idle");
     ASSERT_NE(unit->sr()->sprite, nullptr);
     EXPECT_EQ(unit->sr()->sprite->name.rfind("blue_idle", 0), 0u) << unit->sr()->sprite->name;
-    EXPECT_EQ(red->GetComponentInChildren<SpriteRenderer>()->sprite->name.rfind("red_idle", 0), 0u);
+    EXPECT_EQ(red->FindInChildren<SpriteRenderer>()->sprite->name.rfind("red_idle", 0), 0u);
     ASSERT_TRUE(unit->HealthBar);
-    EXPECT_FALSE(unit->HealthBar->activeSelf());
+    EXPECT_FALSE(unit->HealthBar->activeFlag());
     EXPECT_NE(unit->HealthBar->GetComponent<HealthBarUI>(), nullptr);
     ASSERT_TRUE(s->LevelUI);
-    EXPECT_EQ(s->LevelUI->GetComponentInChildren<WorldText>()->text, "1");
+    EXPECT_EQ(s->LevelUI->FindInChildren<WorldText>()->text, "1");
 
     ASSERT_EQ(manager->RegisteredUnits.size(), 2u);
     EXPECT_EQ(manager->RegisteredUnits[0].get(), unit);
@@ -313,41 +313,41 @@ TEST_F(UnitCatalogTest, NeutralTypesCarryTheirTagAndLayerAndAreNeverRegistered) 
     std::string error;
     ASSERT_TRUE(UnitCatalog::LoadAll(&error)) << error;
     EXPECT_EQ(UnitCatalog::Template("sheep", "Red"), UnitCatalog::Template("sheep", ""));
-    GameObject* sheep = Instantiate(UnitCatalog::Template("sheep", ""), {1, 1, 0});
-    GameObject* tree = Instantiate(UnitCatalog::Template("tree", ""), {3, 1, 0});
+    SceneObject* sheep = Clone(UnitCatalog::Template("sheep", ""), {1, 1, 0});
+    SceneObject* tree = Clone(UnitCatalog::Template("tree", ""), {3, 1, 0});
     Frames(1);
     EXPECT_EQ(sheep->name(), "Sheep(Clone)");
     EXPECT_EQ(sheep->tag(), "Sheep");
-    EXPECT_EQ(LayerMask::LayerToName(sheep->layer()), "Resource");
+    EXPECT_EQ(PhysicsLayers::Name(sheep->layer()), "Resource");
     EXPECT_NE(sheep->GetComponent<AI>(), nullptr);
     EXPECT_EQ(tree->tag(), "Tree");
-    EXPECT_EQ(LayerMask::LayerToName(tree->layer()), "Tree");
+    EXPECT_EQ(PhysicsLayers::Name(tree->layer()), "Tree");
     EXPECT_EQ(tree->GetComponent<HumanoidUnit>(), nullptr);
     ASSERT_NE(tree->GetComponent<Unit>(), nullptr);
     EXPECT_EQ(tree->GetComponent<AI>(), nullptr);
     EXPECT_FALSE(tree->GetComponent<UnitStats>()->LevelUI);
-    EXPECT_EQ(tree->GetComponentInChildren<Animator>()->GetCurrentStateName(), "Idle");
+    EXPECT_EQ(tree->FindInChildren<Animator>()->GetCurrentStateName(), "Idle");
     EXPECT_TRUE(manager->RegisteredUnits.empty());
 }
 
 TEST_F(UnitCatalogTest, ASubclassPlugsInThroughItsFactory) {
     std::string error;
     ASSERT_TRUE(UnitCatalog::LoadAll(&error)) << error;
-    PrefabPtr before = UnitCatalog::Template("warrior", "Yellow");
-    UnitCatalog::RegisterComponent("WarriorUnit", [](GameObject& g, const UnitDefinition& d) {
+    RecipePtr before = UnitCatalog::Template("warrior", "Yellow");
+    UnitCatalog::RegisterComponent("WarriorUnit", [](SceneObject& g, const UnitDefinition& d) {
         auto* w = g.AddComponent<WarriorStandIn>();
         w->reachFromExtra = d.Extra("reach", 2.5f);
         return w;
     });
-    PrefabPtr after = UnitCatalog::Template("warrior", "Yellow");
+    RecipePtr after = UnitCatalog::Template("warrior", "Yellow");
     EXPECT_NE(after, before);
-    GameObject* g = Instantiate(after);
+    SceneObject* g = Clone(after);
     auto* w = g->GetComponent<WarriorStandIn>();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->reachFromExtra, 2.5f);
     EXPECT_EQ(g->GetComponents<Unit>().size(), 1u);
     // Explicitly typed, without the registry.
-    GameObject* h = Instantiate(
+    SceneObject* h = Clone(
         UnitCatalog::MakeTemplate<WarriorStandIn>(UnitCatalog::Find("archer"), "Purple"));
     EXPECT_NE(h->GetComponent<WarriorStandIn>(), nullptr);
     EXPECT_EQ(h->tag(), "PurpleUnit");
@@ -357,8 +357,8 @@ TEST_F(UnitCatalogTest, ASubclassPlugsInThroughItsFactory) {
 TEST_F(UnitCatalogTest, EffectsAndNumbersOfTheTemplatesEndThemselves) {
     std::string error;
     ASSERT_TRUE(UnitCatalog::LoadAll(&error)) << error;
-    Ref<GameObject> blood = Instantiate(UnitCatalog::BloodEffectTemplate(), {1, 1, 0});
-    Ref<GameObject> level = Instantiate(UnitCatalog::LevelUpTemplate(), {1, 1, 0});
+    Ref<SceneObject> blood = Clone(UnitCatalog::BloodEffectTemplate(), {1, 1, 0});
+    Ref<SceneObject> level = Clone(UnitCatalog::LevelUpTemplate(), {1, 1, 0});
     EXPECT_EQ(blood->name(), "BloodEffect(Clone)");
     Frames(5);
     ASSERT_TRUE(blood);

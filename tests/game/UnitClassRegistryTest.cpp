@@ -12,7 +12,7 @@
 #include "Unit/TowerUnit.h"
 #include "Unit/UnitClassRegistry.h"
 #include "Unit/UnitKind.h"
-#include "platform/AnimatorController.h"
+#include "platform/AnimationGraph.h"
 #include "support/CombatFixture.h"
 
 using namespace cf;
@@ -65,10 +65,10 @@ TEST_F(UnitClassRegistryTest, EveryEventATypesClipsRaiseReachesTheClassOfThatTyp
         const UnitClass* own = UnitClassRegistry::Find(def->component);
         ASSERT_NE(own, nullptr) << type;
         std::string side = def->sides.empty() ? "" : def->sides.front();
-        GameObject* g = Instantiate(UnitCatalog::Template(type, side), Vector3{3, 3, 0});
+        SceneObject* g = Clone(UnitCatalog::Template(type, side), Vector3{3, 3, 0});
         auto* unit = g->GetComponent<HumanoidUnit>();
-        AnimatorControllerPtr anim =
-            AnimatorController::Get(def->animator, UnitCatalog::Variant(side));
+        AnimationGraphPtr anim =
+            AnimationGraph::Get(def->animator, UnitCatalog::Variant(side));
         ASSERT_NE(anim, nullptr) << type;
         for (const AnimatorState& state : anim->states) {
             if (!state.clip) continue;
@@ -112,7 +112,7 @@ TEST_F(UnitClassRegistryTest, AnEventRunsOnlyOnAUnitOfItsClass) {
         const UnitClassRegistry::EventRoute* route = Route(c.event);
         ASSERT_NE(route, nullptr) << c.event;
         EXPECT_EQ(route->Raise(*c.unit, *c.unit), c.runs)
-            << c.event << " on " << c.unit->gameObject()->name();
+            << c.event << " on " << c.unit->sceneObject()->name();
     }
 }
 
@@ -135,7 +135,7 @@ TEST_F(UnitClassRegistryTest, AStandInClassGivesItsBaseUntilTheClassLands) {
         const UnitClass* own = UnitClassRegistry::Find(def->component);
         ASSERT_NE(own, nullptr) << c.type;
         EXPECT_FALSE(own->inBuild) << c.type;
-        GameObject* g = Instantiate(UnitCatalog::Template(c.type, c.side));
+        SceneObject* g = Clone(UnitCatalog::Template(c.type, c.side));
         Unit* unit = g->GetComponent<Unit>();
         ASSERT_NE(unit, nullptr) << c.type;
         EXPECT_EQ(typeid(*unit), c.carried) << c.type;
@@ -147,7 +147,7 @@ TEST_F(UnitClassRegistryTest, TheKindsOfAUnitAreAnsweredInOnePlace) {
     auto* monk = MakeUnit<MonkUnit>("BlueUnit", {1, 1});
     auto* archer = MakeUnit<ArcherUnit>("BlueUnit", {3, 1});
     auto* onTower = MakeUnit<ArcherUnit>("BlueUnit", {5, 1});
-    onTower->gameObject()->AddComponent<TowerUnit>();
+    onTower->sceneObject()->AddComponent<TowerUnit>();
     auto* stand = MakeUnit<Unit>("RedUnit", {7, 1});
     struct Case {
         const char* what;

@@ -19,7 +19,7 @@ TEST_F(UnitOverlayTest, TheBarStartsHiddenAndFollowsOnlyDamageAndHealing) {
     auto* enemy = MakeUnit("RedUnit", {1, 0});
     Frames(1);
     auto* bar = unit->HealthBar->GetComponent<WorldSlider>();
-    EXPECT_FALSE(unit->HealthBar->activeSelf());
+    EXPECT_FALSE(unit->HealthBar->activeFlag());
     unit->stats()->CurrentHealth = 37;
     unit->stats()->TakeHealing(unit->stats(), 0.f);  // a heal of nothing still reports
     EXPECT_FLOAT_EQ(bar->value, 0.74f);
@@ -36,7 +36,7 @@ TEST_F(UnitOverlayTest, TheBarStartsHiddenAndFollowsOnlyDamageAndHealing) {
 
 TEST_F(UnitOverlayTest, NumbersTakeTheSharedSortingCounterWhichWrapsAfterAThousand) {
     Frames(1);
-    GameObject* number = GameObjectPool::Get()->GetFromPool("DamageFont");
+    SceneObject* number = GameObjectPool::Get()->GetFromPool("DamageFont");
     ASSERT_NE(number, nullptr);
     auto* font = number->GetComponent<DamageFontUI>();
     std::vector<int> orders;
@@ -53,7 +53,7 @@ TEST_F(UnitOverlayTest, ANumberPopsUpRisesFadesAndGoesBackToThePool) {
     Frames(1);
     GameObjectPool* pool = GameObjectPool::Get();
     size_t queued = pool->QueuedCount("DamageFont");
-    GameObject* number = pool->GetFromPool("DamageFont");
+    SceneObject* number = pool->GetFromPool("DamageFont");
     auto* font = number->GetComponent<DamageFontUI>();
 
     // Its three draws from the cosmetic stream, in order: the sideways scatter, the height, the
@@ -86,13 +86,13 @@ TEST_F(UnitOverlayTest, ANumberPopsUpRisesFadesAndGoesBackToThePool) {
     EXPECT_LT(text->color.a, 0.05f);
     Frames(50);  // two: overshooting past the end, still out
     EXPECT_NEAR(number->transform().position().y, start.y + 1.f, 1e-3f);
-    EXPECT_TRUE(number->activeSelf());
+    EXPECT_TRUE(number->activeFlag());
     Frames(51);  // three: faded out and handed back under the template's name
-    EXPECT_FALSE(number->activeSelf());
+    EXPECT_FALSE(number->activeFlag());
     EXPECT_EQ(pool->QueuedCount("DamageFont"), queued);
 
     // Taken again, it shows fully and grows from nothing once more.
-    GameObject* again = pool->GetFromPool("DamageFont");
+    SceneObject* again = pool->GetFromPool("DamageFont");
     while (again != number) again = pool->GetFromPool("DamageFont");
     font->SetFontValue(7, 6, {0, 0}, Color::White(), 0.f);
     EXPECT_EQ(text->color.a, 1.f);

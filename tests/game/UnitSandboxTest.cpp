@@ -9,8 +9,8 @@
 #include "Unit/HumanoidUnit.h"
 #include "Unit/UnitStats.h"
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/SceneManager.h"
+#include "platform/SceneObject.h"
+#include "platform/SceneLoader.h"
 #include "support/EngineFixture.h"
 
 using namespace cf;
@@ -27,14 +27,14 @@ bool InStream(Vector3 p) {
 }  // namespace
 
 TEST_F(UnitSandboxTest, TwoOpposingUnitsFindEachOtherWalkAroundTheStreamAndFight) {
-    SceneManager::RegisterScene({100, "UnitSandbox", [] { BuildUnitSandboxScene(); }, {}});
-    SceneManager::LoadSceneImmediate(100);
+    SceneLoader::RegisterScene({100, "UnitSandbox", [] { BuildUnitSandboxScene(); }, {}});
+    SceneLoader::LoadSceneImmediate(100);
     Frames(1, 1.f / 60.f);
-    std::vector<HumanoidUnit*> units = Engine::Get().FindObjectsOfType<HumanoidUnit>();
+    std::vector<HumanoidUnit*> units = Engine::Get().FindAllOfType<HumanoidUnit>();
     ASSERT_EQ(units.size(), 2u);
-    Ref<HumanoidUnit> blue = units[0]->CompareTag("BlueUnit") ? units[0] : units[1];
-    Ref<HumanoidUnit> red = units[0]->CompareTag("BlueUnit") ? units[1] : units[0];
-    ASSERT_TRUE(red->CompareTag("RedUnit"));
+    Ref<HumanoidUnit> blue = units[0]->HasTag("BlueUnit") ? units[0] : units[1];
+    Ref<HumanoidUnit> red = units[0]->HasTag("BlueUnit") ? units[1] : units[0];
+    ASSERT_TRUE(red->HasTag("RedUnit"));
     const float startX[2] = {blue->transform().position().x, red->transform().position().x};
 
     bool foundEachOther = false, forded[2] = {false, false}, barsShown = false;
@@ -49,9 +49,9 @@ TEST_F(UnitSandboxTest, TwoOpposingUnitsFindEachOtherWalkAroundTheStreamAndFight
             EXPECT_FALSE(InStream(p)) << "frame " << frame << " unit " << k;
             forded[k] |= p.y < 3.f;
         }
-        barsShown |= blue->HealthBar->activeSelf() && red->HealthBar->activeSelf();
+        barsShown |= blue->HealthBar->activeFlag() && red->HealthBar->activeFlag();
         mostNumbers = std::max(
-            mostNumbers, static_cast<int>(Engine::Get().FindObjectsOfType<DamageFontUI>().size()));
+            mostNumbers, static_cast<int>(Engine::Get().FindAllOfType<DamageFontUI>().size()));
     }
     EXPECT_TRUE(foundEachOther);
     EXPECT_TRUE(forded[0] && forded[1]);  // both went round the end of the stream

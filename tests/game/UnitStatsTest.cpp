@@ -119,19 +119,19 @@ TEST_F(UnitStatsTest, AHitShowsTheBarBleedsAndPopsTheDealtNumberInTheAttackersCo
     auto* attacker = MakeUnit("BlueUnit", {0, 0}, a);
     auto* target = MakeUnit("RedUnit", {3, 2}, t);
     Start();
-    EXPECT_FALSE(target->HealthBar->activeSelf());  // hidden once the bar started
+    EXPECT_FALSE(target->HealthBar->activeFlag());  // hidden once the bar started
 
     SeedRoll(50);
     attacker->stats()->TakeDamage(target->stats(), 30);
     EXPECT_EQ(target->stats()->CurrentHealth, 72);  // the given damage, not the unit's own
-    EXPECT_TRUE(target->HealthBar->activeSelf());
+    EXPECT_TRUE(target->HealthBar->activeFlag());
     EXPECT_FLOAT_EQ(target->HealthBar->GetComponent<WorldSlider>()->value, 0.72f);
     EXPECT_EQ(CountObjects("Blood(Clone)"), 1);
     EXPECT_EQ(attacker->stats()->fontColor, Color(1, 0, 1, 1));
 
-    GameObject* number = nullptr;
-    for (auto* d : Engine::Get().FindObjectsOfType<DamageFontUI>())
-        if (d->DamageFont()->text == "28") number = d->gameObject();
+    SceneObject* number = nullptr;
+    for (auto* d : Engine::Get().FindAllOfType<DamageFontUI>())
+        if (d->DamageFont()->text == "28") number = d->sceneObject();
     ASSERT_NE(number, nullptr);
     WorldText* text = number->GetComponent<WorldText>();
     EXPECT_EQ(text->fontSize, 6.f);
@@ -155,7 +155,7 @@ TEST_F(UnitStatsTest, ADeadTargetAbsorbsNothing) {
     EXPECT_TRUE(Random::Generator() == before);  // no roll
     EXPECT_EQ(GameObjectPool::Get()->QueuedCount("DamageFont"), queued);
     EXPECT_EQ(CountObjects("Blood(Clone)"), 0);
-    EXPECT_FALSE(target->HealthBar->activeSelf());
+    EXPECT_FALSE(target->HealthBar->activeFlag());
 }
 
 TEST_F(UnitStatsTest, KillGrantsExperienceThenRunsTheDeathThenTellsTheKiller) {
@@ -187,8 +187,8 @@ TEST_F(UnitStatsTest, KillGrantsExperienceThenRunsTheDeathThenTellsTheKiller) {
                                              "health 0"}));
     EXPECT_TRUE(victim->IsDead);
     EXPECT_TRUE(manager->SelectedUnits.empty());
-    EXPECT_FALSE(victim->stats()->LevelUI->activeSelf());
-    EXPECT_FALSE(victim->HealthBar->activeSelf());
+    EXPECT_FALSE(victim->stats()->LevelUI->activeFlag());
+    EXPECT_FALSE(victim->HealthBar->activeFlag());
 
     // A hit that leaves the target alive tells only the attacker.
     log.clear();
@@ -242,7 +242,7 @@ TEST_F(UnitStatsTest, ExperienceFromKills) {
         EXPECT_EQ(s->CurrentHealth, 1000) << c.what;  // the new maximum leaves it injured
         EXPECT_EQ(CountObjects("LevelUp(Clone)") - effectsBefore, c.effects) << c.what;
         EXPECT_EQ(PlaysOf(35), c.effects) << c.what;
-        EXPECT_EQ(s->LevelUI->GetComponentInChildren<WorldText>(true)->text,
+        EXPECT_EQ(s->LevelUI->FindInChildren<WorldText>(true)->text,
                   std::to_string(c.index + 1))
             << c.what;
     }
@@ -322,12 +322,12 @@ TEST_F(UnitStatsTest, HealingClampsToTheMissingHealthAndSkipsTheUninjured) {
         if (popped) {
             EXPECT_EQ(healer->stats()->fontColor, Color(0, 1, 0, 1));
             bool found = false;
-            for (auto* d : Engine::Get().FindObjectsOfType<DamageFontUI>())
+            for (auto* d : Engine::Get().FindAllOfType<DamageFontUI>())
                 found |= d->DamageFont()->text == c.number;
             EXPECT_TRUE(found) << c.number;
         }
-        Destroy(healer->gameObject());
-        Destroy(target->gameObject());
+        Destroy(healer->sceneObject());
+        Destroy(target->sceneObject());
         Frames(200);  // the numbers go back to the pool
     }
 }
@@ -348,7 +348,7 @@ TEST_F(UnitStatsTest, FireIgnoresArmourShowsRedAndAFireDeathIsTheBurnersOwnKill)
     burning->stats()->TakeBurningDamage(4);
     EXPECT_EQ(burning->stats()->CurrentHealth, 16);
     EXPECT_EQ(hurts, 1);
-    EXPECT_FALSE(burning->HealthBar->activeSelf());
+    EXPECT_FALSE(burning->HealthBar->activeFlag());
     EXPECT_EQ(CountObjects("Blood(Clone)"), 0);
     ASSERT_TRUE(burning->stats()->newFont);
     WorldText* text = burning->stats()->newFont->GetComponent<WorldText>();
@@ -366,7 +366,7 @@ TEST_F(UnitStatsTest, FireIgnoresArmourShowsRedAndAFireDeathIsTheBurnersOwnKill)
     EXPECT_EQ(burning->stats()->currentExp, 4);
 
     // A corpse in the flames shows nothing more.
-    GameObject* last = burning->stats()->newFont.get();
+    SceneObject* last = burning->stats()->newFont.get();
     burning->stats()->TakeBurningDamage(2);
     EXPECT_EQ(burning->stats()->newFont.get(), last);
     EXPECT_EQ(kills, 1);
@@ -379,13 +379,13 @@ TEST_F(UnitStatsTest, SelectionOutlinesAndDeselectionRestoresTheVeryMaterial) {
     Start();
     unit->SelectedUnit();
     EXPECT_TRUE(unit->isSelected);
-    EXPECT_TRUE(unit->HealthBar->activeSelf());
+    EXPECT_TRUE(unit->HealthBar->activeFlag());
     ASSERT_NE(unit->sr()->material, nullptr);
     EXPECT_TRUE(unit->sr()->material->IsOutline());
     EXPECT_EQ(unit->sr()->material, Resources::LoadMaterial("Image/OutlineMaterial"));
     unit->UnselectedUnit();
     EXPECT_FALSE(unit->isSelected);
-    EXPECT_FALSE(unit->HealthBar->activeSelf());
+    EXPECT_FALSE(unit->HealthBar->activeFlag());
     EXPECT_EQ(unit->sr()->material, own);
 }
 
@@ -402,15 +402,15 @@ TEST_F(UnitStatsTest, EnabledUnitsRegisterExceptTreesAndSheepAndDeathLeavesTheRe
     EXPECT_FALSE(Registered(manager, sheep));
 
     // Enabled again (a worker leaving a mine): appended again, no duplicate check.
-    blue->gameObject()->SetActive(false);
-    blue->gameObject()->SetActive(true);
+    blue->sceneObject()->SetActive(false);
+    blue->sceneObject()->SetActive(true);
     EXPECT_EQ(manager->RegisteredUnits.size(), 3u);
     red->SelectedUnit();
     red->Death();  // no killing blow, as in water
     EXPECT_EQ(manager->RegisteredUnits.size(), 2u);
-    EXPECT_FALSE(red->HealthBar->activeSelf());
-    EXPECT_FALSE(red->stats()->LevelUI->activeSelf());
-    EXPECT_FALSE(red->gameObject()->IsPendingDestroy());  // death never destroys by itself
+    EXPECT_FALSE(red->HealthBar->activeFlag());
+    EXPECT_FALSE(red->stats()->LevelUI->activeFlag());
+    EXPECT_FALSE(red->sceneObject()->IsPendingDestroy());  // death never destroys by itself
     Ref<Unit> gone(red);
     red->DestroyUnit();
     Frames(1);

@@ -3,11 +3,11 @@
 #include <functional>
 
 #include "ZarnUtils/ZarnUtils.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Input.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/LayoutRect.h"
 #include "support/EngineFixture.h"
 
 using namespace cf;
@@ -42,7 +42,7 @@ protected:
 
     void SetUp() override {
         EngineTest::SetUp();
-        probe = GameObject::Create("Probe")->AddComponent<PointerProbe>();
+        probe = SceneObject::Create("Probe")->AddComponent<PointerProbe>();
     }
 
     void Run(const std::vector<Step>& steps) {
@@ -61,7 +61,7 @@ protected:
     static void Mouse(int button, bool pressed, float x, float y) {
         Input::InjectMouseButton(button, pressed, {x, y});
     }
-    static void Finger(int id, TouchPhase phase, float x, float y) {
+    static void Finger(int id, FingerPhase phase, float x, float y) {
         Input::InjectTouch(id, phase, {x, y});
     }
 
@@ -105,45 +105,45 @@ TEST_F(ZarnUtilsTest, MouseModeFollowsTheLeftButton) {
 TEST_F(ZarnUtilsTest, TouchModeFollowsTheFirstTouchOnly) {
     Run({
         {"began",
-         [] { Finger(3, TouchPhase::Began, 100, 200); },
+         [] { Finger(3, FingerPhase::Began, 100, 200); },
          true,
          false,
          false,
          {100, 200, 0}},
         {"resting is not held", nullptr, false, false, false, {100, 200, 0}},
         {"moved",
-         [] { Finger(3, TouchPhase::Moved, 110, 205); },
+         [] { Finger(3, FingerPhase::Moved, 110, 205); },
          false,
          true,
          false,
          {110, 205, 0}},
         {"resting again", nullptr, false, false, false, {110, 205, 0}},
         {"second finger begins",
-         [] { Finger(8, TouchPhase::Began, 900, 900); },
+         [] { Finger(8, FingerPhase::Began, 900, 900); },
          false,
          false,
          false,
          {110, 205, 0}},
         {"only the second moves",
-         [] { Finger(8, TouchPhase::Moved, 920, 910); },
+         [] { Finger(8, FingerPhase::Moved, 920, 910); },
          false,
          false,
          false,
          {110, 205, 0}},
         {"the first moves",
-         [] { Finger(3, TouchPhase::Moved, 120, 210); },
+         [] { Finger(3, FingerPhase::Moved, 120, 210); },
          false,
          true,
          false,
          {120, 210, 0}},
         {"the second ends",
-         [] { Finger(8, TouchPhase::Ended, 920, 910); },
+         [] { Finger(8, FingerPhase::Ended, 920, 910); },
          false,
          false,
          false,
          {120, 210, 0}},
         {"the first ends",
-         [] { Finger(3, TouchPhase::Ended, 121, 211); },
+         [] { Finger(3, FingerPhase::Ended, 121, 211); },
          false,
          false,
          true,
@@ -154,9 +154,9 @@ TEST_F(ZarnUtilsTest, TouchModeFollowsTheFirstTouchOnly) {
 
 TEST_F(ZarnUtilsTest, ACancelledTouchIsNotAnUp) {
     Run({
-        {"began", [] { Finger(1, TouchPhase::Began, 10, 10); }, true, false, false, {10, 10, 0}},
+        {"began", [] { Finger(1, FingerPhase::Began, 10, 10); }, true, false, false, {10, 10, 0}},
         {"cancelled",
-         [] { Finger(1, TouchPhase::Canceled, 12, 12); },
+         [] { Finger(1, FingerPhase::Canceled, 12, 12); },
          false,
          false,
          false,
@@ -169,7 +169,7 @@ TEST_F(ZarnUtilsTest, ATouchOutranksTheMouse) {
     Run({
         {"mouse down", [] { Mouse(0, true, 500, 500); }, true, true, false, {500, 500, 0}},
         {"a touch while the mouse is held",
-         [] { Finger(2, TouchPhase::Began, 40, 30); },
+         [] { Finger(2, FingerPhase::Began, 40, 30); },
          true,
          false,
          false,
@@ -181,7 +181,7 @@ TEST_F(ZarnUtilsTest, ATouchOutranksTheMouse) {
          false,
          {40, 30, 0}},
         {"touch ends",
-         [] { Finger(2, TouchPhase::Ended, 40, 30); },
+         [] { Finger(2, FingerPhase::Ended, 40, 30); },
          false,
          false,
          true,
@@ -206,28 +206,28 @@ TEST_F(ZarnUtilsTest, OverUIAsksAtTheFirstTouchOrTheMouse) {
         {"a touch beside it, the mouse on it",
          [] {
              MouseMove(150, 150);
-             Finger(1, TouchPhase::Began, 320, 280);
+             Finger(1, FingerPhase::Began, 320, 280);
          },
          false},
-        {"the touch moves on", [] { Finger(1, TouchPhase::Moved, 120, 280); }, true},
-        {"and off", [] { Finger(1, TouchPhase::Moved, 320, 280); }, false},
-        {"a second touch on it", [] { Finger(2, TouchPhase::Began, 150, 150); }, false},
-        {"the first moves on", [] { Finger(1, TouchPhase::Moved, 299, 299); }, true},
+        {"the touch moves on", [] { Finger(1, FingerPhase::Moved, 120, 280); }, true},
+        {"and off", [] { Finger(1, FingerPhase::Moved, 320, 280); }, false},
+        {"a second touch on it", [] { Finger(2, FingerPhase::Began, 150, 150); }, false},
+        {"the first moves on", [] { Finger(1, FingerPhase::Moved, 299, 299); }, true},
         {"both lift",
          [] {
-             Finger(1, TouchPhase::Ended, 299, 299);
-             Finger(2, TouchPhase::Ended, 150, 150);
+             Finger(1, FingerPhase::Ended, 299, 299);
+             Finger(2, FingerPhase::Ended, 150, 150);
          },
          true},
         {"mouse mode again, on it", nullptr, true},
         {"a touch that began on the UI stays the UI's until it lifts",
          [] {
              MouseMove(600, 150);
-             Finger(3, TouchPhase::Began, 150, 150);
+             Finger(3, FingerPhase::Began, 150, 150);
          },
          true},
-        {"moved off", [] { Finger(3, TouchPhase::Moved, 900, 900); }, true},
-        {"lifted off", [] { Finger(3, TouchPhase::Ended, 900, 900); }, true},
+        {"moved off", [] { Finger(3, FingerPhase::Moved, 900, 900); }, true},
+        {"lifted off", [] { Finger(3, FingerPhase::Ended, 900, 900); }, true},
         {"gone: the mouse beside it", nullptr, false},
     };
     for (const Case& c : cases) {

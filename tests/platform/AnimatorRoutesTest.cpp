@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/Animator.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/SpriteRenderer.h"
 #include "support/EngineFixture.h"
 
@@ -31,9 +31,9 @@ AnimationClipPtr Clip(const std::string& name,
     return c;
 }
 
-std::shared_ptr<AnimatorController> Controller(std::vector<AnimatorTransition> transitions,
+std::shared_ptr<AnimationGraph> Controller(std::vector<AnimatorTransition> transitions,
                                                const std::string& defaultState = "Idle") {
-    auto c = std::make_shared<AnimatorController>();
+    auto c = std::make_shared<AnimationGraph>();
     c->parameters = {{"Move", AnimatorParameterType::Bool},
                      {"Hit", AnimatorParameterType::Trigger},
                      {"Level", AnimatorParameterType::Int}};
@@ -48,18 +48,18 @@ std::shared_ptr<AnimatorController> Controller(std::vector<AnimatorTransition> t
 // Swaps its animator's controller when the "Swap" event arrives.
 class Swapper : public Component {
 public:
-    AnimatorControllerPtr next;
+    AnimationGraphPtr next;
 
 protected:
-    void Awake() override {
+    void OnCreate() override {
         BindEvent("Swap", [this] {
             if (next) GetComponent<Animator>()->SetController(next);
         });
     }
 };
 
-Animator* Animated(AnimatorControllerPtr controller) {
-    auto* g = GameObject::Create("body");
+Animator* Animated(AnimationGraphPtr controller) {
+    auto* g = SceneObject::Create("body");
     g->AddComponent<SpriteRenderer>();
     g->AddComponent<Swapper>();
     auto* a = g->AddComponent<Animator>();
@@ -139,13 +139,13 @@ TEST_F(AnimatorRoutesTest, AControllerSwappedByAnEventTakesOverAtOnce) {
     Animator* a = Animated(Controller({{"Idle", "Run", {{"Move", M::If, 0}}, {}}}));
     // The second controller starts in Hurt and leaves it for Idle on "Level" 5.
     auto next = Controller({{"Hurt", "Idle", {{"Level", M::Equals, 5}}, {}}}, "Hurt");
-    a->gameObject()->GetComponent<Swapper>()->next = next;
+    a->sceneObject()->GetComponent<Swapper>()->next = next;
     a->SetBool("Move", true);
     Frames(1);  // enters Run, whose frame-0 event swaps the controller
     EXPECT_EQ(a->controller(), next);
     EXPECT_EQ(a->GetCurrentStateName(), "Hurt");
     EXPECT_FALSE(a->GetBool("Move"));  // the new controller's parameters start at zero
-    EXPECT_EQ(a->gameObject()->GetComponent<SpriteRenderer>()->sprite->name, "hurt_0");
+    EXPECT_EQ(a->sceneObject()->GetComponent<SpriteRenderer>()->sprite->name, "hurt_0");
     a->SetInteger("Level", 5);
     Frames(1);
     EXPECT_EQ(a->GetCurrentStateName(), "Idle");

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/Animator.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Time.h"
 #include "support/EngineFixture.h"
@@ -16,7 +16,7 @@ std::vector<std::string> g_events;
 
 class EventSink : public Component {
 protected:
-    void Awake() override {
+    void OnCreate() override {
         for (const char* n : {"AttackEvent", "AnimationFinishTrigger", "Step"})
             BindEvent(n, [n] {
                 g_events.push_back(std::string(n) + "@" + std::to_string(Time::frameCount()));
@@ -41,8 +41,8 @@ AnimationClipPtr MakeClip(const std::string& name, int frames, float fps, bool l
 
 // Idle <-> Run on the bool "Move"; "Attack" trigger from any state; Attack returns to Idle at
 // its end; the int "combo" picks Attack_2.
-AnimatorControllerPtr MakeController() {
-    auto c = std::make_shared<AnimatorController>();
+AnimationGraphPtr MakeController() {
+    auto c = std::make_shared<AnimationGraph>();
     c->parameters = {{"Move", AnimatorParameterType::Bool},
                      {"Attack", AnimatorParameterType::Trigger},
                      {"combo", AnimatorParameterType::Int}};
@@ -66,7 +66,7 @@ AnimatorControllerPtr MakeController() {
 }
 
 Animator* MakeAnimated() {
-    auto* g = GameObject::Create("body");
+    auto* g = SceneObject::Create("body");
     g->AddComponent<SpriteRenderer>();
     g->AddComponent<EventSink>();
     auto* a = g->AddComponent<Animator>();
@@ -85,7 +85,7 @@ protected:
 
 TEST_F(AnimatorTest, BoolParametersSwitchStatesAndFramesFollowTime) {
     Animator* a = MakeAnimated();
-    auto* sr = a->gameObject()->GetComponent<SpriteRenderer>();
+    auto* sr = a->sceneObject()->GetComponent<SpriteRenderer>();
     EXPECT_EQ(a->GetCurrentStateName(), "Idle");
     EXPECT_EQ(sr->sprite->name, "idle_0");
     Frames(3, 0.05f);  // 0.15 s at 10 fps: frame 1

@@ -13,7 +13,7 @@
 #include "platform/Audio.h"
 #include "platform/AudioSource.h"
 #include "platform/Debug.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "support/EngineFixture.h"
 #include "support/WavWriter.h"
 
@@ -37,7 +37,7 @@ protected:
     std::string PathOf(const std::string& file) const { return (m_dir / file).string(); }
 
     static AudioSource* MakeSource(const std::string& name, float seconds) {
-        auto* source = GameObject::Create(name)->AddComponent<AudioSource>();
+        auto* source = SceneObject::Create(name)->AddComponent<AudioSource>();
         const auto frames = static_cast<size_t>(seconds * AudioClip::kSampleRate);
         source->clip = AudioClip::FromSamples(name + "Clip", std::vector<float>(frames, 0.1f), 1);
         return source;
@@ -144,7 +144,7 @@ TEST_F(AudioTest, ASourcePlaysForItsClipLengthOverPitch) {
         EXPECT_TRUE(s->isPlaying());
         Frames(2);
         EXPECT_FALSE(s->isPlaying());
-        Destroy(s->gameObject());
+        Destroy(s->sceneObject());
         Frames(1);
     }
 }
@@ -182,11 +182,11 @@ TEST_F(AudioTest, StoppingDisablingAndDestroyingSilenceASource) {
     EXPECT_EQ(Audio::Get().soundingVoices(), 0);
 
     loopSource->Play();
-    loopSource->gameObject()->SetActive(false);
+    loopSource->sceneObject()->SetActive(false);
     EXPECT_FALSE(loopSource->isPlaying());
     loopSource->Play();  // an inactive source does not play
     EXPECT_FALSE(loopSource->isPlaying());
-    loopSource->gameObject()->SetActive(true);
+    loopSource->sceneObject()->SetActive(true);
 
     loopSource->SetEnabled(false);
     loopSource->Play();
@@ -196,7 +196,7 @@ TEST_F(AudioTest, StoppingDisablingAndDestroyingSilenceASource) {
     loopSource->Play();
     Frames(1);
     EXPECT_EQ(Audio::Get().soundingVoices(), 1);
-    Destroy(loopSource->gameObject());
+    Destroy(loopSource->sceneObject());
     Frames(2);
     EXPECT_EQ(Audio::Get().soundingVoices(), 0);
 }

@@ -1,5 +1,5 @@
 // The engine keeps indexes and caches so that a busy scene stays cheap: finds by name and tag, the
-// last answers of GetComponent, activeInHierarchy, each object's place in the lists, the list of
+// last answers of GetComponent, activeInTree, each object's place in the lists, the list of
 // components not started yet, routine counts per component and tween counts per target. Every
 // one of them must answer exactly as a plain look through the scene would.
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Scheduler.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
@@ -40,31 +40,31 @@ protected:
 
 // ---- What a plain look through the scene answers ----------------------------------------
 
-bool ActiveUpTheChain(const GameObject* g) {
+bool ActiveUpTheChain(const SceneObject* g) {
     for (; g; g = g->parent())
-        if (!g->activeSelf()) return false;
+        if (!g->activeFlag()) return false;
     return true;
 }
 
-bool Findable(const GameObject* g) {
+bool Findable(const SceneObject* g) {
     return g && !g->IsPendingDestroy() && ActiveUpTheChain(g);
 }
 
-GameObject* ScanByName(const std::string& name) {
-    for (GameObject* g : Engine::Get().objects())
+SceneObject* ScanByName(const std::string& name) {
+    for (SceneObject* g : Engine::Get().objects())
         if (Findable(g) && g->name() == name) return g;
     return nullptr;
 }
 
-std::vector<GameObject*> ScanByTag(const std::string& tag) {
-    std::vector<GameObject*> out;
-    for (GameObject* g : Engine::Get().objects())
+std::vector<SceneObject*> ScanByTag(const std::string& tag) {
+    std::vector<SceneObject*> out;
+    for (SceneObject* g : Engine::Get().objects())
         if (Findable(g) && g->tag() == tag) out.push_back(g);
     return out;
 }
 
 template <class T>
-T* ScanComponent(const GameObject* g) {
+T* ScanComponent(const SceneObject* g) {
     for (auto& c : g->components())
         if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
@@ -89,19 +89,19 @@ TEST_F(EngineBookkeepingTest, FindsComponentsAndActivityMatchAPlainLookAfterRand
         Engine::Reset();
         std::mt19937 rng(seed);
         auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
-        std::vector<Ref<GameObject>> made;
-        auto anyLive = [&]() -> GameObject* {
+        std::vector<Ref<SceneObject>> made;
+        auto anyLive = [&]() -> SceneObject* {
             for (int tries = 0; tries < 8 && !made.empty(); ++tries)
-                if (GameObject* g = made[pick(made.size())].get())
+                if (SceneObject* g = made[pick(made.size())].get())
                     if (!g->IsPendingDestroy()) return g;
             return nullptr;
         };
         for (int step = 0; step < 400; ++step) {
-            GameObject* g = anyLive();
+            SceneObject* g = anyLive();
             switch (pick(12)) {
                 case 0:
                 case 1:
-                    made.emplace_back(GameObject::Create(names[pick(names.size())]));
+                    made.emplace_back(SceneObject::Create(names[pick(names.size())]));
                     break;
                 case 2:
                     if (g) g->SetName(names[pick(names.size())]);
@@ -110,10 +110,10 @@ TEST_F(EngineBookkeepingTest, FindsComponentsAndActivityMatchAPlainLookAfterRand
                     if (g) g->SetTag(tags[pick(tags.size())]);
                     break;
                 case 4:
-                    if (g) g->SetActive(!g->activeSelf());
+                    if (g) g->SetActive(!g->activeFlag());
                     break;
                 case 5:
-                    if (GameObject* p = anyLive(); g && p)
+                    if (SceneObject* p = anyLive(); g && p)
                         g->transform().SetParent(&p->transform(), pick(2) == 0);
                     else if (g)
                         g->transform().SetParent(nullptr);
@@ -139,21 +139,21 @@ TEST_F(EngineBookkeepingTest, FindsComponentsAndActivityMatchAPlainLookAfterRand
                     break;
             }
             for (const std::string& n : names)
-                ASSERT_EQ(GameObject::Find(n), ScanByName(n))
+                ASSERT_EQ(SceneObject::Find(n), ScanByName(n))
                     << "seed " << seed << " step " << step;
             for (const std::string& t : tags) {
                 auto all = ScanByTag(t);
-                ASSERT_EQ(GameObject::FindGameObjectsWithTag(t), all)
+                ASSERT_EQ(SceneObject::FindSceneObjectsWithTag(t), all)
                     << "seed " << seed << " step " << step << " tag " << t;
-                ASSERT_EQ(GameObject::FindWithTag(t), all.empty() ? nullptr : all.front());
+                ASSERT_EQ(SceneObject::FindByTag(t), all.empty() ? nullptr : all.front());
             }
             const auto& objects = Engine::Get().objects();
             uint64_t last = 0;
-            for (GameObject* o : objects) {
+            for (SceneObject* o : objects) {
                 if (!o) continue;
                 ASSERT_GT(o->GetInstanceID(), last) << "objects out of creation order";
                 last = o->GetInstanceID();
-                ASSERT_EQ(o->activeInHierarchy(), ActiveUpTheChain(o)) << "seed " << seed;
+                ASSERT_EQ(o->activeInTree(), ActiveUpTheChain(o)) << "seed " << seed;
                 // Components destroyed this frame still sit on the object until its end.
                 if (o->IsPendingDestroy()) continue;
                 ASSERT_EQ(o->GetComponent<Alpha>(), ScanComponent<Alpha>(o));
@@ -165,22 +165,22 @@ TEST_F(EngineBookkeepingTest, FindsComponentsAndActivityMatchAPlainLookAfterRand
 }
 
 TEST_F(EngineBookkeepingTest, AnOlderObjectTaggedLaterIsFoundFirst) {
-    auto* older = GameObject::Create("a");
-    auto* newer = GameObject::Create("b");
+    auto* older = SceneObject::Create("a");
+    auto* newer = SceneObject::Create("b");
     newer->SetTag("GameManager");
-    EXPECT_EQ(GameObject::FindWithTag("GameManager"), newer);
+    EXPECT_EQ(SceneObject::FindByTag("GameManager"), newer);
     older->SetTag("GameManager");
-    EXPECT_EQ(GameObject::FindWithTag("GameManager"), older);
+    EXPECT_EQ(SceneObject::FindByTag("GameManager"), older);
     older->SetName("b");
-    EXPECT_EQ(GameObject::Find("b"), older);
-    EXPECT_EQ(GameObject::Find("a"), nullptr);
+    EXPECT_EQ(SceneObject::Find("b"), older);
+    EXPECT_EQ(SceneObject::Find("a"), nullptr);
     // The tag every object starts with is found too.
     newer->SetTag("Untagged");
-    EXPECT_EQ(GameObject::FindWithTag("Untagged"), newer);
+    EXPECT_EQ(SceneObject::FindByTag("Untagged"), newer);
 }
 
 TEST_F(EngineBookkeepingTest, GetComponentSeesComponentsAddedAndDestroyed) {
-    auto* g = GameObject::Create("g");
+    auto* g = SceneObject::Create("g");
     EXPECT_EQ(g->GetComponent<Alpha>(), nullptr);  // remembered as none...
     auto* plus = g->AddComponent<AlphaPlus>();
     EXPECT_EQ(g->GetComponent<Alpha>(), plus);  // ...until a component is added
@@ -203,27 +203,27 @@ TEST_F(EngineBookkeepingTest, GetComponentSeesComponentsAddedAndDestroyed) {
 }
 
 TEST_F(EngineBookkeepingTest, ActivityFollowsReparentingUnderInactiveParents) {
-    auto* off = GameObject::Create("off");
+    auto* off = SceneObject::Create("off");
     off->SetActive(false);
-    auto* on = GameObject::Create("on");
-    auto* child = GameObject::Create("child");
-    auto* grandchild = GameObject::Create("grandchild");
+    auto* on = SceneObject::Create("on");
+    auto* child = SceneObject::Create("child");
+    auto* grandchild = SceneObject::Create("grandchild");
     grandchild->transform().SetParent(&child->transform());
     auto* step = grandchild->AddComponent<Stepper>();
     Frames(1);
     EXPECT_EQ(step->updates, 1);
 
     child->transform().SetParent(&off->transform());
-    EXPECT_FALSE(grandchild->activeInHierarchy());
+    EXPECT_FALSE(grandchild->activeInTree());
     Frames(1);
     EXPECT_EQ(step->updates, 1);
 
     child->transform().SetParent(&on->transform());
-    EXPECT_TRUE(grandchild->activeInHierarchy());
+    EXPECT_TRUE(grandchild->activeInTree());
     grandchild->SetActive(false);
     on->SetActive(false);
     on->SetActive(true);
-    EXPECT_FALSE(grandchild->activeInHierarchy());  // its own flag still holds it
+    EXPECT_FALSE(grandchild->activeInTree());  // its own flag still holds it
     grandchild->SetActive(true);
     Frames(1);
     EXPECT_EQ(step->updates, 2);
@@ -231,14 +231,14 @@ TEST_F(EngineBookkeepingTest, ActivityFollowsReparentingUnderInactiveParents) {
 
 TEST_F(EngineBookkeepingTest, ComponentsStartOnceWhenFirstActiveAndNeverAfterDestroy) {
     // Made on an inactive object (a pooled copy): starts the frame after it is activated.
-    auto* pooled = GameObject::Create("pooled");
+    auto* pooled = SceneObject::Create("pooled");
     pooled->SetActive(false);
     auto* waiting = pooled->AddComponent<Stepper>();
     // Destroyed before its first frame: never starts.
-    auto* doomed = GameObject::Create("doomed")->AddComponent<Stepper>();
+    auto* doomed = SceneObject::Create("doomed")->AddComponent<Stepper>();
     Ref<Stepper> doomedRef(doomed);
-    Destroy(doomed->gameObject());
-    auto* plain = GameObject::Create("plain")->AddComponent<Stepper>();
+    Destroy(doomed->sceneObject());
+    auto* plain = SceneObject::Create("plain")->AddComponent<Stepper>();
     Frames(3);
     EXPECT_FALSE(doomedRef);
     EXPECT_EQ(waiting->starts, 0);
@@ -264,14 +264,14 @@ TEST_F(EngineBookkeepingTest, UpdatesKeepCreationOrderAcrossDestroys) {
         Engine::Reset();
         std::vector<Stepper*> steppers;
         for (int i = 0; i < c.count; ++i)
-            steppers.push_back(GameObject::Create("s")->AddComponent<Stepper>());
+            steppers.push_back(SceneObject::Create("s")->AddComponent<Stepper>());
         Frames(1);
-        for (size_t i : c.objectsDestroyed) Destroy(steppers[i]->gameObject());
+        for (size_t i : c.objectsDestroyed) Destroy(steppers[i]->sceneObject());
         Destroy(steppers[c.componentDestroyed]);
         Frames(1);  // the destroys happen at the end of this frame
         for (int round = 0; round < 3; ++round) {
             for (int i = 0; i < 4; ++i)
-                steppers.push_back(GameObject::Create("s")->AddComponent<Stepper>());
+                steppers.push_back(SceneObject::Create("s")->AddComponent<Stepper>());
             Frames(1);  // the new ones start and step
         }
         g_updates.clear();
@@ -291,7 +291,7 @@ namespace {
 std::vector<std::string> g_steps;
 class LateOnly : public Component {
 protected:
-    void LateUpdate() override { g_steps.push_back("late"); }
+    void AfterUpdate() override { g_steps.push_back("late"); }
 };
 // Inherits Stepper's frame step without declaring one.
 class StepperChild : public Stepper {};
@@ -308,7 +308,7 @@ public:
 // or declared at any access, still gets it.
 TEST_F(EngineBookkeepingTest, EveryStepDeclaredAnywhereInTheTreeRuns) {
     g_steps.clear();
-    auto* g = GameObject::Create("g");
+    auto* g = SceneObject::Create("g");
     g->AddComponent<Alpha>();
     g->AddComponent<LateOnly>();
     auto* child = g->AddComponent<StepperChild>();
@@ -321,8 +321,8 @@ TEST_F(EngineBookkeepingTest, EveryStepDeclaredAnywhereInTheTreeRuns) {
 }
 
 TEST_F(EngineBookkeepingTest, ChildPositionFollowsTurnsAndScalesOfItsParent) {
-    auto* parent = GameObject::Create("p");
-    auto* child = GameObject::Create("c");
+    auto* parent = SceneObject::Create("p");
+    auto* child = SceneObject::Create("c");
     child->transform().SetParent(&parent->transform(), false);
     child->transform().SetLocalPosition({1, 0, 0});
     struct Case {
@@ -368,22 +368,22 @@ TEST_F(EngineBookkeepingTest, RoutinesStopByHandleOwnerAndDestroyAmongMany) {
     std::vector<Runner*> runners;
     std::vector<RoutineHandle> handles;
     for (int i = 0; i < 20; ++i) {
-        auto* r = GameObject::Create("r")->AddComponent<Runner>();
+        auto* r = SceneObject::Create("r")->AddComponent<Runner>();
         runners.push_back(r);
-        handles.push_back(r->StartCoroutine(r->Wait()));
-        handles.push_back(r->StartCoroutine(r->Wait()));
+        handles.push_back(r->StartRoutine(r->Wait()));
+        handles.push_back(r->StartRoutine(r->Wait()));
     }
-    auto* idle = GameObject::Create("idle")->AddComponent<Runner>();
+    auto* idle = SceneObject::Create("idle")->AddComponent<Runner>();
     Scheduler& s = Engine::Get().scheduler();
     EXPECT_EQ(s.Count(), 40u);
-    idle->StopAllCoroutines();  // owns none
-    runners[3]->StopCoroutine(handles[7]);
+    idle->StopAllRoutines();  // owns none
+    runners[3]->StopRoutine(handles[7]);
     EXPECT_FALSE(s.IsRunning(handles[7]));
     EXPECT_TRUE(s.IsRunning(handles[6]));
     EXPECT_EQ(g_framesDestroyed, 1);
-    runners[4]->StopAllCoroutines();
+    runners[4]->StopAllRoutines();
     Destroy(runners[5]);
-    runners[6]->gameObject()->SetActive(false);
+    runners[6]->sceneObject()->SetActive(false);
     Frames(2);
     EXPECT_EQ(s.Count(), 33u);
     EXPECT_EQ(g_framesDestroyed, 7);
@@ -412,7 +412,7 @@ public:
                     co_await NextPhysicsStep();
                     break;
                 case 3:
-                    co_await WaitForSeconds(0.04f);
+                    co_await WaitSeconds(0.04f);
                     break;
                 default: {
                     const int64_t from = Time::frameCount();
@@ -431,16 +431,16 @@ public:
 TEST_F(EngineBookkeepingTest, EachWaitKindResumesWhileOthersComeAndGo) {
     std::vector<Looper*> loopers;
     for (int kind = 0; kind < 5; ++kind) {
-        auto* l = GameObject::Create("l")->AddComponent<Looper>();
+        auto* l = SceneObject::Create("l")->AddComponent<Looper>();
         l->kind = kind;
-        l->StartCoroutine(l->Loop());
+        l->StartRoutine(l->Loop());
         loopers.push_back(l);
     }
     Frames(10);  // frames of one physics step each
     for (int kind = 0; kind < 5; ++kind)
         EXPECT_EQ(loopers[static_cast<size_t>(kind)]->resumed, kind == 3 ? 5 : 10) << kind;
     // The only one waiting for the end of the frame stops; a timed one switches to it.
-    loopers[1]->StopAllCoroutines();
+    loopers[1]->StopAllRoutines();
     loopers[3]->kind = 1;
     for (Looper* l : loopers) l->resumed = 0;
     Frames(10);
@@ -450,30 +450,30 @@ TEST_F(EngineBookkeepingTest, EachWaitKindResumesWhileOthersComeAndGo) {
 }
 
 TEST_F(EngineBookkeepingTest, KillByTargetFollowsTheTargetATweenHasNow) {
-    auto* a = GameObject::Create("a");
-    auto* b = GameObject::Create("b");
-    auto tween = DOMove(a->transform(), {5, 0, 0}, 1.f);
+    auto* a = SceneObject::Create("a");
+    auto* b = SceneObject::Create("b");
+    auto tween = MoveTo(a->transform(), {5, 0, 0}, 1.f);
     tween->SetTarget(b);
-    EXPECT_EQ(DOTween::Kill(a), 0);
+    EXPECT_EQ(Tweens::Kill(a), 0);
     EXPECT_TRUE(tween->IsActive());
-    EXPECT_EQ(DOTween::Kill(b), 1);
+    EXPECT_EQ(Tweens::Kill(b), 1);
     EXPECT_FALSE(tween->IsActive());
 
     // Kill with completion: the callback's new tween on the same target is not killed with it.
     TweenPtr follow;
-    DOMove(a->transform(), {1, 0, 0}, 1.f)->OnComplete([&] {
-        follow = DOMove(a->transform(), {2, 0, 0}, 1.f);
+    MoveTo(a->transform(), {1, 0, 0}, 1.f)->WhenDone([&] {
+        follow = MoveTo(a->transform(), {2, 0, 0}, 1.f);
     });
-    EXPECT_EQ(DOTween::Kill(a, true), 1);
+    EXPECT_EQ(Tweens::Kill(a, true), 1);
     ASSERT_TRUE(follow);
     EXPECT_TRUE(follow->IsActive());
     EXPECT_NEAR(a->transform().position().x, 1.f, 1e-5f);
 
     // Finished tweens no longer count for their target; running ones die with it.
-    auto done = DOMove(b->transform(), {1, 0, 0}, 0.01f);
+    auto done = MoveTo(b->transform(), {1, 0, 0}, 0.01f);
     Frames(2);
     EXPECT_TRUE(done->IsComplete());
-    EXPECT_EQ(DOTween::Kill(b), 0);
+    EXPECT_EQ(Tweens::Kill(b), 0);
     Destroy(a);
     Frames(1);
     EXPECT_FALSE(follow->IsActive());
@@ -487,11 +487,11 @@ std::vector<std::string> g_hooks;
 class Chatty : public Component {
 public:
     std::string label;
-    GameObject* wake = nullptr;
+    SceneObject* wake = nullptr;
     Chatty() {
         BindEvent("ping", [this] {
             g_hooks.push_back(label + ".ping");
-            gameObject()->SendEvent("pong");
+            sceneObject()->SendEvent("pong");
         });
         BindEvent("pong", [this] { g_hooks.push_back(label + ".pong"); });
     }
@@ -507,12 +507,12 @@ protected:
 
 TEST_F(EngineBookkeepingTest, HooksThatStartWalksOfTheirOwnSeeEveryoneOnce) {
     g_hooks.clear();
-    auto* sleeper = GameObject::Create("sleeper");
+    auto* sleeper = SceneObject::Create("sleeper");
     sleeper->SetActive(false);
     for (const char* l : {"s1", "s2"}) sleeper->AddComponent<Chatty>()->label = l;
-    auto* parent = GameObject::Create("parent");
+    auto* parent = SceneObject::Create("parent");
     parent->SetActive(false);
-    auto* child = GameObject::Create("child");
+    auto* child = SceneObject::Create("child");
     child->transform().SetParent(&parent->transform());
     auto* a = parent->AddComponent<Chatty>();
     a->label = "a";

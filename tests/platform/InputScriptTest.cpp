@@ -50,19 +50,19 @@ TEST_F(InputScriptTest, EveryEventKindReadsAsWritten) {
         int64_t step;
         Kind kind;
         int button, finger;
-        TouchPhase phase;
+        FingerPhase phase;
         Vector2 at;
     };
     const Want want[] = {
-        {1, Kind::Move, 0, 0, TouchPhase::Began, {10, 20}},
-        {3, Kind::Press, 0, 0, TouchPhase::Began, {10.5f, 20}},
-        {3, Kind::Release, 1, 0, TouchPhase::Began, {-4, 100}},
-        {7, Kind::Press, 2, 0, TouchPhase::Began, {0, 0}},
-        {7, Kind::Wheel, 0, 0, TouchPhase::Began, {0, -1.5f}},
-        {9, Kind::Touch, 0, 2, TouchPhase::Began, {100, 200}},
-        {9, Kind::Touch, 0, 2, TouchPhase::Moved, {101, 201}},
-        {12, Kind::Touch, 0, 2, TouchPhase::Ended, {102, 202}},
-        {12, Kind::Touch, 0, 0, TouchPhase::Canceled, {1, 1}},
+        {1, Kind::Move, 0, 0, FingerPhase::Began, {10, 20}},
+        {3, Kind::Press, 0, 0, FingerPhase::Began, {10.5f, 20}},
+        {3, Kind::Release, 1, 0, FingerPhase::Began, {-4, 100}},
+        {7, Kind::Press, 2, 0, FingerPhase::Began, {0, 0}},
+        {7, Kind::Wheel, 0, 0, FingerPhase::Began, {0, -1.5f}},
+        {9, Kind::Touch, 0, 2, FingerPhase::Began, {100, 200}},
+        {9, Kind::Touch, 0, 2, FingerPhase::Moved, {101, 201}},
+        {12, Kind::Touch, 0, 2, FingerPhase::Ended, {102, 202}},
+        {12, Kind::Touch, 0, 0, FingerPhase::Canceled, {1, 1}},
     };
     ASSERT_EQ(script->events().size(), std::size(want));
     for (size_t i = 0; i < std::size(want); ++i) {
@@ -168,10 +168,10 @@ TEST_F(InputScriptTest, EachStepGetsItsOwnEventsAndTheWindowPointerIsKeptOut) {
         EXPECT_FALSE(SdlInput::Handle(e, 200, 100));
         Frames(1, 1.f / 60.f);
         EXPECT_EQ(Time::frameCount(), step);
-        seen.push_back({Input::mousePosition(), Input::GetMouseButtonDown(0),
-                        Input::GetMouseButton(0), Input::GetMouseButtonUp(0),
+        seen.push_back({Input::pointerPosition(), Input::MousePressed(0),
+                        Input::MouseHeld(0), Input::MouseReleased(0),
                         Input::mouseScrollDelta().y});
-        EXPECT_FALSE(Input::GetMouseButton(1)) << step;
+        EXPECT_FALSE(Input::MouseHeld(1)) << step;
     }
     const Seen want[] = {
         {{0, 0, 0}, false, false, false, 0},  {{40, 50, 0}, false, false, false, 0},

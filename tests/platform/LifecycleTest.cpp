@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/Prefab.h"
-#include "platform/SceneManager.h"
+#include "platform/SceneObject.h"
+#include "platform/Recipe.h"
+#include "platform/SceneLoader.h"
 #include "platform/Time.h"
 #include "support/EngineFixture.h"
 
@@ -18,24 +18,24 @@ class Recorder : public Component {
 public:
     std::string label = "r";
     int field = 0;
-    int seenFieldAtAwake = -1;
+    int seenFieldAtCreate = -1;
 
 protected:
-    void Awake() override {
-        seenFieldAtAwake = field;
-        g_calls.push_back(label + ".Awake");
+    void OnCreate() override {
+        seenFieldAtCreate = field;
+        g_calls.push_back(label + ".OnCreate");
     }
     void OnEnable() override { g_calls.push_back(label + ".OnEnable"); }
     void Start() override { g_calls.push_back(label + ".Start"); }
     void Update() override { g_calls.push_back(label + ".Update"); }
-    void LateUpdate() override { g_calls.push_back(label + ".LateUpdate"); }
+    void AfterUpdate() override { g_calls.push_back(label + ".AfterUpdate"); }
     void OnDisable() override { g_calls.push_back(label + ".OnDisable"); }
     void OnDestroy() override { g_calls.push_back(label + ".OnDestroy"); }
 };
 
 Recorder* MakeRecorder(const std::string& name) {
     cf::WiringScope wiring;
-    auto* r = GameObject::Create(name)->AddComponent<Recorder>();
+    auto* r = SceneObject::Create(name)->AddComponent<Recorder>();
     r->label = name;
     return r;
 }
@@ -54,17 +54,17 @@ protected:
 TEST_F(LifecycleTest, HooksRunInHostOrder) {
     auto* a = MakeRecorder("a");
     auto* b = MakeRecorder("b");
-    EXPECT_EQ(g_calls, (Calls{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"}));
+    EXPECT_EQ(g_calls, (Calls{"a.OnCreate", "a.OnEnable", "b.OnCreate", "b.OnEnable"}));
     g_calls.clear();
     Frames(1);
-    EXPECT_EQ(g_calls, (Calls{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate",
-                              "b.LateUpdate"}));
+    EXPECT_EQ(g_calls, (Calls{"a.Start", "b.Start", "a.Update", "b.Update", "a.AfterUpdate",
+                              "b.AfterUpdate"}));
     g_calls.clear();
-    Destroy(a->gameObject());
-    EXPECT_NE(a->gameObject(), nullptr);  // still there until the frame ends
+    Destroy(a->sceneObject());
+    EXPECT_NE(a->sceneObject(), nullptr);  // still there until the frame ends
     Ref<Recorder> ra(a);
     Frames(1);
-    EXPECT_EQ(g_calls, (Calls{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate", "a.OnDisable",
+    EXPECT_EQ(g_calls, (Calls{"a.Update", "b.Update", "a.AfterUpdate", "b.AfterUpdate", "a.OnDisable",
                               "a.OnDestroy"}));
     EXPECT_FALSE(ra);
     EXPECT_TRUE(Ref<Recorder>(b));
@@ -75,15 +75,15 @@ TEST_F(LifecycleTest, InactiveObjectsGetNoFrameStepsAndWakeOnActivation) {
     {
         cf::WiringScope wiring;
         r = MakeRecorder("r");
-        r->gameObject()->SetActive(false);
+        r->sceneObject()->SetActive(false);
     }
     Frames(2);
     EXPECT_TRUE(g_calls.empty());
-    r->gameObject()->SetActive(true);
+    r->sceneObject()->SetActive(true);
     Frames(1);
-    EXPECT_EQ(g_calls, (Calls{"r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
+    EXPECT_EQ(g_calls, (Calls{"r.OnCreate", "r.OnEnable", "r.Start", "r.Update", "r.AfterUpdate"}));
     g_calls.clear();
-    r->gameObject()->SetActive(false);
+    r->sceneObject()->SetActive(false);
     Frames(1);
     EXPECT_EQ(g_calls, (Calls{"r.OnDisable"}));
 }
@@ -98,12 +98,12 @@ TEST_F(LifecycleTest, DisabledComponentSkipsUpdateButKeepsObject) {
     g_calls.clear();
     r->SetEnabled(true);
     Frames(1);
-    EXPECT_EQ(g_calls, (Calls{"r.OnEnable", "r.Update", "r.LateUpdate"}));
+    EXPECT_EQ(g_calls, (Calls{"r.OnEnable", "r.Update", "r.AfterUpdate"}));
 }
 
 TEST_F(LifecycleTest, DestroyAfterDelayUsesGameTime) {
     auto* r = MakeRecorder("r");
-    Ref<GameObject> obj(r->gameObject());
+    Ref<SceneObject> obj(r->sceneObject());
     Destroy(obj.get(), 1.0f);
     Frames(49);  // 0.98 s
     EXPECT_TRUE(obj);
@@ -116,50 +116,50 @@ TEST_F(LifecycleTest, DestroyAfterDelayUsesGameTime) {
 }
 
 TEST_F(LifecycleTest, DestroyingParentDestroysChildrenAndRefsReadGone) {
-    auto* parent = GameObject::Create("p");
-    auto* child = GameObject::Create("c");
+    auto* parent = SceneObject::Create("p");
+    auto* child = SceneObject::Create("c");
     child->transform().SetParent(&parent->transform());
-    Ref<GameObject> rc(child);
+    Ref<SceneObject> rc(child);
     Destroy(parent);
     Frames(1);
     EXPECT_FALSE(rc);
     EXPECT_EQ(rc, nullptr);
-    EXPECT_EQ(GameObject::Find("c"), nullptr);
+    EXPECT_EQ(SceneObject::Find("c"), nullptr);
 }
 
 TEST_F(LifecycleTest, FindByNameAndTagSkipInactive) {
-    auto* a = GameObject::Create("Unit");
+    auto* a = SceneObject::Create("Unit");
     a->SetTag("BlueUnit");
-    auto* b = GameObject::Create("Unit");
+    auto* b = SceneObject::Create("Unit");
     b->SetTag("RedUnit");
-    EXPECT_EQ(GameObject::Find("Unit"), a);
-    EXPECT_EQ(GameObject::FindWithTag("RedUnit"), b);
+    EXPECT_EQ(SceneObject::Find("Unit"), a);
+    EXPECT_EQ(SceneObject::FindByTag("RedUnit"), b);
     a->SetActive(false);
-    EXPECT_EQ(GameObject::Find("Unit"), b);
-    EXPECT_EQ(GameObject::FindWithTag("BlueUnit"), nullptr);
-    EXPECT_EQ(GameObject::FindGameObjectsWithTag("RedUnit").size(), 1u);
+    EXPECT_EQ(SceneObject::Find("Unit"), b);
+    EXPECT_EQ(SceneObject::FindByTag("BlueUnit"), nullptr);
+    EXPECT_EQ(SceneObject::FindSceneObjectsWithTag("RedUnit").size(), 1u);
 }
 
 TEST_F(LifecycleTest, ComponentsOnChildrenAndParents) {
-    auto* root = GameObject::Create("root");
-    auto* mid = GameObject::Create("mid");
-    auto* leaf = GameObject::Create("leaf");
+    auto* root = SceneObject::Create("root");
+    auto* mid = SceneObject::Create("mid");
+    auto* leaf = SceneObject::Create("leaf");
     mid->transform().SetParent(&root->transform());
     leaf->transform().SetParent(&mid->transform());
     auto* r = leaf->AddComponent<Recorder>();
-    EXPECT_EQ(root->GetComponentInChildren<Recorder>(), r);
-    EXPECT_EQ(leaf->GetComponentInParent<Recorder>(), r);
-    EXPECT_EQ(root->GetComponentInParent<Recorder>(), nullptr);
+    EXPECT_EQ(root->FindInChildren<Recorder>(), r);
+    EXPECT_EQ(leaf->FindInParents<Recorder>(), r);
+    EXPECT_EQ(root->FindInParents<Recorder>(), nullptr);
     mid->SetActive(false);
-    EXPECT_EQ(root->GetComponentInChildren<Recorder>(), nullptr);
-    EXPECT_EQ(root->GetComponentInChildren<Recorder>(true), r);
-    EXPECT_EQ(root->transform().GetChild(0)->gameObject(), mid);
-    EXPECT_EQ(root->transform().Find("mid")->gameObject(), mid);
+    EXPECT_EQ(root->FindInChildren<Recorder>(), nullptr);
+    EXPECT_EQ(root->FindInChildren<Recorder>(true), r);
+    EXPECT_EQ(root->transform().GetChild(0)->sceneObject(), mid);
+    EXPECT_EQ(root->transform().Find("mid")->sceneObject(), mid);
 }
 
 TEST_F(LifecycleTest, ChildTransformFollowsParentAndMirror) {
-    auto* parent = GameObject::Create("p");
-    auto* child = GameObject::Create("c");
+    auto* parent = SceneObject::Create("p");
+    auto* child = SceneObject::Create("c");
     parent->transform().SetPosition({10, 5, 0});
     child->transform().SetParent(&parent->transform(), false);
     child->transform().SetLocalPosition({1, 2, 0});
@@ -174,25 +174,25 @@ TEST_F(LifecycleTest, ChildTransformFollowsParentAndMirror) {
 }
 
 TEST_F(LifecycleTest, PrefabInstancesAreClonesWokenAfterTheRecipe) {
-    auto prefab = std::make_shared<Prefab>("Arrow", [](GameObject& g) {
+    auto prefab = std::make_shared<Recipe>("Arrow", [](SceneObject& g) {
         auto* r = g.AddComponent<Recorder>();
         r->label = "arrow";
-        r->field = 7;  // set after AddComponent, before Awake
+        r->field = 7;  // set after AddComponent, before OnCreate
     });
-    auto* obj = prefab->Instantiate(Vector3{3, 4, 0});
+    auto* obj = prefab->Clone(Vector3{3, 4, 0});
     EXPECT_EQ(obj->name(), "Arrow(Clone)");
-    EXPECT_EQ(obj->GetComponent<Recorder>()->seenFieldAtAwake, 7);
+    EXPECT_EQ(obj->GetComponent<Recorder>()->seenFieldAtCreate, 7);
     EXPECT_FLOAT_EQ(obj->transform().position().x, 3.f);
-    auto* parent = GameObject::Create("holder");
-    auto* under = prefab->Instantiate(&parent->transform());
+    auto* parent = SceneObject::Create("holder");
+    auto* under = prefab->Clone(&parent->transform());
     EXPECT_EQ(under->parent(), parent);
 }
 
 TEST_F(LifecycleTest, ChildrenKeepTheirOrder) {
-    auto* p = GameObject::Create("p");
+    auto* p = SceneObject::Create("p");
     for (const char* n : {"a", "b", "c"})
-        GameObject::Create(n)->transform().SetParent(&p->transform());
-    auto* b = p->transform().GetChild(1)->gameObject();
+        SceneObject::Create(n)->transform().SetParent(&p->transform());
+    auto* b = p->transform().GetChild(1)->sceneObject();
     b->transform().SetParent(nullptr);
     b->transform().SetParent(&p->transform());
     std::vector<std::string> names;
@@ -202,63 +202,63 @@ TEST_F(LifecycleTest, ChildrenKeepTheirOrder) {
 
 TEST_F(LifecycleTest, SceneLoadKeepsOnlyKeptObjectsAndNotifies) {
     std::vector<std::string> loaded;
-    SceneManager::RegisterScene({0, "Menu", [] { MakeRecorder("menuObj"); }, {}});
-    SceneManager::RegisterScene({1, "选择关卡", [] { MakeRecorder("setupObj"); }, {}});
-    SceneManager::AddSceneLoaded([&](Scene s) { loaded.push_back(s.name); });
-    SceneManager::LoadSceneImmediate(0);
-    auto* kept = GameObject::Create("kept");
-    auto* keptChild = GameObject::Create("keptChild");
+    SceneLoader::RegisterScene({0, "Menu", [] { MakeRecorder("menuObj"); }, {}});
+    SceneLoader::RegisterScene({1, "选择关卡", [] { MakeRecorder("setupObj"); }, {}});
+    SceneLoader::AddSceneLoaded([&](Scene s) { loaded.push_back(s.name); });
+    SceneLoader::LoadSceneImmediate(0);
+    auto* kept = SceneObject::Create("kept");
+    auto* keptChild = SceneObject::Create("keptChild");
     keptChild->transform().SetParent(&kept->transform());
-    DontDestroyOnLoad(kept);
-    Ref<GameObject> menuObj(GameObject::Find("menuObj"));
-    SceneManager::LoadScene("选择关卡");
+    KeepAcrossScenes(kept);
+    Ref<SceneObject> menuObj(SceneObject::Find("menuObj"));
+    SceneLoader::LoadScene("选择关卡");
     EXPECT_TRUE(menuObj);  // loads at the end of the frame
     Frames(1);
     EXPECT_FALSE(menuObj);
-    EXPECT_NE(GameObject::Find("kept"), nullptr);
-    EXPECT_NE(GameObject::Find("keptChild"), nullptr);
-    EXPECT_NE(GameObject::Find("setupObj"), nullptr);
-    EXPECT_EQ(SceneManager::GetActiveScene().buildIndex, 1);
+    EXPECT_NE(SceneObject::Find("kept"), nullptr);
+    EXPECT_NE(SceneObject::Find("keptChild"), nullptr);
+    EXPECT_NE(SceneObject::Find("setupObj"), nullptr);
+    EXPECT_EQ(SceneLoader::ActiveScene().buildPosition, 1);
     EXPECT_EQ(loaded, (std::vector<std::string>{"Menu", "选择关卡"}));
 }
 
 TEST_F(LifecycleTest, BackgroundLoadReportsProgressAndWaitsForPermission) {
     int preloaded = 0;
-    SceneManager::RegisterScene({0, "A", [] {}, {}});
-    SceneManager::RegisterScene(
+    SceneLoader::RegisterScene({0, "A", [] {}, {}});
+    SceneLoader::RegisterScene(
         {2,
          "Map",
-         [] { GameObject::Create("mapRoot"); },
+         [] { SceneObject::Create("mapRoot"); },
          {[&] { ++preloaded; }, [&] { ++preloaded; }, [&] { ++preloaded; }}});
-    SceneManager::LoadSceneImmediate(0);
-    auto op = SceneManager::LoadSceneAsync(2);
-    op->allowSceneActivation = false;
+    SceneLoader::LoadSceneImmediate(0);
+    auto op = SceneLoader::LoadSceneInBackground(2);
+    op->mayActivate = false;
     Frames(1);
     EXPECT_NEAR(op->progress(), 0.3f, 1e-5f);
     Frames(5);
     EXPECT_EQ(preloaded, 3);
     EXPECT_NEAR(op->progress(), 0.9f, 1e-5f);
     EXPECT_FALSE(op->isDone());
-    EXPECT_EQ(GameObject::Find("mapRoot"), nullptr);
-    op->allowSceneActivation = true;
+    EXPECT_EQ(SceneObject::Find("mapRoot"), nullptr);
+    op->mayActivate = true;
     Frames(1);
     EXPECT_TRUE(op->isDone());
     EXPECT_FLOAT_EQ(op->progress(), 1.f);
-    EXPECT_NE(GameObject::Find("mapRoot"), nullptr);
+    EXPECT_NE(SceneObject::Find("mapRoot"), nullptr);
 }
 
 TEST_F(LifecycleTest, DetachedObjectBelongsToTheActiveScene) {
-    SceneManager::RegisterScene({0, "A", [] {}, {}});
-    SceneManager::RegisterScene({1, "B", [] {}, {}});
-    SceneManager::LoadSceneImmediate(0);
-    auto* keeper = GameObject::Create("keeper");
-    DontDestroyOnLoad(keeper);
-    auto* item = GameObject::Create("item");
+    SceneLoader::RegisterScene({0, "A", [] {}, {}});
+    SceneLoader::RegisterScene({1, "B", [] {}, {}});
+    SceneLoader::LoadSceneImmediate(0);
+    auto* keeper = SceneObject::Create("keeper");
+    KeepAcrossScenes(keeper);
+    auto* item = SceneObject::Create("item");
     item->transform().SetParent(&keeper->transform());
     item->transform().SetParent(nullptr);  // taken out for use in this scene
-    Ref<GameObject> ri(item);
-    SceneManager::LoadScene(1);
+    Ref<SceneObject> ri(item);
+    SceneLoader::LoadScene(1);
     Frames(1);
     EXPECT_FALSE(ri);
-    EXPECT_NE(GameObject::Find("keeper"), nullptr);
+    EXPECT_NE(SceneObject::Find("keeper"), nullptr);
 }

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/Files.h"
-#include "platform/LayerMask.h"
+#include "platform/PhysicsLayers.h"
 #include "platform/ProjectSettings.h"
 #include "platform/RenderSystem.h"
 #include "platform/SortingLayer.h"
@@ -127,19 +127,19 @@ TEST_F(ProjectSettingsTest, TheEngineUsesTheGamesFile) {
 
     const auto& layers = file["physicsLayers"];
     for (size_t i = 0; i < layers.size(); ++i) {
-        EXPECT_EQ(LayerMask::NameToLayer(layers[i].get<std::string>()), static_cast<int>(i));
-        EXPECT_EQ(LayerMask::LayerToName(static_cast<int>(i)), layers[i].get<std::string>());
+        EXPECT_EQ(PhysicsLayers::Index(layers[i].get<std::string>()), static_cast<int>(i));
+        EXPECT_EQ(PhysicsLayers::Name(static_cast<int>(i)), layers[i].get<std::string>());
     }
-    EXPECT_EQ(LayerMask::LayerToName(static_cast<int>(layers.size())), "");
+    EXPECT_EQ(PhysicsLayers::Name(static_cast<int>(layers.size())), "");
     EXPECT_EQ(SortingLayer::Names(), file["sortingLayers"].get<std::vector<std::string>>());
     const auto& start = file["startingSortingLayers"];
-    EXPECT_EQ(GameObject::Create("s")->AddComponent<SpriteRenderer>()->sortingLayerName,
+    EXPECT_EQ(SceneObject::Create("s")->AddComponent<SpriteRenderer>()->sortingLayerName,
               start["renderer"]);
-    EXPECT_EQ(GameObject::Create("t")->AddComponent<TilemapRenderer>()->sortingLayerName,
+    EXPECT_EQ(SceneObject::Create("t")->AddComponent<TilemapRenderer>()->sortingLayerName,
               start["tileMap"]);
-    EXPECT_EQ(GameObject::Create("w")->AddComponent<WorldText>()->sortingLayerName,
+    EXPECT_EQ(SceneObject::Create("w")->AddComponent<WorldText>()->sortingLayerName,
               start["worldText"]);
-    EXPECT_EQ(GameObject::Create("c")->AddComponent<Canvas>()->sortingLayerName, start["canvas"]);
+    EXPECT_EQ(SceneObject::Create("c")->AddComponent<Canvas>()->sortingLayerName, start["canvas"]);
     EXPECT_EQ(RenderSystem::Options{}.title, file["windowTitle"]);
     {
         EnvGuard data("CASTLEFRONT_DATA_DIR"), xdg("XDG_DATA_HOME");
@@ -157,5 +157,5 @@ TEST_F(ProjectSettingsTest, TheEngineUsesTheGamesFile) {
     Application::SetContentPath("");
     fs::remove_all(empty);
     EXPECT_EQ(error, "Content/project.json: (file): missing or unreadable");
-    EXPECT_EQ(LayerMask::NameToLayer(layers[1].get<std::string>()), 1);
+    EXPECT_EQ(PhysicsLayers::Index(layers[1].get<std::string>()), 1);
 }

@@ -20,7 +20,7 @@
 #include "platform/SortingLayer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/LayoutRect.h"
 #include "support/RenderFixture.h"
 
 using namespace cf;
@@ -34,7 +34,7 @@ constexpr uint32_t kWhite = 0xffffffffu;
 std::vector<std::string> Names(const std::vector<Ref<Renderer>>& order) {
     std::vector<std::string> out;
     for (auto& r : order)
-        if (r) out.push_back(r->gameObject()->name());
+        if (r) out.push_back(r->sceneObject()->name());
     return out;
 }
 
@@ -82,9 +82,9 @@ TEST_F(RenderTest, LayerNamesHaveAFixedOrderAndUnknownNamesSortAsDefault) {
 
 TEST_F(RenderTest, SkipsInactiveObjectsDisabledRenderersAndWhatTheCameraCannotSee) {
     Place(Solid(kRed, 8), {0, 0, 0}, "shown");
-    Place(Solid(kRed, 8), {0, 0, 0}, "inactive")->gameObject()->SetActive(false);
+    Place(Solid(kRed, 8), {0, 0, 0}, "inactive")->sceneObject()->SetActive(false);
     Place(Solid(kRed, 8), {0, 0, 0}, "disabled")->SetEnabled(false);
-    auto* parent = GameObject::Create("parent");
+    auto* parent = SceneObject::Create("parent");
     Place(Solid(kRed, 8), {0, 0, 0}, "childOfInactive")
         ->transform()
         .SetParent(&parent->transform());
@@ -143,7 +143,7 @@ TEST_F(RenderTest, MirroringAndFlipsShowThePictureTheRightWayRound) {
     for (const Case& c : cases) {
         Engine::Reset();
         SetUp();
-        auto* parent = GameObject::Create("parent");
+        auto* parent = SceneObject::Create("parent");
         // Quarters: red top-left, blue top-right, green bottom-left, white bottom-right.
         auto* sr = Place(Quarters(kRed, kBlue, kGreen, kWhite), {0, 0, 0});
         sr->transform().SetParent(&parent->transform());
@@ -220,7 +220,7 @@ TEST_F(RenderTest, OutlineMaterialRingsTheOpaquePixels) {
 }
 
 TEST_F(RenderTest, LinesDrawTheirWidthColourAndClosedLoop) {
-    auto* lr = GameObject::Create("line")->AddComponent<LineRenderer>();
+    auto* lr = SceneObject::Create("line")->AddComponent<LineRenderer>();
     lr->SetPositions({{-5, 0, 0}, {5, 0, 0}});
     lr->SetWidth(0.4f);  // 4 pixels
     lr->SetColors({0, 1, 0, 1}, {0, 1, 0, 1});
@@ -244,7 +244,7 @@ TEST_F(RenderTest, LinesDrawTheirWidthColourAndClosedLoop) {
 
 TEST_F(RenderTest, ScreenSpaceRenderersDrawOverTheWorldInPixels) {
     Place(Solid(kRed, 128), {0, 0, 0});  // 90..110 by 40..60
-    auto* box = GameObject::Create("box")->AddComponent<ScreenBox>();
+    auto* box = SceneObject::Create("box")->AddComponent<ScreenBox>();
     box->sortingLayerName = "UI";
     box->rect = {95, 45, 10, 10};
     box->color = {0, 0, 1, 1};
@@ -252,7 +252,7 @@ TEST_F(RenderTest, ScreenSpaceRenderersDrawOverTheWorldInPixels) {
     EXPECT_EQ(f.At(100, 50), kBlue);
     EXPECT_EQ(f.At(93, 50), kRed);
     // Without a camera the world is not drawn but the screen is.
-    camera->gameObject()->SetActive(false);
+    camera->sceneObject()->SetActive(false);
     Frame g = Draw();
     EXPECT_EQ(g.At(100, 50), kBlue);
     EXPECT_EQ(Frame::Rgb(g.At(93, 50)), 0u);
@@ -274,7 +274,7 @@ TEST_F(RenderTest, ClipRectanglesNestAndHideWhatIsOutside) {
             Graphics::PopClip();
         }
     };
-    GameObject::Create("clip")->AddComponent<Clipped>();
+    SceneObject::Create("clip")->AddComponent<Clipped>();
     Frame f = Draw();
     EXPECT_EQ(f.At(60, 50), kRed);
     EXPECT_EQ(Frame::Rgb(f.At(40, 50)), 0u);
@@ -430,7 +430,7 @@ protected:
         o.width = 640;
         o.height = 360;
         render = RenderSystem::Install(o);
-        auto* camObj = GameObject::Create("Main Camera");
+        auto* camObj = SceneObject::Create("Main Camera");
         camObj->SetTag("MainCamera");
         camera = camObj->AddComponent<Camera>();
         camera->orthographicSize = 5;
@@ -438,7 +438,7 @@ protected:
         // One world unit square at the origin, a HUD box in the top-left and bottom-right
         // corners.
         std::vector<uint32_t> red(64 * 64, kRed);
-        auto* sr = GameObject::Create("sprite")->AddComponent<SpriteRenderer>();
+        auto* sr = SceneObject::Create("sprite")->AddComponent<SpriteRenderer>();
         sr->sprite = Sprite::Create(Texture::FromPixels(64, 64, red.data()), 64.f, {0.5f, 0.5f});
         canvas = Canvas::Create("HUD");
         topLeft = Image::Create(canvas->rectTransform(), "topLeft", nullptr, {0, 1, 0, 1});
@@ -569,7 +569,7 @@ TEST_F(RenderTest, RenderersMadeAndDestroyedKeepTheCreationOrder) {
         if (i % 4 == 0) {
             expected.push_back(all.back());
         } else if (i % 2) {
-            Destroy(made[static_cast<size_t>(i)]->gameObject());
+            Destroy(made[static_cast<size_t>(i)]->sceneObject());
         } else {
             Destroy(made[static_cast<size_t>(i)]);  // the renderer alone
         }
@@ -577,12 +577,12 @@ TEST_F(RenderTest, RenderersMadeAndDestroyedKeepTheCreationOrder) {
     Draw();  // destroys take effect at the end of the frame: until then all still draw
     EXPECT_EQ(Names(render->lastDrawOrder()), all);
     Frames(1);
-    made[0]->gameObject()->SetActive(false);
+    made[0]->sceneObject()->SetActive(false);
     for (int i = 0; i < 5; ++i) {
         Place(sprite, {0, 0, 0}, ("n" + std::to_string(i)).c_str());
         expected.push_back("n" + std::to_string(i));
     }
-    made[0]->gameObject()->SetActive(true);  // back in its old place, not at the end
+    made[0]->sceneObject()->SetActive(true);  // back in its old place, not at the end
     Draw();
     EXPECT_EQ(Names(render->lastDrawOrder()), expected);
     Engine::Reset();
@@ -591,7 +591,7 @@ TEST_F(RenderTest, RenderersMadeAndDestroyedKeepTheCreationOrder) {
 
 TEST_F(RenderTest, TheMainCameraIsTheFirstUsableOneTaggedSo) {
     auto makeCamera = [](const char* name, bool tagged) {
-        auto* g = GameObject::Create(name);
+        auto* g = SceneObject::Create(name);
         if (tagged) g->SetTag("MainCamera");
         return g->AddComponent<Camera>();
     };
@@ -601,18 +601,18 @@ TEST_F(RenderTest, TheMainCameraIsTheFirstUsableOneTaggedSo) {
     camera->SetEnabled(false);
     EXPECT_EQ(Camera::main(), second);
     camera->SetEnabled(true);
-    camera->gameObject()->SetActive(false);
+    camera->sceneObject()->SetActive(false);
     EXPECT_EQ(Camera::main(), second);
-    camera->gameObject()->SetActive(true);
+    camera->sceneObject()->SetActive(true);
     EXPECT_EQ(Camera::main(), camera);
-    Destroy(camera->gameObject());
+    Destroy(camera->sceneObject());
     EXPECT_EQ(Camera::main(), camera);  // until the end of the frame
     Frames(1);
     EXPECT_EQ(Camera::main(), second);
     Destroy(second);
     Frames(1);
     EXPECT_EQ(Camera::main(), nullptr);
-    untagged->gameObject()->SetTag("MainCamera");
+    untagged->sceneObject()->SetTag("MainCamera");
     EXPECT_EQ(Camera::main(), untagged);
     Engine::Reset();
     EXPECT_EQ(Camera::main(), nullptr);

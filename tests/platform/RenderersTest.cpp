@@ -31,7 +31,7 @@ protected:
         RenderTest::TearDown();
     }
     Tilemap* MakeMap(TilemapRenderer** renderer = nullptr) {
-        auto* obj = GameObject::Create("map");
+        auto* obj = SceneObject::Create("map");
         obj->AddComponent<Grid>();
         auto* map = obj->AddComponent<Tilemap>();
         auto* r = obj->AddComponent<TilemapRenderer>();
@@ -78,16 +78,16 @@ TEST_F(RenderersTest, TileMapsOfDifferentOrdersStack) {
     highR->sortingOrder = -1;
     EXPECT_EQ(Draw().At(105, 55), kRed);
     // Cells moved with the map's transform and grid.
-    high->gameObject()->GetComponent<Grid>()->cellSize = {2, 2, 0};
+    high->sceneObject()->GetComponent<Grid>()->cellSize = {2, 2, 0};
     highR->sortingOrder = 1;
-    high->gameObject()->transform().SetPosition({-4, 0, 0});
+    high->sceneObject()->transform().SetPosition({-4, 0, 0});
     Frame f = Draw();
     EXPECT_EQ(f.At(65, 65), kGreen);  // x -4..-2, y 0..2
     EXPECT_EQ(f.At(105, 55), kRed);
 }
 
 TEST_F(RenderersTest, TrailKeepsPointsForItsTimeAndStartsCleanWhenReused) {
-    auto* obj = GameObject::Create("arrow");
+    auto* obj = SceneObject::Create("arrow");
     auto* trail = obj->AddComponent<TrailRenderer>();
     trail->time = 0.1f;
     trail->minVertexDistance = 0.5f;
@@ -114,7 +114,7 @@ TEST_F(RenderersTest, TrailKeepsPointsForItsTimeAndStartsCleanWhenReused) {
 }
 
 TEST_F(RenderersTest, ParticlesBurstEmitFadeAndStop) {
-    auto* fx = GameObject::Create("dust")->AddComponent<ParticleEffect>();
+    auto* fx = SceneObject::Create("dust")->AddComponent<ParticleEffect>();
     fx->settings.burstCount = 5;
     fx->settings.rateOverTime = 50;
     fx->settings.duration = 0.1f;
@@ -150,7 +150,7 @@ TEST_F(RenderersTest, ParticlesDrawAndNeverTouchTheGameRandomSequence) {
     Random::InitState(7);
     float expected = Random::Range(0.f, 1.f);
     Random::InitState(7);
-    auto* fx = GameObject::Create("sparks")->AddComponent<ParticleEffect>();
+    auto* fx = SceneObject::Create("sparks")->AddComponent<ParticleEffect>();
     fx->settings.startSpeed = 0;
     fx->settings.speedRandom = 0;
     fx->settings.startSize = 1;

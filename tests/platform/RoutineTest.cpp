@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Routine.h"
 #include "platform/Scheduler.h"
 #include "platform/Time.h"
@@ -16,7 +16,7 @@ public:
     std::vector<std::string> log;
     Routine Ticker(float period) {
         for (;;) {
-            co_await WaitForSeconds(period);
+            co_await WaitSeconds(period);
             log.push_back("tick@" + std::to_string(Time::frameCount()));
         }
     }
@@ -41,8 +41,8 @@ public:
 class RoutineTest : public EngineTest {};
 
 TEST_F(RoutineTest, RunsAtOnceThenResumesPerWaitKind) {
-    auto* h = GameObject::Create("h")->AddComponent<Host>();
-    h->StartCoroutine(h->Steps());
+    auto* h = SceneObject::Create("h")->AddComponent<Host>();
+    h->StartRoutine(h->Steps());
     EXPECT_EQ(h->log, (std::vector<std::string>{"begin"}));
     Frames(1);
     EXPECT_EQ(h->log, (std::vector<std::string>{"begin", "frame", "end"}));
@@ -54,8 +54,8 @@ TEST_F(RoutineTest, RunsAtOnceThenResumesPerWaitKind) {
 }
 
 TEST_F(RoutineTest, TimedWaitsDoNotDriftAndStopAtTimeScaleZero) {
-    auto* h = GameObject::Create("h")->AddComponent<Host>();
-    h->StartCoroutine(h->Ticker(0.05f));
+    auto* h = SceneObject::Create("h")->AddComponent<Host>();
+    h->StartRoutine(h->Ticker(0.05f));
     // Frames of 0.03 s: ticks due at 0.05, 0.10, 0.15 fall in frames 2, 4, 5 without drift.
     Frames(5, 0.03f);
     EXPECT_EQ(h->log, (std::vector<std::string>{"tick@2", "tick@4", "tick@5"}));
@@ -75,19 +75,19 @@ TEST_F(RoutineTest, EndsWithItsComponentObjectOrHandle) {
     };
     std::vector<Case> cases = {
         {"destroy component", [](Host* h, RoutineHandle) { Destroy(h); }},
-        {"destroy object", [](Host* h, RoutineHandle) { Destroy(h->gameObject()); }},
-        {"deactivate object", [](Host* h, RoutineHandle) { h->gameObject()->SetActive(false); }},
-        {"stop handle", [](Host* h, RoutineHandle r) { h->StopCoroutine(r); }},
+        {"destroy object", [](Host* h, RoutineHandle) { Destroy(h->sceneObject()); }},
+        {"deactivate object", [](Host* h, RoutineHandle) { h->sceneObject()->SetActive(false); }},
+        {"stop handle", [](Host* h, RoutineHandle r) { h->StopRoutine(r); }},
     };
     for (auto& c : cases) {
         Engine::Reset();
-        auto* obj = GameObject::Create("h");
+        auto* obj = SceneObject::Create("h");
         auto* h = obj->AddComponent<Host>();
         auto* other = obj->AddComponent<Host>();
         Ref<Host> rh(h), rother(other);
-        Ref<GameObject> robj(obj);
-        auto r = h->StartCoroutine(h->Ticker(0.02f));
-        auto keep = other->StartCoroutine(other->Ticker(0.02f));
+        Ref<SceneObject> robj(obj);
+        auto r = h->StartRoutine(h->Ticker(0.02f));
+        auto keep = other->StartRoutine(other->Ticker(0.02f));
         Frames(2);
         ASSERT_EQ(h->log.size(), 2u) << c.name;
         c.end(h, r);
@@ -96,7 +96,7 @@ TEST_F(RoutineTest, EndsWithItsComponentObjectOrHandle) {
             EXPECT_EQ(rh->log.size(), 2u) << c.name;
         }
         EXPECT_FALSE(Engine::Get().scheduler().IsRunning(r)) << c.name;
-        if (rother && robj->activeInHierarchy()) {
+        if (rother && robj->activeInTree()) {
             EXPECT_TRUE(Engine::Get().scheduler().IsRunning(keep)) << c.name;
             EXPECT_EQ(rother->log.size(), 5u) << c.name;
         }
@@ -104,8 +104,8 @@ TEST_F(RoutineTest, EndsWithItsComponentObjectOrHandle) {
 }
 
 TEST_F(RoutineTest, InactiveObjectRefusesToStart) {
-    auto* h = GameObject::Create("h")->AddComponent<Host>();
-    h->gameObject()->SetActive(false);
-    EXPECT_FALSE(h->StartCoroutine(h->Steps()));
+    auto* h = SceneObject::Create("h")->AddComponent<Host>();
+    h->sceneObject()->SetActive(false);
+    EXPECT_FALSE(h->StartRoutine(h->Steps()));
     EXPECT_TRUE(h->log.empty());
 }

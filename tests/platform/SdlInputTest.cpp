@@ -55,19 +55,19 @@ TEST_F(SdlInputTest, MouseButtonsMapAndPositionsCountFromTheBottom) {
     for (const Case& c : cases) {
         Feed(Button(SDL_MOUSEBUTTONDOWN, c.sdlButton, 10, 20));
         Frames(1);
-        for (int b = 0; b < 3; ++b) EXPECT_EQ(Input::GetMouseButtonDown(b), b == c.ours) << b;
+        for (int b = 0; b < 3; ++b) EXPECT_EQ(Input::MousePressed(b), b == c.ours) << b;
         if (c.ours >= 0) {
-            EXPECT_EQ(Input::mousePosition(), Vector3(10, kH - 1 - 20, 0));
+            EXPECT_EQ(Input::pointerPosition(), Vector3(10, kH - 1 - 20, 0));
         }
         Feed(Button(SDL_MOUSEBUTTONUP, c.sdlButton, 10, 20));
         Frames(1);
         if (c.ours >= 0) {
-            EXPECT_TRUE(Input::GetMouseButtonUp(c.ours));
+            EXPECT_TRUE(Input::MouseReleased(c.ours));
         }
     }
     Feed(Motion(0, 0));
     Frames(1);
-    EXPECT_EQ(Input::mousePosition(), Vector3(0, kH - 1, 0));  // the top-left pixel
+    EXPECT_EQ(Input::pointerPosition(), Vector3(0, kH - 1, 0));  // the top-left pixel
 }
 
 TEST_F(SdlInputTest, TouchesKeepTheirFingerAndPhaseAndNeverArriveAsMouse) {
@@ -76,31 +76,31 @@ TEST_F(SdlInputTest, TouchesKeepTheirFingerAndPhaseAndNeverArriveAsMouse) {
     Feed(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 50, SDL_TOUCH_MOUSEID));
     Feed(Motion(50, 50, SDL_TOUCH_MOUSEID));
     Frames(1);
-    EXPECT_FALSE(Input::GetMouseButton(0));
-    EXPECT_EQ(Input::mousePosition(), Vector3{});
-    ASSERT_EQ(Input::touchCount(), 1);
-    Touch t = Input::GetTouch(0);
+    EXPECT_FALSE(Input::MouseHeld(0));
+    EXPECT_EQ(Input::pointerPosition(), Vector3{});
+    ASSERT_EQ(Input::fingerCount(), 1);
+    Touch t = Input::TouchAt(0);
     EXPECT_EQ(t.fingerId, 7);
-    EXPECT_EQ(t.phase, TouchPhase::Began);
+    EXPECT_EQ(t.phase, FingerPhase::Began);
     EXPECT_EQ(t.position, Vector2(50, 50));
 
     Feed(Finger(SDL_FINGERMOTION, 7, 0.5f, 0.0f));
     Frames(1);
-    t = Input::GetTouch(0);
-    EXPECT_EQ(t.phase, TouchPhase::Moved);
+    t = Input::TouchAt(0);
+    EXPECT_EQ(t.phase, FingerPhase::Moved);
     EXPECT_EQ(t.position, Vector2(100, 100));  // the top edge
     EXPECT_EQ(t.deltaPosition, Vector2(50, 50));
 
     Feed(Finger(SDL_FINGERUP, 7, 0.5f, 0.0f));
     Feed(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 0, SDL_TOUCH_MOUSEID));
     Frames(1);
-    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
-    EXPECT_FALSE(Input::GetMouseButtonUp(0));
+    EXPECT_EQ(Input::TouchAt(0).phase, FingerPhase::Ended);
+    EXPECT_FALSE(Input::MouseReleased(0));
 
     // And a mouse that SDL turns into touches does not become a touch.
     Feed(Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID));
     Frames(1);
-    EXPECT_EQ(Input::touchCount(), 0);
+    EXPECT_EQ(Input::fingerCount(), 0);
 }
 
 TEST_F(SdlInputTest, LosingFocusCancelsFingersThatAreDown) {
@@ -111,10 +111,10 @@ TEST_F(SdlInputTest, LosingFocusCancelsFingersThatAreDown) {
     e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     Feed(e);
     Frames(1);
-    ASSERT_EQ(Input::touchCount(), 1);
-    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
+    ASSERT_EQ(Input::fingerCount(), 1);
+    EXPECT_EQ(Input::TouchAt(0).phase, FingerPhase::Canceled);
     Frames(1);
-    EXPECT_EQ(Input::touchCount(), 0);
+    EXPECT_EQ(Input::fingerCount(), 0);
 }
 
 TEST_F(SdlInputTest, WheelStepsPassThroughAndFlippedWheelsAreTurnedBack) {

@@ -8,9 +8,9 @@
 #include "platform/Camera.h"
 #include "platform/Debug.h"
 #include "platform/Files.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Input.h"
-#include "platform/PlayerPrefs.h"
+#include "platform/StoredSettings.h"
 #include "platform/Random.h"
 #include "support/EngineFixture.h"
 
@@ -84,18 +84,18 @@ TEST_F(ServicesTest, LogIsReadable) {
 }
 
 TEST_F(ServicesTest, SettingsPersistToTheDataDirectory) {
-    PlayerPrefs::DeleteAll();
-    PlayerPrefs::SetInt("PrivacyAccepted", 1);
-    ASSERT_TRUE(PlayerPrefs::Save());
-    PlayerPrefs::Reload();
-    EXPECT_EQ(PlayerPrefs::GetInt("PrivacyAccepted"), 1);
-    EXPECT_EQ(PlayerPrefs::GetInt("Missing", 9), 9);
-    PlayerPrefs::DeleteAll();
-    PlayerPrefs::Save();
-    PlayerPrefs::Reload();
-    EXPECT_FALSE(PlayerPrefs::HasKey("PrivacyAccepted"));
+    StoredSettings::DeleteAll();
+    StoredSettings::SetInt("PrivacyAccepted", 1);
+    ASSERT_TRUE(StoredSettings::Save());
+    StoredSettings::Reload();
+    EXPECT_EQ(StoredSettings::GetInt("PrivacyAccepted"), 1);
+    EXPECT_EQ(StoredSettings::GetInt("Missing", 9), 9);
+    StoredSettings::DeleteAll();
+    StoredSettings::Save();
+    StoredSettings::Reload();
+    EXPECT_FALSE(StoredSettings::HasKey("PrivacyAccepted"));
     // Under the test's own folder, never the player's.
-    EXPECT_NE(PlayerPrefs::FilePath().find("castlefront-test-"), std::string::npos);
+    EXPECT_NE(StoredSettings::FilePath().find("castlefront-test-"), std::string::npos);
 }
 
 TEST_F(ServicesTest, FilesAndJsonRoundTrip) {
@@ -164,38 +164,38 @@ TEST_F(ServicesTest, GuidsAreWellFormedAndDistinct) {
 
 TEST_F(ServicesTest, InjectedPointerEventsTakeEffectNextFrame) {
     Input::InjectMouseButton(0, true, {100, 200});
-    EXPECT_FALSE(Input::GetMouseButton(0));
+    EXPECT_FALSE(Input::MouseHeld(0));
     Frames(1);
-    EXPECT_TRUE(Input::GetMouseButtonDown(0));
-    EXPECT_TRUE(Input::GetMouseButton(0));
-    EXPECT_FLOAT_EQ(Input::mousePosition().y, 200.f);
+    EXPECT_TRUE(Input::MousePressed(0));
+    EXPECT_TRUE(Input::MouseHeld(0));
+    EXPECT_FLOAT_EQ(Input::pointerPosition().y, 200.f);
     Frames(1);
-    EXPECT_FALSE(Input::GetMouseButtonDown(0));
-    EXPECT_TRUE(Input::GetMouseButton(0));
+    EXPECT_FALSE(Input::MousePressed(0));
+    EXPECT_TRUE(Input::MouseHeld(0));
     Input::InjectMouseButton(0, false, {100, 200});
     Frames(1);
-    EXPECT_TRUE(Input::GetMouseButtonUp(0));
-    EXPECT_FALSE(Input::GetMouseButton(0));
+    EXPECT_TRUE(Input::MouseReleased(0));
+    EXPECT_FALSE(Input::MouseHeld(0));
 
-    Input::InjectTouch(3, TouchPhase::Began, {10, 10});
+    Input::InjectTouch(3, FingerPhase::Began, {10, 10});
     Frames(1);
-    ASSERT_EQ(Input::touchCount(), 1);
-    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    ASSERT_EQ(Input::fingerCount(), 1);
+    EXPECT_EQ(Input::TouchAt(0).phase, FingerPhase::Began);
     Frames(1);
-    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
-    Input::InjectTouch(3, TouchPhase::Moved, {20, 10});
+    EXPECT_EQ(Input::TouchAt(0).phase, FingerPhase::Stationary);
+    Input::InjectTouch(3, FingerPhase::Moved, {20, 10});
     Frames(1);
-    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
-    EXPECT_FLOAT_EQ(Input::GetTouch(0).deltaPosition.x, 10.f);
-    Input::InjectTouch(3, TouchPhase::Ended, {20, 10});
+    EXPECT_EQ(Input::TouchAt(0).phase, FingerPhase::Moved);
+    EXPECT_FLOAT_EQ(Input::TouchAt(0).deltaPosition.x, 10.f);
+    Input::InjectTouch(3, FingerPhase::Ended, {20, 10});
     Frames(1);
-    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(Input::TouchAt(0).phase, FingerPhase::Ended);
     Frames(1);
-    EXPECT_EQ(Input::touchCount(), 0);
+    EXPECT_EQ(Input::fingerCount(), 0);
 }
 
 TEST_F(ServicesTest, CameraConvertsScreenToWorld) {
-    auto* g = GameObject::Create("Main Camera");
+    auto* g = SceneObject::Create("Main Camera");
     g->SetTag("MainCamera");
     auto* cam = g->AddComponent<Camera>();
     cam->orthographicSize = 5;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Input.h"
 #include "platform/InputScript.h"
 #include "platform/InputScriptPlayer.h"
@@ -49,10 +49,10 @@ public:
     int physicsSteps = 0;
 
 protected:
-    void Start() override { StartCoroutine(CountPhysics()); }
+    void Start() override { StartRoutine(CountPhysics()); }
     void Update() override {
-        if (Input::GetMouseButtonDown(0)) {
-            Vector3 m = Input::mousePosition();
+        if (Input::MousePressed(0)) {
+            Vector3 m = Input::pointerPosition();
             heading = Vector2{m.x, m.y} * 0.01f;
         }
         float turn = Random::Range(-0.3f, 0.3f) * Time::deltaTime() * 60.f;
@@ -95,7 +95,7 @@ Wanderer* BuildWanderer() {
         "wander", &error);
     EXPECT_TRUE(script) << error;
     InputScriptPlayer::Install(std::move(*script));
-    return GameObject::Create("Wanderer")->AddComponent<Wanderer>();
+    return SceneObject::Create("Wanderer")->AddComponent<Wanderer>();
 }
 
 Outcome Read(Wanderer* w) {
@@ -130,7 +130,7 @@ TEST_F(SteppingTest, ADrawnFrameRunsTheStepsDueAndDrawsOnce) {
     for (const Case& c : cases) {
         Engine::Reset();
         auto* sys = engine().AddSystem(std::make_unique<CountingSystem>());
-        auto* counter = GameObject::Create("Counter")->AddComponent<Counter>();
+        auto* counter = SceneObject::Create("Counter")->AddComponent<Counter>();
         int64_t stepsSoFar = 0;
         int draws = 0;
         for (const Call& call : c.calls) {
@@ -145,7 +145,7 @@ TEST_F(SteppingTest, ADrawnFrameRunsTheStepsDueAndDrawsOnce) {
             EXPECT_EQ(sys->draws, draws) << c.what;
             EXPECT_EQ(sys->drawnAt.back(), stepsSoFar) << c.what << ": drawn after the last";
         }
-        EXPECT_NEAR(Time::unscaledTime(), stepsSoFar * s, 1e-5) << c.what;
+        EXPECT_NEAR(Time::realTime(), stepsSoFar * s, 1e-5) << c.what;
         if (stepsSoFar > 0) {
             EXPECT_FLOAT_EQ(Time::deltaTime(), Engine::kStepTime) << c.what;
         }
@@ -153,14 +153,14 @@ TEST_F(SteppingTest, ADrawnFrameRunsTheStepsDueAndDrawsOnce) {
 }
 
 TEST_F(SteppingTest, APausedGameStillStepsAndKeepsItsTime) {
-    auto* counter = GameObject::Create("Counter")->AddComponent<Counter>();
+    auto* counter = SceneObject::Create("Counter")->AddComponent<Counter>();
     engine().DrawnFrame(Engine::kStepTime);
     Time::SetTimeScale(0);
     EXPECT_EQ(engine().DrawnFrame(0.05), 3);
     EXPECT_EQ(counter->updates, 4);
     EXPECT_FLOAT_EQ(Time::time(), Engine::kStepTime);
     EXPECT_EQ(Time::deltaTime(), 0.f);
-    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), Engine::kStepTime);
+    EXPECT_FLOAT_EQ(Time::realDeltaTime(), Engine::kStepTime);
 }
 
 TEST_F(SteppingTest, AnyPatternOfDrawnFramesGivesTheHeadlessGame) {
@@ -189,7 +189,7 @@ TEST_F(SteppingTest, AnyPatternOfDrawnFramesGivesTheHeadlessGame) {
     // what the fixed steps are for.
     Engine::Reset();
     w = BuildWanderer();
-    for (size_t i = 0; Time::unscaledTime() < kSteps * Engine::kStepTime - 1e-4; ++i)
+    for (size_t i = 0; Time::realTime() < kSteps * Engine::kStepTime - 1e-4; ++i)
         engine().Frame(static_cast<float>(patterns[2][i % patterns[2].size()]));
     EXPECT_NE(Read(w).position, headless.position);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Tween.h"
 #include "support/EngineFixture.h"
 
@@ -28,14 +28,14 @@ enum class Hook { Disable, Destroy };
 class Meddler : public Component {
 public:
     Hook when = Hook::Disable;
-    std::function<void(GameObject&)> act;
+    std::function<void(SceneObject&)> act;
 
 protected:
     void OnDisable() override {
-        if (when == Hook::Disable && act) act(*gameObject());
+        if (when == Hook::Disable && act) act(*sceneObject());
     }
     void OnDestroy() override {
-        if (when == Hook::Destroy && act) act(*gameObject());
+        if (when == Hook::Destroy && act) act(*sceneObject());
     }
 };
 
@@ -47,8 +47,8 @@ const HookCase kHooks[] = {{"OnDisable", Hook::Disable}, {"OnDestroy", Hook::Des
 
 // A dying object with a few siblings of the meddler, so the component list is full when the
 // hook adds to it.
-GameObject* DyingWith(Hook when, std::function<void(GameObject&)> act) {
-    auto* g = GameObject::Create("Dying");
+SceneObject* DyingWith(Hook when, std::function<void(SceneObject&)> act) {
+    auto* g = SceneObject::Create("Dying");
     auto* m = g->AddComponent<Meddler>();
     m->when = when;
     m->act = std::move(act);
@@ -70,10 +70,10 @@ TEST_F(TeardownTest, ComponentsAddedByADyingObjectsHooksGoWithIt) {
         SCOPED_TRACE(hc.name);
         g_destroyed = 0;
         std::vector<Ref<Component>> added;
-        GameObject* g = DyingWith(hc.when, [&added](GameObject& self) {
+        SceneObject* g = DyingWith(hc.when, [&added](SceneObject& self) {
             for (int i = 0; i < 8; ++i) added.emplace_back(self.AddComponent<Latecomer>());
         });
-        Ref<GameObject> ref(g);
+        Ref<SceneObject> ref(g);
         Destroy(g);
         Frames(1);
         EXPECT_FALSE(ref);
@@ -89,9 +89,9 @@ TEST_F(TeardownTest, AnEffectParentedUnderADyingObjectGoesWithIt) {
     for (const HookCase& hc : kHooks) {
         SCOPED_TRACE(hc.name);
         g_destroyed = 0;
-        Ref<GameObject> effect;
-        GameObject* g = DyingWith(hc.when, [&effect](GameObject& self) {
-            GameObject* e = GameObject::Create("Effect");
+        Ref<SceneObject> effect;
+        SceneObject* g = DyingWith(hc.when, [&effect](SceneObject& self) {
+            SceneObject* e = SceneObject::Create("Effect");
             e->AddComponent<Latecomer>();
             e->transform().SetParent(&self.transform());
             effect = e;
@@ -100,17 +100,17 @@ TEST_F(TeardownTest, AnEffectParentedUnderADyingObjectGoesWithIt) {
         Frames(1);
         ASSERT_TRUE(effect.raw() != nullptr);
         EXPECT_FALSE(effect);
-        EXPECT_EQ(GameObject::Find("Effect"), nullptr);
+        EXPECT_EQ(SceneObject::Find("Effect"), nullptr);
         EXPECT_EQ(g_destroyed, 3 + 1);
         Frames(1);
     }
 }
 
 TEST_F(TeardownTest, AnEffectParentedUnderADyingChildGoesWithTheRoot) {
-    auto* root = GameObject::Create("Root");
-    Ref<GameObject> effect;
-    GameObject* child = DyingWith(Hook::Destroy, [&effect](GameObject& self) {
-        GameObject* e = GameObject::Create("Effect");
+    auto* root = SceneObject::Create("Root");
+    Ref<SceneObject> effect;
+    SceneObject* child = DyingWith(Hook::Destroy, [&effect](SceneObject& self) {
+        SceneObject* e = SceneObject::Create("Effect");
         e->AddComponent<Latecomer>();
         e->transform().SetParent(&self.transform());
         effect = e;
@@ -123,15 +123,15 @@ TEST_F(TeardownTest, AnEffectParentedUnderADyingChildGoesWithTheRoot) {
 }
 
 TEST_F(TeardownTest, AChildMovedOutByAHookGoesAndItsNewParentForgetsIt) {
-    auto* keeper = GameObject::Create("Keeper");
-    auto* root = DyingWith(Hook::Disable, [keeper](GameObject& self) {
+    auto* keeper = SceneObject::Create("Keeper");
+    auto* root = DyingWith(Hook::Disable, [keeper](SceneObject& self) {
         if (self.transform().childCount() > 0)
             self.transform().GetChild(0)->SetParent(&keeper->transform());
     });
-    auto* child = GameObject::Create("Child");
+    auto* child = SceneObject::Create("Child");
     child->AddComponent<Latecomer>();
     child->transform().SetParent(&root->transform());
-    Ref<GameObject> childRef(child);
+    Ref<SceneObject> childRef(child);
     Destroy(root);
     Frames(1);
     EXPECT_FALSE(childRef);  // it was dying already when it moved
@@ -152,12 +152,12 @@ Seen g_seenAtDisable, g_seenAtDestroy;
 class EngineCaller : public Component {
 protected:
     void OnDisable() override {
-        DOTween::Kill(this);
+        Tweens::Kill(this);
         g_seenAtDisable = {&Engine::Get(), Engine::Get().objects().size(),
                            Engine::Get().tearingDown()};
     }
     void OnDestroy() override {
-        DOTween::Kill(gameObject());
+        Tweens::Kill(sceneObject());
         g_seenAtDestroy = {&Engine::Get(), Engine::Get().objects().size(),
                            Engine::Get().tearingDown()};
     }
@@ -166,7 +166,7 @@ protected:
 
 TEST_F(TeardownTest, HooksRunDuringAResetReachTheDyingEngine) {
     g_seenAtDisable = g_seenAtDestroy = {};
-    GameObject::Create("Caller")->AddComponent<EngineCaller>();
+    SceneObject::Create("Caller")->AddComponent<EngineCaller>();
     Engine* dying = &Engine::Get();
     Engine::Reset();
     EXPECT_EQ(g_seenAtDisable.engine, dying);
@@ -181,9 +181,9 @@ TEST_F(TeardownTest, HooksRunDuringAResetReachTheDyingEngine) {
 
 TEST_F(TeardownTest, AnObjectMadeByATeardownHookIsTornDownToo) {
     struct Maker : Component {
-        void OnDestroy() override { GameObject::Create("Late")->AddComponent<Latecomer>(); }
+        void OnDestroy() override { SceneObject::Create("Late")->AddComponent<Latecomer>(); }
     };
-    GameObject::Create("Maker")->AddComponent<Maker>();
+    SceneObject::Create("Maker")->AddComponent<Maker>();
     Engine::Reset();
     EXPECT_EQ(g_destroyed, 1);
     EXPECT_TRUE(Engine::Get().objects().empty());

@@ -64,16 +64,16 @@ TEST_F(TextTest, ChineseTextMeasuresAndScalesWithSize) {
 
 TEST_F(TextTest, DrawnTextInksOnlyItsAnchoredBox) {
     struct Case {
-        TextAnchor anchor;
+        TextAlign anchor;
         Rect expect;  // where the ink must be
     };
     // The area is the whole 200 x 100 frame.
     const Case cases[] = {
-        {TextAnchor::MiddleCenter, {60, 30, 80, 40}},
-        {TextAnchor::UpperLeft, {0, 60, 80, 40}},
-        {TextAnchor::LowerRight, {120, 0, 80, 40}},
+        {TextAlign::MiddleCenter, {60, 30, 80, 40}},
+        {TextAlign::UpperLeft, {0, 60, 80, 40}},
+        {TextAlign::LowerRight, {120, 0, 80, 40}},
     };
-    auto* box = GameObject::Create("text")->AddComponent<TextBox>();
+    auto* box = SceneObject::Create("text")->AddComponent<TextBox>();
     box->text = "城堡";
     box->area = {0, 0, 200, 100};
     for (const Case& c : cases) {
@@ -86,7 +86,7 @@ TEST_F(TextTest, DrawnTextInksOnlyItsAnchoredBox) {
 }
 
 TEST_F(TextTest, CacheHitsAcrossFramesAndColoursAndEvictsTheLeastRecent) {
-    auto* box = GameObject::Create("text")->AddComponent<TextBox>();
+    auto* box = SceneObject::Create("text")->AddComponent<TextBox>();
     box->text = "金币";
     box->area = {0, 0, 200, 100};
     TextCache& cache = TextCache::Get();
@@ -145,7 +145,7 @@ TEST_F(TextTest, WrappingBreaksChineseBetweenCharactersButNotBeforeClosingPunctu
 }
 
 TEST_F(TextTest, WorldTextScalesWithTheCameraAndSharesTheCache) {
-    auto* obj = GameObject::Create("damage");
+    auto* obj = SceneObject::Create("damage");
     obj->transform().SetPosition({0, 0, 0});
     auto* wt = obj->AddComponent<WorldText>();
     wt->text = "12";

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Grid.h"
 #include "platform/Tilemap.h"
 #include "support/EngineFixture.h"
@@ -14,15 +14,15 @@ using namespace cf;
 
 namespace {
 Tilemap* MakeLayer(Vector3 cellSize = {1, 1, 0}, Vector3 gridPosition = {}) {
-    GameObject* grid = GameObject::Create("Grid");
+    SceneObject* grid = SceneObject::Create("Grid");
     grid->AddComponent<Grid>()->cellSize = cellSize;
     grid->transform().SetPosition(gridPosition);
-    GameObject* layer = GameObject::Create("Layer");
+    SceneObject* layer = SceneObject::Create("Layer");
     layer->transform().SetParent(&grid->transform(), false);
     return layer->AddComponent<Tilemap>();
 }
 
-void ExpectBounds(const BoundsInt& b, int x, int y, int w, int h) {
+void ExpectBounds(const CellBounds& b, int x, int y, int w, int h) {
     EXPECT_EQ(b.position.x, x);
     EXPECT_EQ(b.position.y, y);
     EXPECT_EQ(b.size.x, w);
@@ -162,7 +162,7 @@ TEST_F(TilemapTest, CellsAndWorldPositions) {
     struct Case {
         const char* name;
         Vector3 cellSize, gridPosition;
-        Vector3Int cell;
+        IntVec3 cell;
         Vector3 corner, centre;
     };
     std::vector<Case> cases = {
@@ -184,11 +184,11 @@ TEST_F(TilemapTest, CellsAndWorldPositions) {
 
 TEST_F(TilemapTest, WorldToCellFloorsOnBorders) {
     Tilemap* map = MakeLayer();
-    EXPECT_EQ(map->WorldToCell({3.0f, 0, 0}), (Vector3Int{3, 0}));
-    EXPECT_EQ(map->WorldToCell({2.999f, 0, 0}), (Vector3Int{2, 0}));
-    EXPECT_EQ(map->WorldToCell({-0.5f, -0.0001f, 0}), (Vector3Int{-1, -1}));
+    EXPECT_EQ(map->WorldToCell({3.0f, 0, 0}), (IntVec3{3, 0}));
+    EXPECT_EQ(map->WorldToCell({2.999f, 0, 0}), (IntVec3{2, 0}));
+    EXPECT_EQ(map->WorldToCell({-0.5f, -0.0001f, 0}), (IntVec3{-1, -1}));
     // Without a grid the layer still has unit cells.
-    Tilemap* loose = GameObject::Create("loose")->AddComponent<Tilemap>();
+    Tilemap* loose = SceneObject::Create("loose")->AddComponent<Tilemap>();
     EXPECT_EQ(loose->cellSize(), (Vector3{1, 1, 0}));
     EXPECT_EQ(loose->CellToWorld({2, 3}), (Vector3{2, 3, 0}));
 }

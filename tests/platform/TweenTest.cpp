@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
 #include "support/EngineFixture.h"
@@ -23,12 +23,12 @@ TEST_F(TweenTest, EasingsHitTheirKnownPoints) {
 }
 
 TEST_F(TweenTest, MoveCompletesOnTimeAndCallsBack) {
-    auto* g = GameObject::Create("g");
+    auto* g = SceneObject::Create("g");
     int updates = 0, done = 0;
-    DOMove(g->transform(), {10, 0, 0}, 1.f)
-        ->SetEase(Ease::Linear)
-        ->OnUpdate([&] { ++updates; })
-        ->OnComplete([&] { ++done; });
+    MoveTo(g->transform(), {10, 0, 0}, 1.f)
+        ->WithEase(Ease::Linear)
+        ->EachStep([&] { ++updates; })
+        ->WhenDone([&] { ++done; });
     Frames(25);  // 0.5 s
     EXPECT_NEAR(g->transform().position().x, 5.f, 1e-3f);
     Frames(25);
@@ -40,8 +40,8 @@ TEST_F(TweenTest, MoveCompletesOnTimeAndCallsBack) {
 }
 
 TEST_F(TweenTest, TimeScaleZeroHoldsTweens) {
-    auto* g = GameObject::Create("g");
-    DOMove(g->transform(), {10, 0, 0}, 1.f)->SetEase(Ease::Linear);
+    auto* g = SceneObject::Create("g");
+    MoveTo(g->transform(), {10, 0, 0}, 1.f)->WithEase(Ease::Linear);
     Frames(10);
     float x = g->transform().position().x;
     Time::SetTimeScale(0);
@@ -50,8 +50,8 @@ TEST_F(TweenTest, TimeScaleZeroHoldsTweens) {
 }
 
 TEST_F(TweenTest, YoyoLoopsReturnToStart) {
-    auto* g = GameObject::Create("g");
-    DOScale(g->transform(), 2.f, 0.5f)->SetEase(Ease::Linear)->SetLoops(2, LoopType::Yoyo);
+    auto* g = SceneObject::Create("g");
+    ScaleTo(g->transform(), 2.f, 0.5f)->WithEase(Ease::Linear)->WithLoops(2, LoopType::Yoyo);
     Frames(25);
     EXPECT_NEAR(g->transform().localScale().x, 2.f, 1e-3f);
     Frames(25);
@@ -59,28 +59,28 @@ TEST_F(TweenTest, YoyoLoopsReturnToStart) {
 }
 
 TEST_F(TweenTest, TweensOfDestroyedOrKilledTargetsStopWithoutCompleting) {
-    auto* a = GameObject::Create("a");
-    auto* b = GameObject::Create("b");
+    auto* a = SceneObject::Create("a");
+    auto* b = SceneObject::Create("b");
     int done = 0;
-    DOMove(a->transform(), {1, 0, 0}, 1.f)->OnComplete([&] { ++done; });
-    DOMove(b->transform(), {1, 0, 0}, 1.f)->OnComplete([&] { ++done; });
+    MoveTo(a->transform(), {1, 0, 0}, 1.f)->WhenDone([&] { ++done; });
+    MoveTo(b->transform(), {1, 0, 0}, 1.f)->WhenDone([&] { ++done; });
     Frames(5);
     Destroy(a);
-    EXPECT_EQ(DOTween::Kill(b), 1);
+    EXPECT_EQ(Tweens::Kill(b), 1);
     Frames(60);
     EXPECT_EQ(done, 0);
     EXPECT_EQ(engine().tweens().ActiveCount(), 0u);
 }
 
 TEST_F(TweenTest, SequenceChainsWithoutDriftAndRunsCallbacks) {
-    auto* g = GameObject::Create("g");
+    auto* g = SceneObject::Create("g");
     std::vector<std::string> events;
-    auto seq = DOTween::MakeSequence();
-    seq->Append(DOMove(g->transform(), {1, 0, 0}, 0.1f)->SetEase(Ease::Linear));
-    seq->AppendCallback([&] { events.push_back("mid@" + std::to_string(Time::frameCount())); });
-    seq->Append(DOMove(g->transform(), {1, 1, 0}, 0.1f)->SetEase(Ease::Linear));
-    seq->Join(DOScale(g->transform(), 3.f, 0.1f)->SetEase(Ease::Linear));
-    seq->OnComplete([&] { events.push_back("done@" + std::to_string(Time::frameCount())); });
+    auto seq = Tweens::MakeSequence();
+    seq->Append(MoveTo(g->transform(), {1, 0, 0}, 0.1f)->WithEase(Ease::Linear));
+    seq->AppendCall([&] { events.push_back("mid@" + std::to_string(Time::frameCount())); });
+    seq->Append(MoveTo(g->transform(), {1, 1, 0}, 0.1f)->WithEase(Ease::Linear));
+    seq->Join(ScaleTo(g->transform(), 3.f, 0.1f)->WithEase(Ease::Linear));
+    seq->WhenDone([&] { events.push_back("done@" + std::to_string(Time::frameCount())); });
     // 0.03 s frames: the first move ends inside frame 4 (0.12 s) and the second move has
     // already used the leftover 0.02 s there.
     Frames(4, 0.03f);
@@ -93,10 +93,10 @@ TEST_F(TweenTest, SequenceChainsWithoutDriftAndRunsCallbacks) {
 }
 
 TEST_F(TweenTest, ASequencesEaseBendsItsWholeTimeline) {
-    auto* g = GameObject::Create("g");
-    auto seq = DOTween::MakeSequence();
-    seq->Append(DOMove(g->transform(), {8, 0, 0}, 1.f)->SetEase(Ease::Linear));
-    seq->SetEase(Ease::InQuad);
+    auto* g = SceneObject::Create("g");
+    auto seq = Tweens::MakeSequence();
+    seq->Append(MoveTo(g->transform(), {8, 0, 0}, 1.f)->WithEase(Ease::Linear));
+    seq->WithEase(Ease::InQuad);
     Frames(25);  // half the time: a quarter of the way
     EXPECT_NEAR(g->transform().position().x, 2.f, 1e-3f);
     Frames(25);
@@ -104,9 +104,9 @@ TEST_F(TweenTest, ASequencesEaseBendsItsWholeTimeline) {
 }
 
 TEST_F(TweenTest, JumpPathAndValueTweens) {
-    auto* g = GameObject::Create("g");
+    auto* g = SceneObject::Create("g");
     float peak = 0;
-    DOJump(g->transform(), {4, 0, 0}, 2.f, 1, 1.f)->SetEase(Ease::Linear)->OnUpdate([&] {
+    JumpTo(g->transform(), {4, 0, 0}, 2.f, 1, 1.f)->WithEase(Ease::Linear)->EachStep([&] {
         peak = std::max(peak, g->transform().position().y);
     });
     Frames(50);
@@ -114,9 +114,9 @@ TEST_F(TweenTest, JumpPathAndValueTweens) {
     EXPECT_NEAR(g->transform().position().y, 0.f, 1e-4f);
     EXPECT_NEAR(peak, 2.f, 0.01f);
 
-    auto* p = GameObject::Create("p");
+    auto* p = SceneObject::Create("p");
     bool passedApex = false;
-    DOPath(p->transform(), {{1, 2, 0}, {2, 0, 0}}, 1.f)->OnUpdate([&] {
+    FollowPath(p->transform(), {{1, 2, 0}, {2, 0, 0}}, 1.f)->EachStep([&] {
         Vector3 q = p->transform().position();
         if (std::abs(q.x - 1.f) < 0.03f && std::abs(q.y - 2.f) < 0.05f) passedApex = true;
     });
@@ -125,21 +125,21 @@ TEST_F(TweenTest, JumpPathAndValueTweens) {
     EXPECT_NEAR(p->transform().position().x, 2.f, 1e-4f);
 
     float v = 0;
-    DOTween::To([&] { return v; }, [&](float x) { v = x; }, 8.f, 0.2f)->SetEase(Ease::Linear);
+    Tweens::To([&] { return v; }, [&](float x) { v = x; }, 8.f, 0.2f)->WithEase(Ease::Linear);
     Frames(5);
     EXPECT_NEAR(v, 4.f, 1e-4f);
 }
 
 TEST_F(TweenTest, RotateFastTakesTheShortWayAndBeyond360Spins) {
-    auto* a = GameObject::Create("a");
+    auto* a = SceneObject::Create("a");
     a->transform().SetEulerAngles({0, 0, 350});
-    DORotate(a->transform(), {0, 0, 10}, 1.f)->SetEase(Ease::Linear);
+    RotateTo(a->transform(), {0, 0, 10}, 1.f)->WithEase(Ease::Linear);
     Frames(25);
     float z = a->transform().eulerAngles().z;
     EXPECT_TRUE(z < 1.f || z > 359.f) << z;
-    auto* b = GameObject::Create("b");
-    DOLocalRotate(b->transform(), {0, 0, 720}, 1.f, RotateMode::FastBeyond360)
-        ->SetEase(Ease::Linear);
+    auto* b = SceneObject::Create("b");
+    RotateLocalTo(b->transform(), {0, 0, 720}, 1.f, RotateMode::FastBeyond360)
+        ->WithEase(Ease::Linear);
     Frames(25);
     EXPECT_NEAR(b->transform().localEulerAngles().z, 360.f, 1e-2f);
 }

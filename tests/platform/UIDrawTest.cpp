@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Input.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
@@ -40,7 +40,7 @@ protected:
         canvas = Canvas::Create("Canvas");
         canvas->referenceResolution = {200, 100};
     }
-    Image* Box(const std::string& name, Rect r, Color c, RectTransform* parent = nullptr) {
+    Image* Box(const std::string& name, Rect r, Color c, LayoutRect* parent = nullptr) {
         auto* img = Image::Create(parent ? parent : canvas->rectTransform(), name, nullptr, c);
         img->rectTransform()->Place({0, 0}, {r.x, r.y}, {r.w, r.h});
         return img;
@@ -51,7 +51,7 @@ protected:
 TEST_F(UIDrawTest, ChildrenDrawOverParentsAndHiddenOnesNotAtAll) {
     auto* back = Box("back", {0, 0, 100, 100}, kRedC);
     Box("child", {20, 20, 20, 20}, kGreenC, back->rectTransform());
-    Box("hidden", {60, 60, 20, 20}, kBlueC)->gameObject()->SetActive(false);
+    Box("hidden", {60, 60, 20, 20}, kBlueC)->sceneObject()->SetActive(false);
     Frame f = Draw();
     EXPECT_EQ(f.At(30, 30), kGreen);
     EXPECT_EQ(f.At(70, 70), kRed);

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Input.h"
-#include "platform/Prefab.h"
+#include "platform/Recipe.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
 #include "platform/ui/Button.h"
@@ -16,7 +16,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Panel.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/LayoutRect.h"
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -45,7 +45,7 @@ protected:
     void Update() override {
         overUI.push_back(UI::IsPointerOverUIElement());
         hitsAtTouch.push_back(
-            Input::touchCount() > 0 ? UI::RaycastAll(Input::GetTouch(0).position).size() : 0u);
+            Input::fingerCount() > 0 ? UI::RaycastAll(Input::TouchAt(0).position).size() : 0u);
     }
 };
 
@@ -57,10 +57,10 @@ protected:
         EngineTest::SetUp();
         canvas = Canvas::Create("Canvas");
     }
-    RectTransform* root() const { return canvas->rectTransform(); }
+    LayoutRect* root() const { return canvas->rectTransform(); }
 
     // A plain image at a pixel rectangle of the 1920x1080 canvas (scale 1).
-    Image* Box(const std::string& name, Rect r, RectTransform* parent = nullptr) {
+    Image* Box(const std::string& name, Rect r, LayoutRect* parent = nullptr) {
         auto* img = Image::Create(parent ? parent : root(), name);
         img->rectTransform()->Place({0, 0}, {r.x, r.y}, {r.w, r.h});
         return img;
@@ -81,13 +81,13 @@ protected:
         Input::InjectMouseMove(p);
         Frames(1);
     }
-    static void Touch(int finger, TouchPhase phase, Vector2 p) {
+    static void Touch(int finger, FingerPhase phase, Vector2 p) {
         Input::InjectTouch(finger, phase, p);
         Frames(1);
     }
     static std::vector<std::string> Names(const std::vector<UIElement*>& hits) {
         std::vector<std::string> out;
-        for (auto* h : hits) out.push_back(h->gameObject()->name());
+        for (auto* h : hits) out.push_back(h->sceneObject()->name());
         return out;
     }
 
@@ -121,14 +121,14 @@ TEST_F(UITest, CanvasScaleMatchesWidthOrHeightLikeAScaler) {
 }
 
 TEST_F(UITest, AnchorsPivotAndOffsetsPlaceRectanglesAtAnyWindowSize) {
-    auto* pinned = RectTransform::Create("pinned", root());
+    auto* pinned = LayoutRect::Create("pinned", root());
     pinned->Place({0, 1}, {30, -60}, {300, 120});  // top-left corner, 30 in and 60 down
-    auto* centred = RectTransform::Create("centred", root());
+    auto* centred = LayoutRect::Create("centred", root());
     centred->sizeDelta = {400, 200};
     centred->anchoredPosition = {100, 0};
-    auto* stretched = RectTransform::Create("stretched", root());
+    auto* stretched = LayoutRect::Create("stretched", root());
     stretched->Stretch(10, 20, 30, 40);
-    auto* child = RectTransform::Create("child", pinned);
+    auto* child = LayoutRect::Create("child", pinned);
     child->Place({1, 0}, {-10, 10}, {50, 20});  // inside the pinned box, bottom-right
 
     struct Row {
@@ -154,10 +154,10 @@ TEST_F(UITest, AnchorsPivotAndOffsetsPlaceRectanglesAtAnyWindowSize) {
 }
 
 TEST_F(UITest, LocalScaleScalesAboutThePivotAndCarriesToChildren) {
-    auto* box = RectTransform::Create("box", root());
+    auto* box = LayoutRect::Create("box", root());
     box->sizeDelta = {200, 100};
-    box->gameObject()->transform().SetLocalScale({2, 2, 1});
-    auto* child = RectTransform::Create("child", box);
+    box->sceneObject()->transform().SetLocalScale({2, 2, 1});
+    auto* child = LayoutRect::Create("child", box);
     child->Place({0, 0}, {10, 10}, {20, 20});
     ExpectRect(box->screenRect(), {960 - 200, 540 - 100, 400, 200});
     ExpectRect(child->screenRect(), {760 + 20, 440 + 20, 40, 40});
@@ -166,9 +166,9 @@ TEST_F(UITest, LocalScaleScalesAboutThePivotAndCarriesToChildren) {
 
 TEST_F(UITest, PositionIsThePivotInScreenPixelsAndSettingItMovesTheOffset) {
     Screen::SetSize(1280, 720);
-    auto* marker = RectTransform::Create("marker", root());
+    auto* marker = LayoutRect::Create("marker", root());
     marker->Place({1, 0}, {-200, 100}, {10, 10});
-    auto* button = RectTransform::Create("button", root());
+    auto* button = LayoutRect::Create("button", root());
     button->Place({0, 1}, {50, -50}, {260, 90});
     button->SetPosition(marker->position());
     EXPECT_NEAR(button->position().x, marker->position().x, 1e-3f);
@@ -178,21 +178,21 @@ TEST_F(UITest, PositionIsThePivotInScreenPixelsAndSettingItMovesTheOffset) {
 }
 
 TEST_F(UITest, LayoutGroupStacksActiveChildrenAndFitsItsLength) {
-    auto* column = RectTransform::Create("column", root());
+    auto* column = LayoutRect::Create("column", root());
     column->Place({0, 1}, {100, -100}, {400, 0});
-    auto* group = column->gameObject()->AddComponent<LayoutGroup>();
+    auto* group = column->sceneObject()->AddComponent<LayoutGroup>();
     group->spacing = 10;
     group->padding = {5, 5, 20, 15};
     group->controlChildCrossSize = true;
     group->fitContent = true;
-    std::vector<RectTransform*> items;
+    std::vector<LayoutRect*> items;
     for (float h : {50.f, 70.f, 30.f, 40.f}) {
-        auto* it = RectTransform::Create("item", column);
+        auto* it = LayoutRect::Create("item", column);
         it->sizeDelta = {123, h};
         items.push_back(it);
     }
-    items[2]->gameObject()->SetActive(false);  // hidden items take no room
-    Destroy(items[3]->gameObject());           // nor do items on their way out
+    items[2]->sceneObject()->SetActive(false);  // hidden items take no room
+    Destroy(items[3]->sceneObject());           // nor do items on their way out
 
     // Fitted: 20 + 50 + 10 + 70 + 15 = 165, growing down from the top-left pivot.
     Rect c = column->screenRect();
@@ -202,26 +202,26 @@ TEST_F(UITest, LayoutGroupStacksActiveChildrenAndFitsItsLength) {
     ExpectRect(items[1]->screenRect(), {105, top - 20 - 50 - 10 - 70, 390, 70}, "second");
 
     // A row that centres its run and its children.
-    auto* row = RectTransform::Create("row", root());
+    auto* row = LayoutRect::Create("row", root());
     row->Place({0, 0}, {0, 0}, {500, 100});
-    auto* rowGroup = row->gameObject()->AddComponent<LayoutGroup>();
+    auto* rowGroup = row->sceneObject()->AddComponent<LayoutGroup>();
     rowGroup->axis = LayoutAxis::Horizontal;
     rowGroup->spacing = 20;
     rowGroup->mainAlignment = LayoutAlign::Center;
     rowGroup->childAlignment = LayoutAlign::Center;
-    auto* a = RectTransform::Create("a", row);
+    auto* a = LayoutRect::Create("a", row);
     a->sizeDelta = {100, 40};
-    auto* b = RectTransform::Create("b", row);
+    auto* b = LayoutRect::Create("b", row);
     b->sizeDelta = {140, 60};
     b->anchoredPosition = {0, 5};  // an offset from its slot, as a tween would add
     ExpectRect(a->screenRect(), {120, 30, 100, 40}, "a");
     ExpectRect(b->screenRect(), {240, 25, 140, 60}, "b");
 }
 
-TEST_F(UITest, DOAnchorPosSlidesTheOffsetAndDiesWithTheObject) {
-    auto* rt = RectTransform::Create("slide", root());
+TEST_F(UITest, SlideAnchorToSlidesTheOffsetAndDiesWithTheObject) {
+    auto* rt = LayoutRect::Create("slide", root());
     rt->anchoredPosition = {-400, 0};
-    DOAnchorPos(rt, {0, 100}, 0.2f)->SetEase(Ease::Linear);
+    SlideAnchorTo(rt, {0, 100}, 0.2f)->WithEase(Ease::Linear);
     Frames(5);
     EXPECT_NEAR(rt->anchoredPosition.x, -200, 0.5f);
     EXPECT_NEAR(rt->anchoredPosition.y, 50, 0.5f);
@@ -229,9 +229,9 @@ TEST_F(UITest, DOAnchorPosSlidesTheOffsetAndDiesWithTheObject) {
     EXPECT_NEAR(rt->anchoredPosition.x, 0, 1e-3f);
     EXPECT_NEAR(rt->anchoredPosition.y, 100, 1e-3f);
 
-    DOAnchorPos(rt, {500, 0}, 1.f);
+    SlideAnchorTo(rt, {500, 0}, 1.f);
     Frames(1);
-    Destroy(rt->gameObject());
+    Destroy(rt->sceneObject());
     Frames(2);
     EXPECT_EQ(engine().tweens().ActiveCount(), 0u);
 }
@@ -242,7 +242,7 @@ TEST_F(UITest, RaycastListsVisibleTargetsTopmostFirstAcrossCanvases) {
     auto* parent = Box("parent", {400, 400, 300, 300});
     Box("kid", {50, 50, 50, 50}, parent->rectTransform());  // 450..500 on screen
     auto* hidden = Box("hidden", {0, 0, 800, 800});
-    hidden->gameObject()->SetActive(false);
+    hidden->sceneObject()->SetActive(false);
     auto* disabled = Box("disabled", {0, 0, 800, 800});
     disabled->SetEnabled(false);
     auto* passive = Box("passive", {0, 0, 800, 800});
@@ -264,7 +264,7 @@ TEST_F(UITest, RaycastListsVisibleTargetsTopmostFirstAcrossCanvases) {
     top->sortingOrder = -5;
     EXPECT_EQ(Names(UI::RaycastAll({160, 160})),
               (std::vector<std::string>{"front", "back", "overlay"}));
-    top->gameObject()->SetActive(false);
+    top->sceneObject()->SetActive(false);
     EXPECT_EQ(Names(UI::RaycastAll({160, 160})), (std::vector<std::string>{"front", "back"}));
 }
 
@@ -282,7 +282,7 @@ TEST_F(UITest, MouseOverUIFollowsActiveRaycastTargetsOnly) {
         EXPECT_EQ(UI::IsPointerOverUIElement(), r.over) << r.at.x;
     }
     MouseTo({150, 150});
-    box->gameObject()->SetActive(false);
+    box->sceneObject()->SetActive(false);
     Frames(1);
     EXPECT_FALSE(UI::IsPointerOverUIElement());
     label->raycastTarget = true;  // texts block only when asked
@@ -374,27 +374,27 @@ TEST_F(UITest, TouchTapsClickAndOnlyTheFirstTouchIsThePointer) {
     b->onClick.AddListener([&] { ++clicks; });
     Vector2 on{200, 140}, off{900, 900};
 
-    Touch(3, TouchPhase::Began, on);
+    Touch(3, FingerPhase::Began, on);
     EXPECT_TRUE(b->isPressed());
-    Touch(3, TouchPhase::Ended, on);
+    Touch(3, FingerPhase::Ended, on);
     EXPECT_EQ(clicks, 1);
 
     // Began and ended within one frame: still a tap.
-    Input::InjectTouch(4, TouchPhase::Began, on);
-    Input::InjectTouch(4, TouchPhase::Ended, on);
+    Input::InjectTouch(4, FingerPhase::Began, on);
+    Input::InjectTouch(4, FingerPhase::Ended, on);
     Frames(1);
     EXPECT_EQ(clicks, 2);
 
     // A second finger on the button while the first rests elsewhere is ignored.
-    Touch(1, TouchPhase::Began, off);
-    Touch(2, TouchPhase::Began, on);
-    Touch(2, TouchPhase::Ended, on);
-    Touch(1, TouchPhase::Ended, off);
+    Touch(1, FingerPhase::Began, off);
+    Touch(2, FingerPhase::Began, on);
+    Touch(2, FingerPhase::Ended, on);
+    Touch(1, FingerPhase::Ended, off);
     EXPECT_EQ(clicks, 2);
 
     // A cancelled touch never clicks.
-    Touch(5, TouchPhase::Began, on);
-    Touch(5, TouchPhase::Canceled, on);
+    Touch(5, FingerPhase::Began, on);
+    Touch(5, FingerPhase::Canceled, on);
     EXPECT_EQ(clicks, 2);
     EXPECT_FALSE(b->isPressed());
 }
@@ -404,14 +404,14 @@ TEST_F(UITest, APointerTheUIUsedReadsAsOverUIInThatFrameEvenIfTheWidgetHides) {
     panel->rectTransform()->Place({0, 0}, {100, 100}, {400, 300});
     auto* b = Button::Create(panel->rectTransform(), "confirm", "确定");
     b->rectTransform()->Place({0, 0}, {20, 20}, {200, 80});
-    b->onClick.AddListener([&] { panel->gameObject()->SetActive(false); });
+    b->onClick.AddListener([&] { panel->sceneObject()->SetActive(false); });
     Vector2 on{200, 150};
 
-    PointerProbe* probe = GameObject::Create("probe")->AddComponent<PointerProbe>();
+    PointerProbe* probe = SceneObject::Create("probe")->AddComponent<PointerProbe>();
     Frames(1);  // the probe starts
     MouseDown(on);
     MouseUp(on);  // the click hides the panel before any game step runs
-    EXPECT_FALSE(panel->gameObject()->activeSelf());
+    EXPECT_FALSE(panel->sceneObject()->activeFlag());
     ASSERT_GE(probe->overUI.size(), 3u);
     EXPECT_TRUE(probe->overUI[1]);
     EXPECT_TRUE(probe->overUI[2]) << "the game must not take the click as a tap";
@@ -419,11 +419,11 @@ TEST_F(UITest, APointerTheUIUsedReadsAsOverUIInThatFrameEvenIfTheWidgetHides) {
     EXPECT_FALSE(probe->overUI.back()) << "next frame the panel is gone";
 
     // The same with a touch, through the raycast the touch helpers use.
-    panel->gameObject()->SetActive(true);
+    panel->sceneObject()->SetActive(true);
     Frames(1);
-    Touch(0, TouchPhase::Began, on);
-    Touch(0, TouchPhase::Ended, on);
-    EXPECT_FALSE(panel->gameObject()->activeSelf());
+    Touch(0, FingerPhase::Began, on);
+    Touch(0, FingerPhase::Ended, on);
+    EXPECT_FALSE(panel->sceneObject()->activeFlag());
     EXPECT_GT(probe->hitsAtTouch.back(), 0u);
 }
 
@@ -465,7 +465,7 @@ TEST_F(UITest, SliderFollowsPressAndDragAndClampsItsValue) {
     s->SetValue(1.f);
     s->SetValue(12.6f);
     s->SetValue(2.5f);  // halves go to the even neighbour
-    s->SetValueWithoutNotify(7.f);
+    s->SetValueQuietly(7.f);
     EXPECT_EQ(seen, (std::vector<float>{1.f, 10.f, 2.f}));
     EXPECT_FLOAT_EQ(s->value(), 7.f);
     EXPECT_NEAR(s->normalizedValue(), 0.7f, 1e-5f);
@@ -524,7 +524,7 @@ TEST_F(UITest, DropdownOptionsAndValueRules) {
     EXPECT_EQ(d->value(), 0);
     EXPECT_EQ(seen, (std::vector<int>{3, 0}));
 
-    d->SetValueWithoutNotify(2);
+    d->SetValueQuietly(2);
     EXPECT_EQ(d->captionText(), "一号位");
     d->ClearOptions();
     EXPECT_EQ(d->value(), 0);
@@ -541,7 +541,7 @@ TEST_F(UITest, DropdownOptionsAndValueRules) {
     d->SetValue(2);
     d->SetOptionText(2, "四号位");
     EXPECT_EQ(d->captionText(), "三号位");  // until refreshed
-    d->RefreshShownValue();
+    d->RefreshLabel();
     EXPECT_EQ(d->captionText(), "四号位");
 
     // Run-time handlers can be dropped from inside a change, before the next set.
@@ -567,8 +567,8 @@ TEST_F(UITest, OnlyOneDropdownIsOpenAndHidingItClosesIt) {
     b->Show();
     EXPECT_FALSE(a->IsExpanded());
     EXPECT_TRUE(b->IsExpanded());
-    b->gameObject()->SetActive(false);
-    b->gameObject()->SetActive(true);
+    b->sceneObject()->SetActive(false);
+    b->sceneObject()->SetActive(true);
     EXPECT_FALSE(b->IsExpanded());
     MouseTo({1800, 100});
     EXPECT_FALSE(UI::IsPointerOverUIElement());
@@ -579,17 +579,17 @@ TEST_F(UITest, ToggleFlipsOnClickAndShowsItsTick) {
     t->rectTransform()->Place({0, 0}, {100, 100}, {300, 60});
     auto* mark = Image::Create(t->rectTransform(), "Tick");
     mark->raycastTarget = false;
-    t->graphic = mark->gameObject();
+    t->graphic = mark->sceneObject();
     t->SetIsOnWithoutNotify(false);
     std::vector<bool> seen;
     t->onValueChanged.AddListener([&](bool on) { seen.push_back(on); });
 
     Click({130, 130});
     EXPECT_TRUE(t->isOn());
-    EXPECT_TRUE(mark->gameObject()->activeSelf());
+    EXPECT_TRUE(mark->sceneObject()->activeFlag());
     Click({300, 130});  // the label is part of the toggle
     EXPECT_FALSE(t->isOn());
-    EXPECT_FALSE(mark->gameObject()->activeSelf());
+    EXPECT_FALSE(mark->sceneObject()->activeFlag());
     t->SetIsOn(false);
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
     t->interactable = false;
@@ -608,7 +608,7 @@ TEST_F(UITest, ScrollListClipsHitsScrollsAndDragsWithoutClickingItems) {
     }
     EXPECT_FLOAT_EQ(list->maxScroll(), 700.f);
     // Item 3 lies at y 0..100, below the viewport: not hit there, not even the list.
-    ExpectRect(list->content()->gameObject()->GetComponentInChildren<Button>()->screenRect(),
+    ExpectRect(list->content()->sceneObject()->FindInChildren<Button>()->screenRect(),
                {100, 300, 400, 100});
     EXPECT_TRUE(UI::RaycastAll({300, 50}).empty());
     EXPECT_EQ(Names(UI::RaycastAll({300, 150})), (std::vector<std::string>{"map2", "maps"}));
@@ -627,9 +627,9 @@ TEST_F(UITest, ScrollListClipsHitsScrollsAndDragsWithoutClickingItems) {
 
     // Dragging up by 250 moves the content with the pointer and clicks nothing.
     MouseDown({300, 150});
-    EXPECT_TRUE(list->content()->gameObject()->GetComponentsInChildren<Button>()[2]->isPressed());
+    EXPECT_TRUE(list->content()->sceneObject()->FindAllInChildren<Button>()[2]->isPressed());
     MouseTo({300, 250});
-    EXPECT_FALSE(list->content()->gameObject()->GetComponentsInChildren<Button>()[2]->isPressed());
+    EXPECT_FALSE(list->content()->sceneObject()->FindAllInChildren<Button>()[2]->isPressed());
     MouseTo({300, 400});
     MouseUp({300, 400});
     EXPECT_FLOAT_EQ(list->scrollOffset(), 250.f);
@@ -639,7 +639,7 @@ TEST_F(UITest, ScrollListClipsHitsScrollsAndDragsWithoutClickingItems) {
     EXPECT_EQ(clicked, (std::vector<int>{0, 5}));
 
     // Removing items pulls the offset back into range.
-    for (int i = 4; i < 10; ++i) Destroy(list->content()->gameObject()->children()[i]);
+    for (int i = 4; i < 10; ++i) Destroy(list->content()->sceneObject()->children()[i]);
     Frames(2);
     EXPECT_FLOAT_EQ(list->maxScroll(), 100.f);
     EXPECT_FLOAT_EQ(list->scrollOffset(), 100.f);
@@ -651,10 +651,10 @@ TEST_F(UITest, ElementsAreVisibleOnlyWithTheirObjectActive) {
     auto* panel = Panel::Create(root(), "panel");
     auto* text = Text::Create(panel->rectTransform(), "t", "你好");
     EXPECT_TRUE(text->IsVisible());
-    panel->gameObject()->SetActive(false);
+    panel->sceneObject()->SetActive(false);
     EXPECT_FALSE(text->IsVisible());
     EXPECT_FALSE(panel->IsVisible());
-    panel->gameObject()->SetActive(true);
+    panel->sceneObject()->SetActive(true);
     text->SetEnabled(false);
     EXPECT_FALSE(text->IsVisible());
 }
@@ -662,8 +662,8 @@ TEST_F(UITest, ElementsAreVisibleOnlyWithTheirObjectActive) {
 TEST_F(UITest, FadesWorkOnTextsAndImages) {
     auto* text = Text::Create(root(), "t", "胜利");
     auto* img = Image::Create(root(), "i");
-    DOFade(text, 0.f, 0.2f)->SetEase(Ease::Linear);
-    DOColor(img, Color{1, 0, 0, 1}, 0.2f)->SetEase(Ease::Linear);
+    FadeTo(text, 0.f, 0.2f)->WithEase(Ease::Linear);
+    TintTo(img, Color{1, 0, 0, 1}, 0.2f)->WithEase(Ease::Linear);
     Frames(5);
     EXPECT_NEAR(text->color.a, 0.5f, 1e-3f);
     EXPECT_NEAR(img->color.g, 0.5f, 1e-3f);
@@ -673,20 +673,20 @@ TEST_F(UITest, FadesWorkOnTextsAndImages) {
 }
 
 TEST_F(UITest, ObjectTemplatesBuildWidgetsOnTheirRootUnderAParent) {
-    auto entry = std::make_shared<const Prefab>("MapScroll", [](GameObject& g) {
+    auto entry = std::make_shared<const Recipe>("MapScroll", [](SceneObject& g) {
         Button::AddTo(g, "地图");
-        RectTransform::Of(&g)->sizeDelta = {0, 100};
+        LayoutRect::Of(&g)->sizeDelta = {0, 100};
     });
     auto* list = ScrollList::Create(root(), "maps", 0);
     list->rectTransform()->Place({0, 0}, {100, 100}, {400, 300});
     int clicked = -1;
     for (int i = 0; i < 2; ++i) {
-        GameObject* g = Instantiate(entry, &list->content()->transform());
-        g->GetComponentInChildren<Text>()->SetText("地图" + std::to_string(i));
+        SceneObject* g = Clone(entry, &list->content()->transform());
+        g->FindInChildren<Text>()->SetText("地图" + std::to_string(i));
         g->GetComponent<Button>()->onClick.AddListener([&clicked, i] { clicked = i; });
     }
-    EXPECT_EQ(list->content()->gameObject()->children()[1]->name(), "MapScroll(Clone)");
-    EXPECT_EQ(list->content()->gameObject()->children()[1]->GetComponentInChildren<Text>()->text,
+    EXPECT_EQ(list->content()->sceneObject()->children()[1]->name(), "MapScroll(Clone)");
+    EXPECT_EQ(list->content()->sceneObject()->children()[1]->FindInChildren<Text>()->text,
               "地图1");
     Click({300, 250});  // the second entry: 200..300
     EXPECT_EQ(clicked, 1);

@@ -12,8 +12,8 @@
 #include "Object/EffectCatalog.h"
 #include "Unit/UnitAnimationTrigger.h"
 #include "platform/Animator.h"
-#include "platform/AnimatorController.h"
-#include "platform/Physics2D.h"
+#include "platform/AnimationGraph.h"
+#include "platform/Physics.h"
 #include "platform/Tilemap.h"
 #include "support/UnitFixture.h"
 
@@ -51,9 +51,9 @@ protected:
         cf::Animator* animator = nullptr;
         {
             cf::WiringScope wiring;
-            animator = body->gameObject()->AddComponent<cf::Animator>();
-            animator->SetController(cf::AnimatorController::Get(controller, variant));
-            body->gameObject()->AddComponent<UnitAnimationTrigger>();
+            animator = body->sceneObject()->AddComponent<cf::Animator>();
+            animator->SetController(cf::AnimationGraph::Get(controller, variant));
+            body->sceneObject()->AddComponent<UnitAnimationTrigger>();
         }
         EXPECT_TRUE(animator->controller()) << controller;
         return animator;
@@ -72,35 +72,35 @@ protected:
     cf::Tilemap* AddObstacleLayer(TilemapManager* tilemap, int index) {
         while (static_cast<int>(tilemap->UnreachableTilemap.size()) <= index)
             tilemap->UnreachableTilemap.emplace_back();
-        cf::GameObject* grid = cf::GameObject::Find("Grid");
-        cf::GameObject* layer = cf::GameObject::Create("Obstacle" + std::to_string(index));
+        cf::SceneObject* grid = cf::SceneObject::Find("Grid");
+        cf::SceneObject* layer = cf::SceneObject::Create("Obstacle" + std::to_string(index));
         if (grid) layer->transform().SetParent(&grid->transform(), false);
         auto* map = layer->AddComponent<cf::Tilemap>();
         tilemap->UnreachableTilemap[static_cast<size_t>(index)] = map;
         return map;
     }
-    static void Block(cf::Tilemap* layer, std::initializer_list<cf::Vector3Int> cells,
+    static void Block(cf::Tilemap* layer, std::initializer_list<cf::IntVec3> cells,
                       const char* tile = "tiles/cliff") {
         cf::TilePtr t = cf::MakeTile(tile);
-        for (cf::Vector3Int c : cells) layer->SetTile(c, t);
+        for (cf::IntVec3 c : cells) layer->SetTile(c, t);
     }
 
     static int Health(const Unit* u) { return u->stats()->CurrentHealth; }
-    static int PooledCopies(const cf::PrefabPtr& p) {
+    static int PooledCopies(const cf::RecipePtr& p) {
         return static_cast<int>(GameObjectPool::Get()->QueuedCount(p->name()));
     }
-    static int ActiveCopies(const cf::PrefabPtr& p) {
+    static int ActiveCopies(const cf::RecipePtr& p) {
         int n = 0;
-        for (cf::GameObject* g : cf::Engine::Get().objects())
-            if (g && g->IsAlive() && !g->IsPendingDestroy() && g->activeInHierarchy() &&
+        for (cf::SceneObject* g : cf::Engine::Get().objects())
+            if (g && g->IsAlive() && !g->IsPendingDestroy() && g->activeInTree() &&
                 g->name() == p->name() + "(Clone)")
                 ++n;
         return n;
     }
-    static std::vector<cf::GameObject*> Active(const std::string& name) {
-        std::vector<cf::GameObject*> out;
-        for (cf::GameObject* g : cf::Engine::Get().objects())
-            if (g && g->IsAlive() && !g->IsPendingDestroy() && g->activeInHierarchy() &&
+    static std::vector<cf::SceneObject*> Active(const std::string& name) {
+        std::vector<cf::SceneObject*> out;
+        for (cf::SceneObject* g : cf::Engine::Get().objects())
+            if (g && g->IsAlive() && !g->IsPendingDestroy() && g->activeInTree() &&
                 g->name() == name)
                 out.push_back(g);
         return out;

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
-PathFindingOracle::PathFindingOracle(cf::BoundsInt cellBounds, cf::Vector3 cellSize,
-                                     std::function<bool(cf::Vector3Int)> canWalkAtTile)
+PathFindingOracle::PathFindingOracle(cf::CellBounds cellBounds, cf::Vector3 cellSize,
+                                     std::function<bool(cf::IntVec3)> canWalkAtTile)
     : m_CanWalkAtTile(std::move(canWalkAtTile)),
       m_Width(std::max(cellBounds.size.x, 0)),
       m_Height(std::max(cellBounds.size.y, 0)),
@@ -15,10 +15,10 @@ PathFindingOracle::PathFindingOracle(cf::BoundsInt cellBounds, cf::Vector3 cellS
     InitiaizeGrid(m_GridOffset);
 }
 
-void PathFindingOracle::InitiaizeGrid(cf::Vector3Int offset) {
+void PathFindingOracle::InitiaizeGrid(cf::IntVec3 offset) {
     for (int c = 0; c < m_Width; ++c) {
         for (int r = 0; r < m_Height; ++r) {
-            const cf::Vector3Int cell{offset.x + c, offset.y + r, 0};
+            const cf::IntVec3 cell{offset.x + c, offset.y + r, 0};
             m_Grid[static_cast<std::size_t>(c)].emplace_back(cell, m_CellSize,
                                                              m_CanWalkAtTile(cell));
         }
@@ -26,7 +26,7 @@ void PathFindingOracle::InitiaizeGrid(cf::Vector3Int offset) {
 }
 
 Node* PathFindingOracle::FindNode(cf::Vector3 position) {
-    const cf::Vector3Int cell = cf::Vector3Int::FloorToCell(position);
+    const cf::IntVec3 cell = cf::IntVec3::FloorToCell(position);
     const int column = cell.x - m_GridOffset.x;
     const int row = cell.y - m_GridOffset.y;
     if (column < 0 || column >= m_Width || row < 0 || row >= m_Height) return nullptr;
@@ -112,14 +112,14 @@ bool PathFindingOracle::InOpenList(Node* node) const {
     return std::find(OpenList.begin(), OpenList.end(), node) != OpenList.end();
 }
 
-void PathFindingOracle::UpdateNodesInArea(cf::Vector3Int start, int width, int height) {
+void PathFindingOracle::UpdateNodesInArea(cf::IntVec3 start, int width, int height) {
     for (int i = 0; i < width; ++i) {
         for (int j = 0; j < height; ++j) {
             const int column = start.x + i - m_GridOffset.x;
             const int row = start.y + j - m_GridOffset.y;
             if (column < 0 || column >= m_Width || row < 0 || row >= m_Height) continue;
             Node& node = m_Grid[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
-            node.IsWalkable = m_CanWalkAtTile(cf::Vector3Int{node.ButtomX, node.ButtomY, 0});
+            node.IsWalkable = m_CanWalkAtTile(cf::IntVec3{node.ButtomX, node.ButtomY, 0});
         }
     }
 }
@@ -127,7 +127,7 @@ void PathFindingOracle::UpdateNodesInArea(cf::Vector3Int start, int width, int h
 void PathFindingOracle::UpdateNodesOverMap() {
     for (auto& column : m_Grid) {
         for (Node& node : column) {
-            node.IsWalkable = m_CanWalkAtTile(cf::Vector3Int{node.ButtomX, node.ButtomY, 0});
+            node.IsWalkable = m_CanWalkAtTile(cf::IntVec3{node.ButtomX, node.ButtomY, 0});
         }
     }
 }

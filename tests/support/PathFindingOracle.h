@@ -13,8 +13,8 @@
 
 class PathFindingOracle {
 public:
-    PathFindingOracle(cf::BoundsInt cellBounds, cf::Vector3 cellSize,
-                      std::function<bool(cf::Vector3Int)> canWalkAtTile);
+    PathFindingOracle(cf::CellBounds cellBounds, cf::Vector3 cellSize,
+                      std::function<bool(cf::IntVec3)> canWalkAtTile);
     PathFindingOracle(const PathFindingOracle&) = delete;
     PathFindingOracle& operator=(const PathFindingOracle&) = delete;
 
@@ -24,7 +24,7 @@ public:
     Node* FindNode(cf::Vector3 position);
     std::vector<Node*> FindPath(cf::Vector3 start, cf::Vector3 end);
     bool CanReachDestination(cf::Vector3 start, cf::Vector3 end);
-    void UpdateNodesInArea(cf::Vector3Int start, int width, int height);
+    void UpdateNodesInArea(cf::IntVec3 start, int width, int height);
     void UpdateNodesOverMap();
 
     // Nodes moved into the closed set by the last search.
@@ -35,7 +35,7 @@ public:
     int CloseListCount() const { return static_cast<int>(CloseList.size()); }
 
 private:
-    void InitiaizeGrid(cf::Vector3Int offset);
+    void InitiaizeGrid(cf::IntVec3 offset);
     void ResetNode();
     Node* FindLowestFCostNode();
     void CloseCurrent(Node* current);
@@ -46,10 +46,10 @@ private:
     bool InOpenList(Node* node) const;
 
     std::vector<std::vector<Node>> m_Grid;
-    std::function<bool(cf::Vector3Int)> m_CanWalkAtTile;
+    std::function<bool(cf::IntVec3)> m_CanWalkAtTile;
     int m_Width = 0;
     int m_Height = 0;
-    cf::Vector3Int m_GridOffset;
+    cf::IntVec3 m_GridOffset;
     cf::Vector3 m_CellSize;
     std::vector<Node*> OpenList;
     std::unordered_set<Node*> CloseList;

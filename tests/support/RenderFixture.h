@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/Camera.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/RenderSystem.h"
 #include "platform/Sprite.h"
 #include "platform/SpriteRenderer.h"
@@ -44,7 +44,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         render = cf::RenderSystem::Install({});
-        auto* camObj = cf::GameObject::Create("Main Camera");
+        auto* camObj = cf::SceneObject::Create("Main Camera");
         camObj->SetTag("MainCamera");
         camera = camObj->AddComponent<cf::Camera>();
         camera->orthographicSize = 5;
@@ -66,7 +66,7 @@ protected:
     }
     static cf::SpriteRenderer* Place(cf::SpritePtr sprite, cf::Vector3 at,
                                      const char* name = "Sprite") {
-        auto* obj = cf::GameObject::Create(name);
+        auto* obj = cf::SceneObject::Create(name);
         obj->transform().SetPosition(at);
         auto* sr = obj->AddComponent<cf::SpriteRenderer>();
         sr->sprite = std::move(sprite);

@@ -33,11 +33,11 @@
 #include "platform/Audio.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
-#include "platform/CapsuleCollider2D.h"
+#include "platform/CapsuleCollider.h"
 #include "platform/Files.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Grid.h"
-#include "platform/LayerMask.h"
+#include "platform/PhysicsLayers.h"
 #include "platform/Random.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Tile.h"
@@ -65,7 +65,7 @@ protected:
         EngineTest::SetUp();
         UnitCatalog::Clear();
         DamageFontUI::SortingOrder = 0;
-        cf::GameObject* g = cf::GameObject::Create(GameManager::kClassName);
+        cf::SceneObject* g = cf::SceneObject::Create(GameManager::kClassName);
         g->SetTag(GameManager::kClassName);
         manager = g->AddComponent<GameManager>();
         manager->damageFont = UnitCatalog::DamageFontTemplate();
@@ -78,11 +78,11 @@ protected:
 
     // Every effect index as a silent 0.1 s source, so plays are recorded.
     static void MakeAudio() {
-        cf::GameObject* obj = cf::GameObject::Create(AudioManager::kClassName);
+        cf::SceneObject* obj = cf::SceneObject::Create(AudioManager::kClassName);
         obj->SetTag(AudioManager::kClassName);
         auto* audio = obj->AddComponent<AudioManager>();
         for (int i = 0; i < 56; ++i) {
-            cf::GameObject* child = cf::GameObject::Create("SFX " + std::to_string(i));
+            cf::SceneObject* child = cf::SceneObject::Create("SFX " + std::to_string(i));
             child->transform().SetParent(&obj->transform(), false);
             auto* source = child->AddComponent<cf::AudioSource>();
             source->clip = cf::AudioClip::FromSamples("sfx" + std::to_string(i),
@@ -100,9 +100,9 @@ protected:
     template <class T = HumanoidUnit>
     T* MakeUnit(const std::string& tag, cf::Vector2 at, const UnitNumbers& numbers = {}) {
         cf::WiringScope wiring;
-        cf::GameObject* g = cf::GameObject::Create(tag + std::to_string(++m_count));
+        cf::SceneObject* g = cf::SceneObject::Create(tag + std::to_string(++m_count));
         g->SetTag(tag);
-        g->SetLayer(cf::LayerMask::NameToLayer("Unit"));
+        g->SetLayer(cf::PhysicsLayers::Index("Unit"));
         g->transform().SetPosition({at.x, at.y, 0});
         T* unit = g->AddComponent<T>();
         auto* stats = g->AddComponent<UnitStats>();
@@ -113,25 +113,25 @@ protected:
         stats->DamageReduction = Stats(numbers.reduction);
         stats->ExpList = numbers.exp;
         stats->damageType = numbers.type;
-        stats->LevelUpPrefab = std::make_shared<cf::Prefab>("LevelUp", [](cf::GameObject&) {});
+        stats->LevelUpPrefab = std::make_shared<cf::Recipe>("LevelUp", [](cf::SceneObject&) {});
         g->AddComponent<VFX>()->BloodEffect =
-            std::make_shared<cf::Prefab>("Blood", [](cf::GameObject&) {});
-        auto* capsule = g->AddComponent<cf::CapsuleCollider2D>();
+            std::make_shared<cf::Recipe>("Blood", [](cf::SceneObject&) {});
+        auto* capsule = g->AddComponent<cf::CapsuleCollider>();
         capsule->SetSize({0.6f, 0.9f});
         capsule->SetOffset({0.f, 0.45f});
         if (numbers.walker) g->AddComponent<AI>()->moveSpeed = numbers.speed;
 
-        cf::GameObject* body = cf::GameObject::Create("Sprite");
+        cf::SceneObject* body = cf::SceneObject::Create("Sprite");
         body->transform().SetParent(&g->transform(), false);
         body->AddComponent<cf::SpriteRenderer>();
-        cf::GameObject* bar = cf::GameObject::Create("HealthBar");
+        cf::SceneObject* bar = cf::SceneObject::Create("HealthBar");
         bar->transform().SetParent(&g->transform(), false);
         bar->transform().SetLocalPosition({0.f, 1.2f, 0.f});
         bar->AddComponent<WorldSlider>();
         bar->AddComponent<HealthBarUI>();
-        cf::GameObject* badge = cf::GameObject::Create("LevelBadge");
+        cf::SceneObject* badge = cf::SceneObject::Create("LevelBadge");
         badge->transform().SetParent(&g->transform(), false);
-        cf::GameObject* level = cf::GameObject::Create("Level");
+        cf::SceneObject* level = cf::SceneObject::Create("Level");
         level->transform().SetParent(&badge->transform(), false);
         level->AddComponent<cf::WorldText>()->text = "1";
 
@@ -179,9 +179,9 @@ protected:
 
     // The 10 x 10 map, every cell walkable; the manager starts (and builds its grid) next frame.
     TilemapManager* MakeMap(int width = 10, int height = 10) {
-        cf::GameObject* grid = cf::GameObject::Create("Grid");
+        cf::SceneObject* grid = cf::SceneObject::Create("Grid");
         grid->AddComponent<cf::Grid>();
-        cf::GameObject* layer = cf::GameObject::Create("Ground");
+        cf::SceneObject* layer = cf::SceneObject::Create("Ground");
         layer->transform().SetParent(&grid->transform(), false);
         auto* ground = layer->AddComponent<cf::Tilemap>();
         cf::TilePtr grass = cf::MakeTile("tiles/grass");
@@ -210,7 +210,7 @@ protected:
 
     static int CountObjects(const std::string& name) {
         int n = 0;
-        for (cf::GameObject* g : cf::Engine::Get().objects())
+        for (cf::SceneObject* g : cf::Engine::Get().objects())
             if (g && !g->IsPendingDestroy() && g->IsAlive() && g->name() == name) ++n;
         return n;
     }

@@ -1,15 +1,15 @@
-#include "platform/BoxCollider2D.h"
+#include "platform/BoxCollider.h"
 
 #include <cmath>
 
 namespace cf {
 
-void BoxCollider2D::SetSize(Vector2 value) {
+void BoxCollider::SetSize(Vector2 value) {
     m_size = {std::fabs(value.x), std::fabs(value.y)};
     ShapeChanged();
 }
 
-ColliderShape BoxCollider2D::ShapeIn(const WorldFrame& frame) const {
+ColliderShape BoxCollider::ShapeIn(const WorldFrame& frame) const {
     ColliderShape s;
     s.kind = ColliderShape::Kind::Box;
     s.a = frame.Apply(offset());

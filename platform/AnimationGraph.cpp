@@ -1,4 +1,4 @@
-#include "platform/AnimatorController.h"
+#include "platform/AnimationGraph.h"
 
 #include <algorithm>
 #include <climits>
@@ -66,21 +66,21 @@ AnimatorCondition ParseCondition(const json& c, const std::string& key,
     return cond;
 }
 
-std::map<std::pair<std::string, std::string>, AnimatorControllerPtr> g_cache;
+std::map<std::pair<std::string, std::string>, AnimationGraphPtr> g_cache;
 }  // namespace
 
-const AnimatorState* AnimatorController::FindState(const std::string& stateName) const {
+const AnimatorState* AnimationGraph::FindState(const std::string& stateName) const {
     for (auto& s : states)
         if (s.name == stateName) return &s;
     return nullptr;
 }
 
-AnimatorControllerPtr AnimatorController::Load(const std::string& name, const std::string& variant,
+AnimationGraphPtr AnimationGraph::Load(const std::string& name, const std::string& variant,
                                                std::string* error) {
-    AnimatorControllerPtr made;
+    AnimationGraphPtr made;
     auto read = [&](const json& j) {
         if (!j.is_object()) Fail("(file)", "not a JSON object");
-        auto ctrl = std::make_shared<AnimatorController>();
+        auto ctrl = std::make_shared<AnimationGraph>();
         ctrl->name = name;
         if (!j.contains("atlas") || !j["atlas"].is_string()) Fail("atlas", "missing");
         AtlasPtr atlas = Resources::LoadAtlas(j["atlas"].get<std::string>());
@@ -191,7 +191,7 @@ AnimatorControllerPtr AnimatorController::Load(const std::string& name, const st
     return made;
 }
 
-AnimatorControllerPtr AnimatorController::Get(const std::string& name, const std::string& variant) {
+AnimationGraphPtr AnimationGraph::Get(const std::string& name, const std::string& variant) {
     auto key = std::make_pair(name, variant);
     auto it = g_cache.find(key);
     if (it != g_cache.end()) return it->second;
@@ -202,11 +202,11 @@ AnimatorControllerPtr AnimatorController::Get(const std::string& name, const std
     return ctrl;
 }
 
-void AnimatorController::ClearCache() {
+void AnimationGraph::ClearCache() {
     g_cache.clear();
 }
 
-bool AnimatorController::CheckContent(std::string* error) {
+bool AnimationGraph::CheckContent(std::string* error) {
     namespace fs = std::filesystem;
     std::vector<fs::path> files;
     std::error_code ec;

@@ -9,7 +9,7 @@
 //
 // Triggers: after each fixed step, every pair of colliders on different objects that overlap, at
 // least one of them a trigger, and did not overlap after the previous step, is reported once:
-// OnTriggerEnter2D(other) on every component of each of the two objects (lower creation order
+// OnAreaEnter(other) on every component of each of the two objects (lower creation order
 // first). A pair that separates, or whose collider leaves the world, reports again when it
 // meets anew.
 //
@@ -22,32 +22,32 @@
 #include <vector>
 
 #include "platform/EngineSystem.h"
-#include "platform/LayerMask.h"
+#include "platform/PhysicsLayers.h"
 #include "platform/Math.h"
 
 namespace cf {
 
-class Collider2D;
+class Collider;
 
-class Physics2D final : public EngineSystem {
+class Physics final : public EngineSystem {
 public:
-    Physics2D();
-    ~Physics2D() override;
+    Physics();
+    ~Physics() override;
 
     // The engine's world, made on first use.
-    static Physics2D& Get();
+    static Physics& Get();
 
     // Colliders whose shape overlaps the disc (a radius of 0 tests a point), on a layer of the
     // mask.
-    static std::vector<Collider2D*> OverlapCircleAll(Vector2 point, float radius,
-                                                     int layerMask = LayerMask::kEverything);
+    static std::vector<Collider*> CollidersInCircle(Vector2 point, float radius,
+                                                     int layerMask = PhysicsLayers::kEverything);
     // Colliders whose shape overlaps the box of `size` centred on `point`, turned by `angle`
     // degrees counter-clockwise, on a layer of the mask.
-    static std::vector<Collider2D*> OverlapBoxAll(Vector2 point, Vector2 size, float angle,
-                                                  int layerMask = LayerMask::kEverything);
-    // Whether OverlapBoxAll would find anything; allocates nothing.
-    static bool OverlapBoxAny(Vector2 point, Vector2 size, float angle,
-                              int layerMask = LayerMask::kEverything);
+    static std::vector<Collider*> CollidersInBox(Vector2 point, Vector2 size, float angle,
+                                                  int layerMask = PhysicsLayers::kEverything);
+    // Whether CollidersInBox would find anything; allocates nothing.
+    static bool AnyColliderInBox(Vector2 point, Vector2 size, float angle,
+                              int layerMask = PhysicsLayers::kEverything);
     // Reads every collider's transform now, for a query later in the same frame that must see
     // objects moved since the frame's first query.
     static void SyncTransforms();
@@ -57,11 +57,11 @@ public:
     void FixedStep(float dt) override;
 
 private:
-    friend class Collider2D;
+    friend class Collider;
     struct World;
-    void Register(Collider2D* c);
-    void Unregister(Collider2D* c);
-    void Reshape(Collider2D* c);
+    void Register(Collider* c);
+    void Unregister(Collider* c);
+    void Reshape(Collider* c);
     void SyncIfStale();
     void SyncAll();
     void ReportTriggerContacts();

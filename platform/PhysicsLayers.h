@@ -1,4 +1,4 @@
-// Named physics layers. Every scene object sits on one layer (GameObject::layer(), 0 to 31);
+// Named physics layers. Every scene object sits on one layer (SceneObject::layer(), 0 to 31);
 // physics queries take a mask with one bit per layer. The names are the game's, listed in its
 // project settings (ProjectSettings.h): a layer's number is its place in that list.
 #pragma once
@@ -9,18 +9,18 @@
 
 namespace cf {
 
-class LayerMask {
+class PhysicsLayers {
 public:
     static constexpr int kLayerCount = 32;
     static constexpr int kEverything = ~0;
     static constexpr int kNothing = 0;
 
     // -1 when no layer has this name (names are case-sensitive).
-    static int NameToLayer(std::string_view name);
+    static int Index(std::string_view name);
     // "" for an unnamed or out-of-range layer.
-    static std::string LayerToName(int layer);
+    static std::string Name(int layer);
     // The mask of the named layers; unknown names add nothing.
-    static int GetMask(std::initializer_list<std::string_view> names);
+    static int MaskFor(std::initializer_list<std::string_view> names);
     static constexpr int MaskOf(int layer) {
         return layer >= 0 && layer < kLayerCount ? static_cast<int>(1u << layer) : 0;
     }

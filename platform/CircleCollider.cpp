@@ -1,15 +1,15 @@
-#include "platform/CircleCollider2D.h"
+#include "platform/CircleCollider.h"
 
 #include <algorithm>
 
 namespace cf {
 
-void CircleCollider2D::SetRadius(float value) {
+void CircleCollider::SetRadius(float value) {
     m_radius = std::max(0.f, value);
     ShapeChanged();
 }
 
-ColliderShape CircleCollider2D::ShapeIn(const WorldFrame& frame) const {
+ColliderShape CircleCollider::ShapeIn(const WorldFrame& frame) const {
     ColliderShape s;
     s.kind = ColliderShape::Kind::Circle;
     s.a = frame.Apply(offset());

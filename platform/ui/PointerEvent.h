@@ -5,7 +5,7 @@
 
 namespace cf {
 
-struct PointerEventData {
+struct PointerEvent {
     int pointerId = -1;     // -1 the mouse, else the touch's finger id
     Vector2 position;       // screen pixels, bottom-left origin
     Vector2 delta;          // movement since the last event of this press

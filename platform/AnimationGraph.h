@@ -61,7 +61,7 @@ struct AnimatorState {
     float speed = 1.f;
 };
 
-class AnimatorController {
+class AnimationGraph {
 public:
     std::string name;
     std::map<std::string, AnimatorParameterType> parameters;
@@ -73,11 +73,11 @@ public:
 
     // Loads Content/animations/<name>.json with "{side}" set to `variant`. On failure returns null
     // and sets `error` to one line naming the file and the key.
-    static std::shared_ptr<const AnimatorController> Load(const std::string& name,
+    static std::shared_ptr<const AnimationGraph> Load(const std::string& name,
                                                           const std::string& variant,
                                                           std::string* error = nullptr);
     // Cached by (name, variant); failures are logged once.
-    static std::shared_ptr<const AnimatorController> Get(const std::string& name,
+    static std::shared_ptr<const AnimationGraph> Get(const std::string& name,
                                                          const std::string& variant);
     static void ClearCache();
     // The start-up check of the machines that play as they are: every file of
@@ -86,6 +86,6 @@ public:
     static bool CheckContent(std::string* error);
 };
 
-using AnimatorControllerPtr = std::shared_ptr<const AnimatorController>;
+using AnimationGraphPtr = std::shared_ptr<const AnimationGraph>;
 
 }  // namespace cf

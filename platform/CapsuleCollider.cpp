@@ -1,22 +1,22 @@
-#include "platform/CapsuleCollider2D.h"
+#include "platform/CapsuleCollider.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace cf {
 
-void CapsuleCollider2D::SetSize(Vector2 value) {
+void CapsuleCollider::SetSize(Vector2 value) {
     m_size = {std::fabs(value.x), std::fabs(value.y)};
     ShapeChanged();
 }
 
-void CapsuleCollider2D::SetDirection(CapsuleDirection2D value) {
+void CapsuleCollider::SetDirection(CapsuleAxis value) {
     m_direction = value;
     ShapeChanged();
 }
 
-ColliderShape CapsuleCollider2D::ShapeIn(const WorldFrame& frame) const {
-    bool vertical = m_direction == CapsuleDirection2D::Vertical;
+ColliderShape CapsuleCollider::ShapeIn(const WorldFrame& frame) const {
+    bool vertical = m_direction == CapsuleAxis::Vertical;
     Vector2 along = vertical ? frame.ey : frame.ex;
     Vector2 across = vertical ? frame.ex : frame.ey;
     float lengthAlong = (vertical ? m_size.y : m_size.x) * along.magnitude();

@@ -6,7 +6,7 @@
 
 namespace cf {
 
-class PlayerPrefs {
+class StoredSettings {
 public:
     static int GetInt(const std::string& key, int defaultValue = 0);
     static void SetInt(const std::string& key, int value);

@@ -1,4 +1,4 @@
-#include "platform/PlayerPrefs.h"
+#include "platform/StoredSettings.h"
 
 #include <map>
 #include <nlohmann/json.hpp>
@@ -16,11 +16,11 @@ void EnsureLoaded() {
     if (g_loaded) return;
     g_loaded = true;
     g_values.clear();
-    auto text = FileSystem::ReadAllText(PlayerPrefs::FilePath());
+    auto text = FileSystem::ReadAllText(StoredSettings::FilePath());
     if (!text) return;
     auto j = nlohmann::json::parse(*text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
-        Debug::LogWarning("settings file unreadable, using defaults: " + PlayerPrefs::FilePath());
+        Debug::LogWarning("settings file unreadable, using defaults: " + StoredSettings::FilePath());
         return;
     }
     for (auto& [k, v] : j.items())
@@ -28,37 +28,37 @@ void EnsureLoaded() {
 }
 }  // namespace
 
-std::string PlayerPrefs::FilePath() {
+std::string StoredSettings::FilePath() {
     return FileSystem::Combine(Application::persistentDataPath(), "settings.json");
 }
 
-int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
+int StoredSettings::GetInt(const std::string& key, int defaultValue) {
     EnsureLoaded();
     auto it = g_values.find(key);
     return it == g_values.end() ? defaultValue : it->second;
 }
 
-void PlayerPrefs::SetInt(const std::string& key, int value) {
+void StoredSettings::SetInt(const std::string& key, int value) {
     EnsureLoaded();
     g_values[key] = value;
 }
 
-bool PlayerPrefs::HasKey(const std::string& key) {
+bool StoredSettings::HasKey(const std::string& key) {
     EnsureLoaded();
     return g_values.count(key) != 0;
 }
 
-void PlayerPrefs::DeleteKey(const std::string& key) {
+void StoredSettings::DeleteKey(const std::string& key) {
     EnsureLoaded();
     g_values.erase(key);
 }
 
-void PlayerPrefs::DeleteAll() {
+void StoredSettings::DeleteAll() {
     EnsureLoaded();
     g_values.clear();
 }
 
-bool PlayerPrefs::Save() {
+bool StoredSettings::Save() {
     EnsureLoaded();
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : g_values) j[k] = v;
@@ -70,7 +70,7 @@ bool PlayerPrefs::Save() {
     return true;
 }
 
-void PlayerPrefs::Reload() {
+void StoredSettings::Reload() {
     g_loaded = false;
     g_values.clear();
 }

@@ -2,11 +2,11 @@
 // takes the larger of the two scales.
 #pragma once
 
-#include "platform/Collider2D.h"
+#include "platform/Collider.h"
 
 namespace cf {
 
-class CircleCollider2D : public Collider2D {
+class CircleCollider : public Collider {
 public:
     float radius() const { return m_radius; }
     void SetRadius(float value);  // negative values are taken as 0

@@ -1,4 +1,4 @@
-#include "platform/SceneManager.h"
+#include "platform/SceneLoader.h"
 
 #include "platform/Debug.h"
 #include "platform/Engine.h"
@@ -11,42 +11,42 @@ SceneState& S() {
 }
 const SceneDefinition* FindDef(int index) {
     for (auto& d : S().definitions)
-        if (d.buildIndex == index) return &d;
+        if (d.buildPosition == index) return &d;
     return nullptr;
 }
 }  // namespace
 
-void SceneManager::RegisterScene(SceneDefinition def) {
+void SceneLoader::RegisterScene(SceneDefinition def) {
     for (auto& d : S().definitions)
-        if (d.buildIndex == def.buildIndex) {
+        if (d.buildPosition == def.buildPosition) {
             d = std::move(def);
             return;
         }
     S().definitions.push_back(std::move(def));
 }
 
-int SceneManager::sceneCountInBuildSettings() {
+int SceneLoader::sceneCount() {
     return static_cast<int>(S().definitions.size());
 }
-Scene SceneManager::GetActiveScene() {
+Scene SceneLoader::ActiveScene() {
     return S().active;
 }
 
-int SceneManager::IndexOf(const std::string& name) {
+int SceneLoader::IndexOf(const std::string& name) {
     for (auto& d : S().definitions)
-        if (d.name == name) return d.buildIndex;
+        if (d.name == name) return d.buildPosition;
     return -1;
 }
 
-void SceneManager::LoadScene(int buildIndex) {
-    if (!FindDef(buildIndex)) {
-        Debug::LogError("no scene at build position " + std::to_string(buildIndex));
+void SceneLoader::LoadScene(int buildPosition) {
+    if (!FindDef(buildPosition)) {
+        Debug::LogError("no scene at build position " + std::to_string(buildPosition));
         return;
     }
-    S().pendingIndex = buildIndex;
+    S().pendingIndex = buildPosition;
 }
 
-void SceneManager::LoadScene(const std::string& name) {
+void SceneLoader::LoadScene(const std::string& name) {
     int i = IndexOf(name);
     if (i < 0) {
         Debug::LogError("no scene named " + name);
@@ -55,11 +55,11 @@ void SceneManager::LoadScene(const std::string& name) {
     LoadScene(i);
 }
 
-std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
-    auto op = std::make_shared<AsyncOperation>();
-    op->m_buildIndex = buildIndex;
-    if (!FindDef(buildIndex)) {
-        Debug::LogError("no scene at build position " + std::to_string(buildIndex));
+std::shared_ptr<SceneLoadHandle> SceneLoader::LoadSceneInBackground(int buildPosition) {
+    auto op = std::make_shared<SceneLoadHandle>();
+    op->m_buildPosition = buildPosition;
+    if (!FindDef(buildPosition)) {
+        Debug::LogError("no scene at build position " + std::to_string(buildPosition));
         op->m_done = true;
         return op;
     }
@@ -67,25 +67,25 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
     return op;
 }
 
-std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
-    return LoadSceneAsync(IndexOf(name));
+std::shared_ptr<SceneLoadHandle> SceneLoader::LoadSceneInBackground(const std::string& name) {
+    return LoadSceneInBackground(IndexOf(name));
 }
 
-void SceneManager::LoadSceneImmediate(int buildIndex) {
-    if (!FindDef(buildIndex)) {
-        Debug::LogError("no scene at build position " + std::to_string(buildIndex));
+void SceneLoader::LoadSceneImmediate(int buildPosition) {
+    if (!FindDef(buildPosition)) {
+        Debug::LogError("no scene at build position " + std::to_string(buildPosition));
         return;
     }
-    S().Activate(buildIndex);
+    S().Activate(buildPosition);
 }
 
-int SceneManager::AddSceneLoaded(std::function<void(Scene)> listener) {
+int SceneLoader::AddSceneLoaded(std::function<void(Scene)> listener) {
     int id = S().nextListenerId++;
     S().loadedListeners.emplace_back(id, std::move(listener));
     return id;
 }
 
-void SceneManager::RemoveSceneLoaded(int id) {
+void SceneLoader::RemoveSceneLoaded(int id) {
     auto& l = S().loadedListeners;
     for (auto it = l.begin(); it != l.end(); ++it)
         if (it->first == id) {
@@ -94,12 +94,12 @@ void SceneManager::RemoveSceneLoaded(int id) {
         }
 }
 
-void SceneState::Activate(int buildIndex) {
-    const SceneDefinition* def = FindDef(buildIndex);
+void SceneState::Activate(int buildPosition) {
+    const SceneDefinition* def = FindDef(buildPosition);
     if (!def) return;
     Engine& eng = Engine::Get();
     eng.DestroyImmediateAll(active.handle);
-    active = Scene{def->buildIndex, def->name, nextHandle++};
+    active = Scene{def->buildPosition, def->name, nextHandle++};
     auto build = def->build;  // the definition list may change while building
     {
         WiringScope wiring;
@@ -111,7 +111,7 @@ void SceneState::Activate(int buildIndex) {
 
 void SceneState::EndOfFrame() {
     if (async && !async->m_done) {
-        const SceneDefinition* def = FindDef(async->m_buildIndex);
+        const SceneDefinition* def = FindDef(async->m_buildPosition);
         size_t total = def ? def->preload.size() : 0;
         if (def && async->m_stepsDone < total) {
             def->preload[async->m_stepsDone++]();
@@ -119,11 +119,11 @@ void SceneState::EndOfFrame() {
         async->m_progress =
             total == 0 ? 0.9f
                        : 0.9f * static_cast<float>(async->m_stepsDone) / static_cast<float>(total);
-        if (async->m_stepsDone >= total && async->allowSceneActivation) {
+        if (async->m_stepsDone >= total && async->mayActivate) {
             auto op = async;
             async.reset();
             pendingIndex = -1;
-            Activate(op->m_buildIndex);
+            Activate(op->m_buildPosition);
             op->m_progress = 1.f;
             op->m_done = true;
             return;

@@ -1,8 +1,8 @@
 // Scene objects: name, tag, physics layer, active flag, ordered children, a transform and the
 // components attached to it.
 //
-// Objects are owned by the engine; create them with GameObject::Create or a Prefab and destroy
-// them with Destroy (takes effect at the end of the frame). Keep Ref<GameObject>, not raw
+// Objects are owned by the engine; create them with SceneObject::Create or a Recipe and destroy
+// them with Destroy (takes effect at the end of the frame). Keep Ref<SceneObject>, not raw
 // pointers, across frames.
 #pragma once
 
@@ -20,15 +20,15 @@
 
 namespace cf {
 
-class GameObject;
+class SceneObject;
 
 // Position, rotation (degrees about x, y, z) and scale relative to the parent. A turn of 180°
 // about y mirrors the object and its children horizontally, which is how sprites flip.
 class Transform {
 public:
-    explicit Transform(GameObject* owner) : m_owner(owner) {}
+    explicit Transform(SceneObject* owner) : m_owner(owner) {}
 
-    GameObject* gameObject() const { return m_owner; }
+    SceneObject* sceneObject() const { return m_owner; }
 
     Vector3 localPosition() const { return m_localPosition; }
     void SetLocalPosition(Vector3 p) { m_localPosition = p; }
@@ -75,7 +75,7 @@ private:
     static Affine Compose(const Affine& parent, const Affine& local);
     static Affine Inverse(const Affine& m);
 
-    GameObject* m_owner;
+    SceneObject* m_owner;
     Vector3 m_localPosition{};
     Vector3 m_localEuler{};
     Vector3 m_localScale{1, 1, 1};
@@ -85,28 +85,28 @@ private:
     mutable bool m_linearStale = true;
 };
 
-class GameObject final : public Object {
+class SceneObject final : public Object {
 public:
     // Creates an active root object in the active scene.
-    static GameObject* Create(const std::string& name = "GameObject");
+    static SceneObject* Create(const std::string& name = "SceneObject");
 
     const std::string& name() const { return m_name; }
     void SetName(const std::string& n);
     const std::string& tag() const { return m_tag; }
     void SetTag(const std::string& t);
-    bool CompareTag(const std::string& t) const { return m_tag == t; }
+    bool HasTag(const std::string& t) const { return m_tag == t; }
     int layer() const { return m_layer; }
     void SetLayer(int l) { m_layer = l; }
 
-    bool activeSelf() const { return m_activeSelf; }
-    bool activeInHierarchy() const { return m_activeInHierarchy; }
-    // Runs OnDisable/OnEnable (and a first Awake) on the components whose state changes.
+    bool activeFlag() const { return m_activeFlag; }
+    bool activeInTree() const { return m_activeInTree; }
+    // Runs OnDisable/OnEnable (and a first OnCreate) on the components whose state changes.
     void SetActive(bool value);
 
     Transform& transform() { return m_transform; }
     const Transform& transform() const { return m_transform; }
-    GameObject* parent() const { return m_parent; }
-    const std::vector<GameObject*>& children() const { return m_children; }
+    SceneObject* parent() const { return m_parent; }
+    const std::vector<SceneObject*>& children() const { return m_children; }
 
     // The scene this object belongs to (a root follows its scene; -1 is the kept-across-loads one).
     int sceneHandle() const { return m_scene; }
@@ -118,7 +118,7 @@ public:
         T* raw = c.get();
         // A type that keeps Component's empty frame steps stays out of the frame loops.
         c->m_hasUpdate = !KeepsEmptyUpdate<T>();
-        c->m_hasLateUpdate = !KeepsEmptyLateUpdate<T>();
+        c->m_hasAfterUpdate = !KeepsEmptyAfterUpdate<T>();
         AttachComponent(std::move(c));
         return raw;
     }
@@ -149,23 +149,23 @@ public:
     // Searches this object, then its children depth first. Inactive objects are skipped unless
     // includeInactive is set.
     template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const {
-        if (includeInactive || activeInHierarchy())
+    T* FindInChildren(bool includeInactive = false) const {
+        if (includeInactive || activeInTree())
             if (auto* t = GetComponent<T>()) return t;
         for (auto* child : m_children)
-            if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+            if (auto* t = child->FindInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
     template <class T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> FindAllInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
         CollectInChildren<T>(out, includeInactive);
         return out;
     }
     // Searches this object, then its parents.
     template <class T>
-    T* GetComponentInParent() const {
-        for (const GameObject* g = this; g; g = g->m_parent)
+    T* FindInParents() const {
+        for (const SceneObject* g = this; g; g = g->m_parent)
             if (auto* t = g->GetComponent<T>()) return t;
         return nullptr;
     }
@@ -175,18 +175,18 @@ public:
     void SendEvent(const std::string& eventName);
 
     // Active objects only, like the host. Find matches the name exactly.
-    static GameObject* Find(const std::string& name);
-    static GameObject* FindWithTag(const std::string& tag);
-    static std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag);
+    static SceneObject* Find(const std::string& name);
+    static SceneObject* FindByTag(const std::string& tag);
+    static std::vector<SceneObject*> FindSceneObjectsWithTag(const std::string& tag);
 
-    explicit GameObject(std::string name);
-    ~GameObject() override;
+    explicit SceneObject(std::string name);
+    ~SceneObject() override;
 
 private:
     friend class Engine;
     friend class Transform;
     friend class Component;
-    friend void DontDestroyOnLoad(GameObject* obj);
+    friend void KeepAcrossScenes(SceneObject* obj);
     void AttachComponent(std::unique_ptr<Component> c);
     // True when no class from Component down to T declares the step: then &T::Update names
     // Component's own (reachable here as a friend of Component). An override, at any access,
@@ -198,17 +198,17 @@ private:
         };
     }
     template <class T>
-    static constexpr bool KeepsEmptyLateUpdate() {
+    static constexpr bool KeepsEmptyAfterUpdate() {
         return requires {
-            requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+            requires std::is_same_v<decltype(&T::AfterUpdate), void (Component::*)()>;
         };
     }
     void ForgetLookups() const { m_lookups = {}; }
-    // Sets activeInHierarchy from the own flag and the parent, down the subtree.
+    // Sets activeInTree from the own flag and the parent, down the subtree.
     void RefreshActiveInHierarchy();
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
-        if (!includeInactive && !activeInHierarchy()) return;
+        if (!includeInactive && !activeInTree()) return;
         for (auto* t : GetComponents<T>()) out.push_back(t);
         for (auto* child : m_children) child->CollectInChildren<T>(out, includeInactive);
     }
@@ -221,29 +221,29 @@ private:
     std::string m_name;
     std::string m_tag = "Untagged";
     int m_layer = 0;
-    bool m_activeSelf = true;
-    bool m_activeInHierarchy = true;
+    bool m_activeFlag = true;
+    bool m_activeInTree = true;
     mutable uint8_t m_nextLookup = 0;
     mutable std::array<Lookup, 4> m_lookups{};
     size_t m_orderIndex = static_cast<size_t>(-1);  // place in the engine's creation-order lists
     bool m_pendingDestroy = false;
     bool m_destroying = false;  // taken by a destroy in progress (its hooks may be running)
     int m_scene = 0;
-    GameObject* m_parent = nullptr;
-    std::vector<GameObject*> m_children;
+    SceneObject* m_parent = nullptr;
+    std::vector<SceneObject*> m_children;
     std::vector<std::unique_ptr<Component>> m_components;
     Transform m_transform{this};
 };
 
 template <class T>
 T* Component::GetComponent() const {
-    return m_gameObject ? m_gameObject->GetComponent<T>() : nullptr;
+    return m_sceneObject ? m_sceneObject->GetComponent<T>() : nullptr;
 }
 
 // Destroys at the end of this frame, or after `delay` seconds of game time. Destroying a
 // component removes only it; destroying an object removes its children too.
-void Destroy(GameObject* obj, float delay = 0.f);
+void Destroy(SceneObject* obj, float delay = 0.f);
 void Destroy(Component* c);
-void DontDestroyOnLoad(GameObject* obj);
+void KeepAcrossScenes(SceneObject* obj);
 
 }  // namespace cf

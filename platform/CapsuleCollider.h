@@ -3,24 +3,24 @@
 // the box is no longer along the direction than across it, the capsule is a disc.
 #pragma once
 
-#include "platform/Collider2D.h"
+#include "platform/Collider.h"
 
 namespace cf {
 
-enum class CapsuleDirection2D { Vertical, Horizontal };
+enum class CapsuleAxis { Vertical, Horizontal };
 
-class CapsuleCollider2D : public Collider2D {
+class CapsuleCollider : public Collider {
 public:
     Vector2 size() const { return m_size; }
     void SetSize(Vector2 value);  // negative extents are taken as their magnitude
-    CapsuleDirection2D direction() const { return m_direction; }
-    void SetDirection(CapsuleDirection2D value);
+    CapsuleAxis direction() const { return m_direction; }
+    void SetDirection(CapsuleAxis value);
 
     ColliderShape ShapeIn(const WorldFrame& frame) const override;
 
 private:
     Vector2 m_size{0.5f, 1.f};
-    CapsuleDirection2D m_direction = CapsuleDirection2D::Vertical;
+    CapsuleAxis m_direction = CapsuleAxis::Vertical;
 };
 
 }  // namespace cf

@@ -1,4 +1,4 @@
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,42 +7,42 @@
 
 namespace cf {
 
-GameObject::GameObject(std::string name) : m_name(std::move(name)) {}
-GameObject::~GameObject() = default;
+SceneObject::SceneObject(std::string name) : m_name(std::move(name)) {}
+SceneObject::~SceneObject() = default;
 
-GameObject* GameObject::Create(const std::string& name) {
+SceneObject* SceneObject::Create(const std::string& name) {
     return Engine::Get().CreateObject(name);
 }
 
-void GameObject::SetName(const std::string& n) {
+void SceneObject::SetName(const std::string& n) {
     if (n == m_name) return;
     Engine::Get().Reindex(this, m_name, n, false);
     m_name = n;
 }
 
-void GameObject::SetTag(const std::string& t) {
+void SceneObject::SetTag(const std::string& t) {
     if (t == m_tag) return;
     Engine::Get().Reindex(this, m_tag, t, true);
     m_tag = t;
 }
 
-void GameObject::RefreshActiveInHierarchy() {
-    bool now = m_activeSelf && (!m_parent || m_parent->m_activeInHierarchy);
-    if (now == m_activeInHierarchy) return;  // then every child is right already
-    m_activeInHierarchy = now;
+void SceneObject::RefreshActiveInHierarchy() {
+    bool now = m_activeFlag && (!m_parent || m_parent->m_activeInTree);
+    if (now == m_activeInTree) return;  // then every child is right already
+    m_activeInTree = now;
     for (auto* c : m_children) c->RefreshActiveInHierarchy();
 }
 
-void GameObject::SetActive(bool value) {
-    if (m_activeSelf == value) return;
-    bool was = activeInHierarchy();
-    m_activeSelf = value;
+void SceneObject::SetActive(bool value) {
+    if (m_activeFlag == value) return;
+    bool was = activeInTree();
+    m_activeFlag = value;
     RefreshActiveInHierarchy();
     Engine::Get().ActivationChanged(this, was);
 }
 
-void GameObject::AttachComponent(std::unique_ptr<Component> c) {
-    c->m_gameObject = this;
+void SceneObject::AttachComponent(std::unique_ptr<Component> c) {
+    c->m_sceneObject = this;
     c->m_transform = &m_transform;
     Component* raw = c.get();
     if (m_components.empty()) m_components.reserve(4);  // most objects get a few at once
@@ -51,7 +51,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Engine::Get().OnComponentAttached(raw);
 }
 
-void GameObject::SendEvent(const std::string& eventName) {
+void SceneObject::SendEvent(const std::string& eventName) {
     // Usually one component binds a given event: then nothing needs watching across the call.
     Component* only = nullptr;
     size_t handlers = 0;
@@ -73,29 +73,29 @@ void GameObject::SendEvent(const std::string& eventName) {
         if (Component* c = r.get()) c->InvokeEvent(eventName);
 }
 
-GameObject* GameObject::Find(const std::string& name) {
+SceneObject* SceneObject::Find(const std::string& name) {
     return Engine::Get().FindFirst(name, false);
 }
 
-GameObject* GameObject::FindWithTag(const std::string& tag) {
+SceneObject* SceneObject::FindByTag(const std::string& tag) {
     return Engine::Get().FindFirst(tag, true);
 }
 
-std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& tag) {
+std::vector<SceneObject*> SceneObject::FindSceneObjectsWithTag(const std::string& tag) {
     return Engine::Get().FindAll(tag, true);
 }
 
-void Destroy(GameObject* obj, float delay) {
+void Destroy(SceneObject* obj, float delay) {
     Engine::Get().RequestDestroy(obj, delay);
 }
 void Destroy(Component* c) {
     Engine::Get().RequestDestroy(c);
 }
 
-void DontDestroyOnLoad(GameObject* obj) {
+void KeepAcrossScenes(SceneObject* obj) {
     if (!obj) return;
     // Only a root can be kept; the host keeps the whole hierarchy of the root.
-    GameObject* root = obj;
+    SceneObject* root = obj;
     while (root->parent()) root = root->parent();
     root->m_scene = -1;
 }
@@ -104,7 +104,7 @@ void DontDestroyOnLoad(GameObject* obj) {
 
 void Transform::RefreshLinear() const {
     m_linearStale = false;
-    float rz = m_localEuler.z * Mathf::Deg2Rad;
+    float rz = m_localEuler.z * MathUtil::Deg2Rad;
     float cz = std::cos(rz), sz = std::sin(rz);
     // Only turns of 180° about y (mirror) are meaningful in 2D; anything near 180 counts.
     float ry = std::fmod(std::fabs(m_localEuler.y), 360.f);
@@ -159,7 +159,7 @@ Transform::Affine Transform::Inverse(const Affine& m) {
 
 Transform::Affine Transform::WorldMatrix() const {
     Affine m = LocalMatrix();
-    for (GameObject* p = m_owner->m_parent; p; p = p->m_parent)
+    for (SceneObject* p = m_owner->m_parent; p; p = p->m_parent)
         m = Compose(p->m_transform.LocalMatrix(), m);
     return m;
 }
@@ -187,7 +187,7 @@ Vector3 Transform::eulerAngles() const {
     // Undo the mirror to read the turn.
     float a = mirror ? -m.a : m.a;
     float b = m.b;
-    float z = std::atan2(b, a) * Mathf::Rad2Deg;
+    float z = std::atan2(b, a) * MathUtil::Rad2Deg;
     if (z < 0) z += 360.f;
     if (z >= 359.9995f) z = 0;
     return {0, mirror ? 180.f : 0.f, z};
@@ -211,7 +211,7 @@ void Transform::SetEulerAngles(Vector3 e) {
 
 Vector3 Transform::lossyScale() const {
     Vector3 s = m_localScale;
-    for (GameObject* p = m_owner->m_parent; p; p = p->m_parent) {
+    for (SceneObject* p = m_owner->m_parent; p; p = p->m_parent) {
         Vector3 ps = p->m_transform.m_localScale;
         s = {s.x * ps.x, s.y * ps.y, s.z * ps.z};
     }
@@ -230,15 +230,15 @@ Transform* Transform::parent() const {
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
-    GameObject* self = m_owner;
-    GameObject* np = parent ? parent->m_owner : nullptr;
+    SceneObject* self = m_owner;
+    SceneObject* np = parent ? parent->m_owner : nullptr;
     if (np == self->m_parent) return;
-    for (GameObject* g = np; g; g = g->m_parent)
+    for (SceneObject* g = np; g; g = g->m_parent)
         if (g == self) return;  // refuse cycles
-    bool wasActive = self->activeInHierarchy();
+    bool wasActive = self->activeInTree();
     Vector3 wp = position();
     Vector3 we = eulerAngles();
-    if (GameObject* op = self->m_parent) {
+    if (SceneObject* op = self->m_parent) {
         auto& ch = op->m_children;
         ch.erase(std::remove(ch.begin(), ch.end(), self), ch.end());
     }
@@ -251,7 +251,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         // A detached object belongs to the scene it is now placed in.
         self->m_scene = Engine::Get().activeSceneHandle();
     }
-    std::function<void(GameObject*)> setScene = [&](GameObject* g) {
+    std::function<void(SceneObject*)> setScene = [&](SceneObject* g) {
         for (auto* c : g->m_children) {
             c->m_scene = self->m_scene;
             setScene(c);

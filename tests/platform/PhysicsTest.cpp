@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/BoxCollider2D.h"
-#include "platform/CapsuleCollider2D.h"
-#include "platform/CircleCollider2D.h"
-#include "platform/GameObject.h"
-#include "platform/LayerMask.h"
-#include "platform/Physics2D.h"
+#include "platform/BoxCollider.h"
+#include "platform/CapsuleCollider.h"
+#include "platform/CircleCollider.h"
+#include "platform/SceneObject.h"
+#include "platform/PhysicsLayers.h"
+#include "platform/Physics.h"
 #include "platform/Routine.h"
 #include "support/EngineFixture.h"
 
@@ -17,41 +17,41 @@ using namespace cf;
 
 namespace {
 
-GameObject* At(Vector2 p, const std::string& name = "obj") {
-    GameObject* g = GameObject::Create(name);
+SceneObject* At(Vector2 p, const std::string& name = "obj") {
+    SceneObject* g = SceneObject::Create(name);
     g->transform().SetPosition({p.x, p.y, 0});
     return g;
 }
 
-CircleCollider2D* Circle(GameObject* g, float r, Vector2 offset = {}) {
-    auto* c = g->AddComponent<CircleCollider2D>();
+CircleCollider* Circle(SceneObject* g, float r, Vector2 offset = {}) {
+    auto* c = g->AddComponent<CircleCollider>();
     c->SetRadius(r);
     c->SetOffset(offset);
     return c;
 }
 
-BoxCollider2D* Box(GameObject* g, Vector2 size, Vector2 offset = {}) {
-    auto* c = g->AddComponent<BoxCollider2D>();
+BoxCollider* Box(SceneObject* g, Vector2 size, Vector2 offset = {}) {
+    auto* c = g->AddComponent<BoxCollider>();
     c->SetSize(size);
     c->SetOffset(offset);
     return c;
 }
 
-CapsuleCollider2D* Capsule(GameObject* g, Vector2 size, CapsuleDirection2D dir) {
-    auto* c = g->AddComponent<CapsuleCollider2D>();
+CapsuleCollider* Capsule(SceneObject* g, Vector2 size, CapsuleAxis dir) {
+    auto* c = g->AddComponent<CapsuleCollider>();
     c->SetSize(size);
     c->SetDirection(dir);
     return c;
 }
 
-bool FoundByCircle(const Collider2D* c, Vector2 p, float r) {
-    for (auto* f : Physics2D::OverlapCircleAll(p, r))
+bool FoundByCircle(const Collider* c, Vector2 p, float r) {
+    for (auto* f : Physics::CollidersInCircle(p, r))
         if (f == c) return true;
     return false;
 }
 
-bool FoundByBox(const Collider2D* c, Vector2 p, Vector2 size, float angle) {
-    for (auto* f : Physics2D::OverlapBoxAll(p, size, angle))
+bool FoundByBox(const Collider* c, Vector2 p, Vector2 size, float angle) {
+    for (auto* f : Physics::CollidersInBox(p, size, angle))
         if (f == c) return true;
     return false;
 }
@@ -59,9 +59,9 @@ bool FoundByBox(const Collider2D* c, Vector2 p, Vector2 size, float angle) {
 // Records every trigger contact its object receives.
 class ContactLog : public Component {
 public:
-    std::vector<const Collider2D*> others;
-    std::function<void(Collider2D*)> onEnter;
-    void OnTriggerEnter2D(Collider2D* other) override {
+    std::vector<const Collider*> others;
+    std::function<void(Collider*)> onEnter;
+    void OnAreaEnter(Collider* other) override {
         others.push_back(other);
         if (onEnter) onEnter(other);
     }
@@ -69,14 +69,14 @@ public:
 
 }  // namespace
 
-class Physics2DTest : public EngineTest {};
+class PhysicsTest : public EngineTest {};
 
 // Every case has overlapping bounding boxes; only the true shapes decide.
-TEST_F(Physics2DTest, QueriesTestTheTrueShapes) {
+TEST_F(PhysicsTest, QueriesTestTheTrueShapes) {
     struct Case {
         const char* name;
-        std::function<Collider2D*()> make;
-        std::function<bool(const Collider2D*)> query;
+        std::function<Collider*()> make;
+        std::function<bool(const Collider*)> query;
         bool expected;
     };
     std::vector<Case> cases = {
@@ -130,7 +130,7 @@ TEST_F(Physics2DTest, QueriesTestTheTrueShapes) {
          true},
         {"point beside a turned box",
          [] {
-             GameObject* g = At({0, 0});
+             SceneObject* g = At({0, 0});
              g->transform().SetEulerAngles({0, 0, 45});
              return Box(g, {2, 2});
          },
@@ -140,7 +140,7 @@ TEST_F(Physics2DTest, QueriesTestTheTrueShapes) {
          false},
         {"point inside a turned box",
          [] {
-             GameObject* g = At({0, 0});
+             SceneObject* g = At({0, 0});
              g->transform().SetEulerAngles({0, 0, 45});
              return Box(g, {2, 2});
          },
@@ -150,7 +150,7 @@ TEST_F(Physics2DTest, QueriesTestTheTrueShapes) {
          true},
         {"point beside a capsule's rounded end",
          [] {
-             return Capsule(At({0, 0}), {1, 3}, CapsuleDirection2D::Vertical);
+             return Capsule(At({0, 0}), {1, 3}, CapsuleAxis::Vertical);
          },
          [](auto* c) {
              return FoundByCircle(c, {0.45f, 1.45f}, 0);
@@ -158,7 +158,7 @@ TEST_F(Physics2DTest, QueriesTestTheTrueShapes) {
          false},
         {"point inside a capsule's rounded end",
          [] {
-             return Capsule(At({0, 0}), {1, 3}, CapsuleDirection2D::Vertical);
+             return Capsule(At({0, 0}), {1, 3}, CapsuleAxis::Vertical);
          },
          [](auto* c) {
              return FoundByCircle(c, {0.3f, 1.3f}, 0);
@@ -166,7 +166,7 @@ TEST_F(Physics2DTest, QueriesTestTheTrueShapes) {
          true},
         {"point by a capsule's straight side",
          [] {
-             return Capsule(At({0, 0}), {1, 3}, CapsuleDirection2D::Vertical);
+             return Capsule(At({0, 0}), {1, 3}, CapsuleAxis::Vertical);
          },
          [](auto* c) {
              return FoundByCircle(c, {0.45f, 0.9f}, 0);
@@ -174,7 +174,7 @@ TEST_F(Physics2DTest, QueriesTestTheTrueShapes) {
          true},
         {"horizontal capsule, point past its end",
          [] {
-             return Capsule(At({0, 0}), {3, 1}, CapsuleDirection2D::Horizontal);
+             return Capsule(At({0, 0}), {3, 1}, CapsuleAxis::Horizontal);
          },
          [](auto* c) {
              return FoundByCircle(c, {1.45f, 0.45f}, 0);
@@ -182,7 +182,7 @@ TEST_F(Physics2DTest, QueriesTestTheTrueShapes) {
          false},
         {"capsule wider than long is a disc",
          [] {
-             return Capsule(At({0, 0}), {2, 1}, CapsuleDirection2D::Vertical);
+             return Capsule(At({0, 0}), {2, 1}, CapsuleAxis::Vertical);
          },
          [](auto* c) {
              return FoundByCircle(c, {0.45f, 0.3f}, 0);
@@ -222,7 +222,7 @@ TEST_F(Physics2DTest, QueriesTestTheTrueShapes) {
          false},
         {"mirrored object mirrors the offset",
          [] {
-             GameObject* g = At({0, 0});
+             SceneObject* g = At({0, 0});
              g->transform().SetEulerAngles({0, 180, 0});
              return Box(g, {1, 1}, {1, 0});
          },
@@ -232,7 +232,7 @@ TEST_F(Physics2DTest, QueriesTestTheTrueShapes) {
          true},
         {"scaled object scales the box",
          [] {
-             GameObject* g = At({0, 0});
+             SceneObject* g = At({0, 0});
              g->transform().SetLocalScale({3, 1, 1});
              return Box(g, {1, 1});
          },
@@ -242,8 +242,8 @@ TEST_F(Physics2DTest, QueriesTestTheTrueShapes) {
          true},
         {"child follows its parent",
          [] {
-             GameObject* parent = At({5, 5});
-             GameObject* child = GameObject::Create("child");
+             SceneObject* parent = At({5, 5});
+             SceneObject* child = SceneObject::Create("child");
              child->transform().SetParent(&parent->transform(), false);
              child->transform().SetLocalPosition({1, 0, 0});
              return Circle(child, 0.25f);
@@ -255,36 +255,36 @@ TEST_F(Physics2DTest, QueriesTestTheTrueShapes) {
     };
     for (auto& tc : cases) {
         Engine::Reset();
-        Collider2D* c = tc.make();
+        Collider* c = tc.make();
         EXPECT_EQ(tc.query(c), tc.expected) << tc.name;
     }
 }
 
-TEST_F(Physics2DTest, ResultsComeInCreationOrderAndFollowTheLayerMask) {
-    GameObject* far = At({0.3f, 0}, "far");
-    GameObject* near = At({0, 0}, "near");
-    GameObject* mid = At({0.1f, 0}, "mid");
+TEST_F(PhysicsTest, ResultsComeInCreationOrderAndFollowThePhysicsLayers) {
+    SceneObject* far = At({0.3f, 0}, "far");
+    SceneObject* near = At({0, 0}, "near");
+    SceneObject* mid = At({0.1f, 0}, "mid");
     auto* a = Circle(far, 0.5f);
     auto* b = Box(near, {1, 1});
-    auto* c = Capsule(mid, {0.5f, 1}, CapsuleDirection2D::Vertical);
-    near->SetLayer(LayerMask::NameToLayer("Building"));
-    mid->SetLayer(LayerMask::NameToLayer("Tree"));
+    auto* c = Capsule(mid, {0.5f, 1}, CapsuleAxis::Vertical);
+    near->SetLayer(PhysicsLayers::Index("Building"));
+    mid->SetLayer(PhysicsLayers::Index("Tree"));
 
-    EXPECT_EQ(Physics2D::OverlapCircleAll({0, 0}, 1), (std::vector<Collider2D*>{a, b, c}));
-    EXPECT_EQ(Physics2D::OverlapBoxAll({0, 0}, {1, 1}, 0, LayerMask::GetMask({"Building", "Tree"})),
-              (std::vector<Collider2D*>{b, c}));
-    EXPECT_EQ(Physics2D::OverlapCircleAll({0, 0}, 1, LayerMask::GetMask({"Default"})),
-              (std::vector<Collider2D*>{a}));
-    EXPECT_TRUE(Physics2D::OverlapCircleAll({0, 0}, 1, LayerMask::GetMask({"UI"})).empty());
-    EXPECT_TRUE(Physics2D::OverlapBoxAny({0, 0}, {1, 1}, 0, LayerMask::GetMask({"Tree"})));
-    EXPECT_FALSE(Physics2D::OverlapBoxAny({0, 0}, {1, 1}, 0, LayerMask::GetMask({"UI"})));
+    EXPECT_EQ(Physics::CollidersInCircle({0, 0}, 1), (std::vector<Collider*>{a, b, c}));
+    EXPECT_EQ(Physics::CollidersInBox({0, 0}, {1, 1}, 0, PhysicsLayers::MaskFor({"Building", "Tree"})),
+              (std::vector<Collider*>{b, c}));
+    EXPECT_EQ(Physics::CollidersInCircle({0, 0}, 1, PhysicsLayers::MaskFor({"Default"})),
+              (std::vector<Collider*>{a}));
+    EXPECT_TRUE(Physics::CollidersInCircle({0, 0}, 1, PhysicsLayers::MaskFor({"UI"})).empty());
+    EXPECT_TRUE(Physics::AnyColliderInBox({0, 0}, {1, 1}, 0, PhysicsLayers::MaskFor({"Tree"})));
+    EXPECT_FALSE(Physics::AnyColliderInBox({0, 0}, {1, 1}, 0, PhysicsLayers::MaskFor({"UI"})));
     // A layer change is seen at once.
-    far->SetLayer(LayerMask::NameToLayer("Tree"));
-    EXPECT_EQ(Physics2D::OverlapCircleAll({0, 0}, 1, LayerMask::GetMask({"Tree"})),
-              (std::vector<Collider2D*>{a, c}));
+    far->SetLayer(PhysicsLayers::Index("Tree"));
+    EXPECT_EQ(Physics::CollidersInCircle({0, 0}, 1, PhysicsLayers::MaskFor({"Tree"})),
+              (std::vector<Collider*>{a, c}));
 }
 
-TEST_F(Physics2DTest, LayerNamesAndMasks) {
+TEST_F(PhysicsTest, LayerNamesAndMasks) {
     struct Case {
         const char* name;
         int layer;
@@ -292,57 +292,57 @@ TEST_F(Physics2DTest, LayerNamesAndMasks) {
     std::vector<Case> cases = {{"Default", 0},  {"Building", 1}, {"Tree", 2}, {"Unit", 3},
                                {"Resource", 4}, {"Water", 5},    {"UI", 6}};
     for (auto& tc : cases) {
-        EXPECT_EQ(LayerMask::NameToLayer(tc.name), tc.layer) << tc.name;
-        EXPECT_EQ(LayerMask::LayerToName(tc.layer), tc.name);
+        EXPECT_EQ(PhysicsLayers::Index(tc.name), tc.layer) << tc.name;
+        EXPECT_EQ(PhysicsLayers::Name(tc.layer), tc.name);
     }
-    EXPECT_EQ(LayerMask::NameToLayer("building"), -1);
-    EXPECT_EQ(LayerMask::LayerToName(31), "");
-    EXPECT_EQ(LayerMask::LayerToName(-1), "");
-    EXPECT_EQ(LayerMask::GetMask({"Building", "Tree", "Nope"}), 0b110);
+    EXPECT_EQ(PhysicsLayers::Index("building"), -1);
+    EXPECT_EQ(PhysicsLayers::Name(31), "");
+    EXPECT_EQ(PhysicsLayers::Name(-1), "");
+    EXPECT_EQ(PhysicsLayers::MaskFor({"Building", "Tree", "Nope"}), 0b110);
 }
 
-TEST_F(Physics2DTest, LeavesTheWorldWhenRemovedDisabledOrDeactivated) {
+TEST_F(PhysicsTest, LeavesTheWorldWhenRemovedDisabledOrDeactivated) {
     struct Case {
         const char* name;
-        std::function<void(Collider2D*)> remove;
-        std::function<void(Collider2D*)> restore;  // null: gone for good
+        std::function<void(Collider*)> remove;
+        std::function<void(Collider*)> restore;  // null: gone for good
     };
     std::vector<Case> cases = {
-        {"destroy the collider", [](Collider2D* c) { Destroy(c); }, nullptr},
-        {"destroy the object", [](Collider2D* c) { Destroy(c->gameObject()); }, nullptr},
-        {"disable the collider", [](Collider2D* c) { c->SetEnabled(false); },
-         [](Collider2D* c) { c->SetEnabled(true); }},
-        {"deactivate the object", [](Collider2D* c) { c->gameObject()->SetActive(false); },
-         [](Collider2D* c) { c->gameObject()->SetActive(true); }},
+        {"destroy the collider", [](Collider* c) { Destroy(c); }, nullptr},
+        {"destroy the object", [](Collider* c) { Destroy(c->sceneObject()); }, nullptr},
+        {"disable the collider", [](Collider* c) { c->SetEnabled(false); },
+         [](Collider* c) { c->SetEnabled(true); }},
+        {"deactivate the object", [](Collider* c) { c->sceneObject()->SetActive(false); },
+         [](Collider* c) { c->sceneObject()->SetActive(true); }},
         {"deactivate the parent",
-         [](Collider2D* c) { c->gameObject()->parent()->SetActive(false); },
-         [](Collider2D* c) { c->gameObject()->parent()->SetActive(true); }},
+         [](Collider* c) { c->sceneObject()->parent()->SetActive(false); },
+         [](Collider* c) { c->sceneObject()->parent()->SetActive(true); }},
     };
     for (auto& tc : cases) {
         Engine::Reset();
-        GameObject* parent = At({0, 0}, "parent");
-        GameObject* g = At({2, 2});
+        SceneObject* parent = At({0, 0}, "parent");
+        SceneObject* g = At({2, 2});
         g->transform().SetParent(&parent->transform());
         auto* keep = Box(At({2, 2}, "other"), {1, 1});
-        Ref<Collider2D> c = Box(g, {1, 1});
+        Ref<Collider> c = Box(g, {1, 1});
         tc.remove(c.get());
         Frames(1);
-        EXPECT_EQ(Physics2D::OverlapCircleAll({2, 2}, 0.1f), (std::vector<Collider2D*>{keep}))
+        EXPECT_EQ(Physics::CollidersInCircle({2, 2}, 0.1f), (std::vector<Collider*>{keep}))
             << tc.name;
         if (!tc.restore) {
             EXPECT_FALSE(c) << tc.name;
-            EXPECT_EQ(Physics2D::Get().colliderCount(), 1) << tc.name;
+            EXPECT_EQ(Physics::Get().colliderCount(), 1) << tc.name;
             continue;
         }
         tc.restore(c.get());
-        EXPECT_EQ(Physics2D::OverlapCircleAll({2, 2}, 0.1f),
-                  (std::vector<Collider2D*>{keep, c.get()}))
+        EXPECT_EQ(Physics::CollidersInCircle({2, 2}, 0.1f),
+                  (std::vector<Collider*>{keep, c.get()}))
             << tc.name;
     }
 }
 
-TEST_F(Physics2DTest, FollowsItsObjectAfterAStepOrAnExplicitSync) {
-    GameObject* g = At({0, 0});
+TEST_F(PhysicsTest, FollowsItsObjectAfterAStepOrAnExplicitSync) {
+    SceneObject* g = At({0, 0});
     auto* c = Circle(g, 0.5f);
     g->transform().SetPosition({10, 0, 0});
     Frames(1);
@@ -350,7 +350,7 @@ TEST_F(Physics2DTest, FollowsItsObjectAfterAStepOrAnExplicitSync) {
     EXPECT_FALSE(FoundByCircle(c, {0, 0}, 0));
 
     g->transform().SetPosition({-4, 3, 0});
-    Physics2D::SyncTransforms();
+    Physics::SyncTransforms();
     EXPECT_TRUE(FoundByCircle(c, {-4, 3}, 0));
     // A shape change is seen at once, without a sync.
     c->SetRadius(2);
@@ -360,10 +360,10 @@ TEST_F(Physics2DTest, FollowsItsObjectAfterAStepOrAnExplicitSync) {
     EXPECT_FALSE(FoundByCircle(c, {-4, 3}, 0));
 }
 
-TEST_F(Physics2DTest, BoundsAreTheWorldBoxAroundTheShape) {
+TEST_F(PhysicsTest, BoundsAreTheWorldBoxAroundTheShape) {
     struct Case {
         const char* name;
-        std::function<Collider2D*()> make;
+        std::function<Collider*()> make;
         Vector2 min, max;
     };
     std::vector<Case> cases = {
@@ -375,7 +375,7 @@ TEST_F(Physics2DTest, BoundsAreTheWorldBoxAroundTheShape) {
          {2.5f, 2.5f}},
         {"turned box",
          [] {
-             GameObject* g = At({0, 0});
+             SceneObject* g = At({0, 0});
              g->transform().SetEulerAngles({0, 0, 45});
              return Box(g, {2, 2});
          },
@@ -383,13 +383,13 @@ TEST_F(Physics2DTest, BoundsAreTheWorldBoxAroundTheShape) {
          {1.41421f, 1.41421f}},
         {"horizontal capsule",
          [] {
-             return Capsule(At({0, 1}), {3, 1}, CapsuleDirection2D::Horizontal);
+             return Capsule(At({0, 1}), {3, 1}, CapsuleAxis::Horizontal);
          },
          {-1.5f, 0.5f},
          {1.5f, 1.5f}},
         {"scaled box",
          [] {
-             GameObject* g = At({0, 0});
+             SceneObject* g = At({0, 0});
              g->transform().SetLocalScale({2, 0.5f, 1});
              return Box(g, {1, 1}, {1, 0});
          },
@@ -406,13 +406,13 @@ TEST_F(Physics2DTest, BoundsAreTheWorldBoxAroundTheShape) {
     }
 }
 
-TEST_F(Physics2DTest, TriggerEnterIsReportedOncePerMeeting) {
-    GameObject* water = At({0, 0}, "water");
+TEST_F(PhysicsTest, TriggerEnterIsReportedOncePerMeeting) {
+    SceneObject* water = At({0, 0}, "water");
     auto* zone = Box(water, {4, 4});
     zone->SetTrigger(true);
     auto* waterLog = water->AddComponent<ContactLog>();
-    GameObject* unit = At({10, 0}, "unit");
-    auto* body = Capsule(unit, {0.5f, 1}, CapsuleDirection2D::Vertical);
+    SceneObject* unit = At({10, 0}, "unit");
+    auto* body = Capsule(unit, {0.5f, 1}, CapsuleAxis::Vertical);
     auto* unitLog = unit->AddComponent<ContactLog>();
     auto* unitLog2 = unit->AddComponent<ContactLog>();
 
@@ -420,9 +420,9 @@ TEST_F(Physics2DTest, TriggerEnterIsReportedOncePerMeeting) {
     EXPECT_TRUE(waterLog->others.empty());
     unit->transform().SetPosition({1, 0, 0});
     Frames(5);
-    EXPECT_EQ(waterLog->others, (std::vector<const Collider2D*>{body}));
-    EXPECT_EQ(unitLog->others, (std::vector<const Collider2D*>{zone}));
-    EXPECT_EQ(unitLog2->others, (std::vector<const Collider2D*>{zone}));
+    EXPECT_EQ(waterLog->others, (std::vector<const Collider*>{body}));
+    EXPECT_EQ(unitLog->others, (std::vector<const Collider*>{zone}));
+    EXPECT_EQ(unitLog2->others, (std::vector<const Collider*>{zone}));
 
     // Leaving and coming back is a new meeting.
     unit->transform().SetPosition({10, 0, 0});
@@ -440,7 +440,7 @@ TEST_F(Physics2DTest, TriggerEnterIsReportedOncePerMeeting) {
     EXPECT_EQ(waterLog->others.size(), 3u);
 }
 
-TEST_F(Physics2DTest, TriggerPairsNeedATriggerAndTwoObjects) {
+TEST_F(PhysicsTest, TriggerPairsNeedATriggerAndTwoObjects) {
     struct Case {
         const char* name;
         bool aTrigger, bTrigger, sameObject;
@@ -453,8 +453,8 @@ TEST_F(Physics2DTest, TriggerPairsNeedATriggerAndTwoObjects) {
     };
     for (auto& tc : cases) {
         Engine::Reset();
-        GameObject* ga = At({0, 0}, "a");
-        GameObject* gb = tc.sameObject ? ga : At({0.5f, 0}, "b");
+        SceneObject* ga = At({0, 0}, "a");
+        SceneObject* gb = tc.sameObject ? ga : At({0.5f, 0}, "b");
         auto* la = ga->AddComponent<ContactLog>();
         auto* lb = tc.sameObject ? la : gb->AddComponent<ContactLog>();
         Circle(ga, 1)->SetTrigger(tc.aTrigger);
@@ -467,16 +467,16 @@ TEST_F(Physics2DTest, TriggerPairsNeedATriggerAndTwoObjects) {
     }
 }
 
-TEST_F(Physics2DTest, TriggerCallbacksMayDestroyAndCreateColliders) {
-    GameObject* water = At({0, 0}, "water");
+TEST_F(PhysicsTest, TriggerCallbacksMayDestroyAndCreateColliders) {
+    SceneObject* water = At({0, 0}, "water");
     Box(water, {4, 4})->SetTrigger(true);
     auto* log = water->AddComponent<ContactLog>();
-    std::vector<Ref<GameObject>> spawned;
-    log->onEnter = [&](Collider2D* other) {
-        Destroy(other->gameObject());
+    std::vector<Ref<SceneObject>> spawned;
+    log->onEnter = [&](Collider* other) {
+        Destroy(other->sceneObject());
         // A new object standing in the water meets it on a later step.
         if (spawned.empty()) {
-            GameObject* g = At({0, 0}, "spawn");
+            SceneObject* g = At({0, 0}, "spawn");
             Circle(g, 0.2f);
             spawned.emplace_back(g);
         }
@@ -485,7 +485,7 @@ TEST_F(Physics2DTest, TriggerCallbacksMayDestroyAndCreateColliders) {
     Frames(4);
     EXPECT_EQ(log->others.size(), 4u);
     EXPECT_FALSE(spawned[0]);
-    EXPECT_EQ(Physics2D::Get().colliderCount(), 1);
+    EXPECT_EQ(Physics::Get().colliderCount(), 1);
 }
 
 namespace {
@@ -495,22 +495,22 @@ class StepWatcher : public Component {
 public:
     std::vector<size_t> seen;
     Routine Watch() {
-        GameObject* g = GameObject::Create("building");
+        SceneObject* g = SceneObject::Create("building");
         g->transform().SetPosition({3, 3, 0});
-        Ref<BoxCollider2D> box = g->AddComponent<BoxCollider2D>();
+        Ref<BoxCollider> box = g->AddComponent<BoxCollider>();
         co_await NextFrame();
         co_await NextPhysicsStep();
-        seen.push_back(Physics2D::OverlapBoxAll({3, 3}, {0.9f, 0.9f}, 0).size());
+        seen.push_back(Physics::CollidersInBox({3, 3}, {0.9f, 0.9f}, 0).size());
         Destroy(box.get());
         co_await NextPhysicsStep();
-        seen.push_back(Physics2D::OverlapBoxAll({3, 3}, {0.9f, 0.9f}, 0).size());
+        seen.push_back(Physics::CollidersInBox({3, 3}, {0.9f, 0.9f}, 0).size());
     }
 };
 }  // namespace
 
-TEST_F(Physics2DTest, NextPhysicsStepRoutinesSeeTheLastFramesColliders) {
-    auto* w = GameObject::Create("watcher")->AddComponent<StepWatcher>();
-    w->StartCoroutine(w->Watch());
+TEST_F(PhysicsTest, NextPhysicsStepRoutinesSeeTheLastFramesColliders) {
+    auto* w = SceneObject::Create("watcher")->AddComponent<StepWatcher>();
+    w->StartRoutine(w->Watch());
     Frames(4);
     EXPECT_EQ(w->seen, (std::vector<size_t>{1, 0}));
 }

@@ -1,11 +1,11 @@
 // A rectangle of `size` centred on the offset, turning and scaling with its object.
 #pragma once
 
-#include "platform/Collider2D.h"
+#include "platform/Collider.h"
 
 namespace cf {
 
-class BoxCollider2D : public Collider2D {
+class BoxCollider : public Collider {
 public:
     Vector2 size() const { return m_size; }
     void SetSize(Vector2 value);  // negative extents are taken as their magnitude

@@ -24,7 +24,7 @@ namespace cf {
 
 class Canvas;
 
-class RectTransform : public Component {
+class LayoutRect : public Component {
 public:
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
@@ -35,12 +35,12 @@ public:
     bool ignoreLayout = false;
 
     // A new active UI object under `parent` (null: a root, e.g. for a canvas).
-    static RectTransform* Create(const std::string& name, Transform* parent);
-    static RectTransform* Create(const std::string& name, RectTransform* parent) {
+    static LayoutRect* Create(const std::string& name, Transform* parent);
+    static LayoutRect* Create(const std::string& name, LayoutRect* parent) {
         return Create(name, parent ? &parent->transform() : nullptr);
     }
-    // The object's RectTransform, added if it has none.
-    static RectTransform* Of(GameObject* obj);
+    // The object's LayoutRect, added if it has none.
+    static LayoutRect* Of(SceneObject* obj);
 
     // Pins the rectangle to one anchor point (also its pivot): {0,1} top-left, {0.5,0.5} centre.
     void Place(Vector2 anchor, Vector2 position, Vector2 size);
@@ -75,15 +75,15 @@ public:
     };
     Frame ComputeFrame() const;
     Frame ComputeFrameIn(const Frame& parent) const;
-    // The frame of any object: a canvas's full screen, a RectTransform's rectangle, or the
+    // The frame of any object: a canvas's full screen, a LayoutRect's rectangle, or the
     // frame of the nearest ancestor that has one (the screen at scale 1 without any).
-    static Frame FrameOf(const GameObject* obj);
+    static Frame FrameOf(const SceneObject* obj);
 
 private:
     Rect AnchoredRect(const Frame& parent, Vector2 fitted, bool fitX, bool fitY) const;
 };
 
-// Slides anchoredPosition to `end` (canvas units); the tween dies with the RectTransform.
-TweenPtr DOAnchorPos(RectTransform* rt, Vector2 end, float duration);
+// Slides anchoredPosition to `end` (canvas units); the tween dies with the LayoutRect.
+TweenPtr SlideAnchorTo(LayoutRect* rt, Vector2 end, float duration);
 
 }  // namespace cf

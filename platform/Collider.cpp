@@ -1,10 +1,10 @@
-#include "platform/Collider2D.h"
+#include "platform/Collider.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/GameObject.h"
-#include "platform/Physics2D.h"
+#include "platform/SceneObject.h"
+#include "platform/Physics.h"
 
 namespace cf {
 
@@ -26,45 +26,45 @@ Rect ColliderShape::Aabb() const {
     return {};
 }
 
-Collider2D::~Collider2D() {
+Collider::~Collider() {
     if (m_world && m_slot >= 0) m_world->Unregister(this);
 }
 
-void Collider2D::SetOffset(Vector2 value) {
+void Collider::SetOffset(Vector2 value) {
     m_offset = value;
     ShapeChanged();
 }
 
-int Collider2D::layer() const {
-    return gameObject() ? gameObject()->layer() : 0;
+int Collider::layer() const {
+    return sceneObject() ? sceneObject()->layer() : 0;
 }
 
-WorldFrame Collider2D::FrameOf(const Transform& t) {
+WorldFrame Collider::FrameOf(const Transform& t) {
     Vector3 o = t.TransformPoint({0, 0, 0});
     Vector3 x = t.TransformPoint({1, 0, 0});
     Vector3 y = t.TransformPoint({0, 1, 0});
     return {{o.x, o.y}, {x.x - o.x, x.y - o.y}, {y.x - o.x, y.y - o.y}};
 }
 
-ColliderShape Collider2D::WorldShape() const {
+ColliderShape Collider::WorldShape() const {
     return ShapeIn(FrameOf(transform()));
 }
 
-Bounds Collider2D::bounds() const {
+Bounds Collider::bounds() const {
     Rect r = WorldShape().Aabb();
     return {{r.x + r.w * 0.5f, r.y + r.h * 0.5f, transform().position().z},
             {r.w * 0.5f, r.h * 0.5f, 0}};
 }
 
-void Collider2D::OnEnable() {
-    Physics2D::Get().Register(this);
+void Collider::OnEnable() {
+    Physics::Get().Register(this);
 }
 
-void Collider2D::OnDisable() {
+void Collider::OnDisable() {
     if (m_world) m_world->Unregister(this);
 }
 
-void Collider2D::ShapeChanged() {
+void Collider::ShapeChanged() {
     if (m_world) m_world->Reshape(this);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/Physics2D.h"
+#include "platform/Physics.h"
 
 #include <box2d/box2d.h>
 
@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/Collider2D.h"
+#include "platform/Collider.h"
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Time.h"
 
 namespace cf {
@@ -105,9 +105,9 @@ const b2Transform& Identity() {
 
 }  // namespace
 
-struct Physics2D::World {
+struct Physics::World {
     struct Body {
-        Collider2D* collider = nullptr;  // null: a free slot
+        Collider* collider = nullptr;  // null: a free slot
         uint64_t order = 0;
         int proxy = -1;
         WorldFrame frame;
@@ -154,14 +154,14 @@ struct Physics2D::World {
     }
 
     // The colliders overlapping the shape, in creation order; stops at the first when `any`.
-    void Query(const ColliderShape& shape, int layerMask, bool any, std::vector<Collider2D*>* out) {
+    void Query(const ColliderShape& shape, int layerMask, bool any, std::vector<Collider*>* out) {
         B2Shape q;
         q.Set(shape);
         Candidates(shape.Aabb());
-        std::vector<std::pair<uint64_t, Collider2D*>> found;
+        std::vector<std::pair<uint64_t, Collider*>> found;
         for (int slot : candidates) {
             const Body& b = bodies[static_cast<size_t>(slot)];
-            if (!LayerMask::Contains(layerMask, b.collider->layer())) continue;
+            if (!PhysicsLayers::Contains(layerMask, b.collider->layer())) continue;
             if (!Overlap(b.b2, q)) continue;
             if (any) {
                 if (out) out->push_back(b.collider);
@@ -178,8 +178,8 @@ struct Physics2D::World {
     }
 };
 
-Physics2D::Physics2D() : m_world(std::make_unique<World>()) {}
-Physics2D::~Physics2D() {
+Physics::Physics() : m_world(std::make_unique<World>()) {}
+Physics::~Physics() {
     for (auto& b : m_world->bodies)
         if (b.collider) {
             b.collider->m_world = nullptr;
@@ -187,17 +187,17 @@ Physics2D::~Physics2D() {
         }
 }
 
-Physics2D& Physics2D::Get() {
+Physics& Physics::Get() {
     Engine& engine = Engine::Get();
-    if (auto* p = engine.GetSystem<Physics2D>()) return *p;
-    return *engine.AddSystem(std::make_unique<Physics2D>());
+    if (auto* p = engine.GetSystem<Physics>()) return *p;
+    return *engine.AddSystem(std::make_unique<Physics>());
 }
 
-int Physics2D::colliderCount() const {
+int Physics::colliderCount() const {
     return m_world->count;
 }
 
-void Physics2D::Register(Collider2D* c) {
+void Physics::Register(Collider* c) {
     if (c->m_slot >= 0) return;
     World& w = *m_world;
     int slot;
@@ -211,7 +211,7 @@ void Physics2D::Register(Collider2D* c) {
     World::Body& b = w.bodies[static_cast<size_t>(slot)];
     b.collider = c;
     b.order = c->creationOrder();
-    b.frame = Collider2D::FrameOf(c->transform());
+    b.frame = Collider::FrameOf(c->transform());
     b.shape = c->ShapeIn(b.frame);
     b.b2.Set(b.shape);
     b.proxy = w.tree.CreateProxy(ToB2(b.shape.Aabb()),
@@ -221,7 +221,7 @@ void Physics2D::Register(Collider2D* c) {
     ++w.count;
 }
 
-void Physics2D::Unregister(Collider2D* c) {
+void Physics::Unregister(Collider* c) {
     if (c->m_slot < 0) return;
     World& w = *m_world;
     World::Body& b = w.bodies[static_cast<size_t>(c->m_slot)];
@@ -239,29 +239,29 @@ void Physics2D::Unregister(Collider2D* c) {
     --w.count;
 }
 
-void Physics2D::Reshape(Collider2D* c) {
+void Physics::Reshape(Collider* c) {
     if (c->m_slot < 0) return;
     World::Body& b = m_world->bodies[static_cast<size_t>(c->m_slot)];
-    m_world->Place(b, Collider2D::FrameOf(c->transform()));
+    m_world->Place(b, Collider::FrameOf(c->transform()));
 }
 
-void Physics2D::SyncAll() {
+void Physics::SyncAll() {
     for (auto& b : m_world->bodies) {
         if (!b.collider) continue;
-        WorldFrame frame = Collider2D::FrameOf(b.collider->transform());
+        WorldFrame frame = Collider::FrameOf(b.collider->transform());
         if (!(frame == b.frame)) m_world->Place(b, frame);
     }
 }
 
-void Physics2D::SyncIfStale() {
+void Physics::SyncIfStale() {
     int64_t frame = Time::frameCount();
     if (m_world->querySyncFrame == frame) return;
     m_world->querySyncFrame = frame;
     SyncAll();
 }
 
-void Physics2D::SyncTransforms() {
-    Physics2D& p = Get();
+void Physics::SyncTransforms() {
+    Physics& p = Get();
     p.m_world->querySyncFrame = Time::frameCount();
     p.SyncAll();
 }
@@ -275,7 +275,7 @@ ColliderShape CircleQuery(Vector2 point, float radius) {
     return s;
 }
 ColliderShape BoxQuery(Vector2 point, Vector2 size, float angle) {
-    float r = angle * Mathf::Deg2Rad;
+    float r = angle * MathUtil::Deg2Rad;
     Vector2 ux = angle == 0 ? Vector2{1, 0} : Vector2{std::cos(r), std::sin(r)};
     Vector2 uy{-ux.y, ux.x};
     ColliderShape s;
@@ -287,43 +287,43 @@ ColliderShape BoxQuery(Vector2 point, Vector2 size, float angle) {
 }
 }  // namespace
 
-std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vector2 point, float radius, int layerMask) {
-    Physics2D& p = Get();
+std::vector<Collider*> Physics::CollidersInCircle(Vector2 point, float radius, int layerMask) {
+    Physics& p = Get();
     p.SyncIfStale();
-    std::vector<Collider2D*> out;
+    std::vector<Collider*> out;
     p.m_world->Query(CircleQuery(point, radius), layerMask, false, &out);
     return out;
 }
 
-std::vector<Collider2D*> Physics2D::OverlapBoxAll(Vector2 point, Vector2 size, float angle,
+std::vector<Collider*> Physics::CollidersInBox(Vector2 point, Vector2 size, float angle,
                                                   int layerMask) {
-    Physics2D& p = Get();
+    Physics& p = Get();
     p.SyncIfStale();
-    std::vector<Collider2D*> out;
+    std::vector<Collider*> out;
     p.m_world->Query(BoxQuery(point, size, angle), layerMask, false, &out);
     return out;
 }
 
-bool Physics2D::OverlapBoxAny(Vector2 point, Vector2 size, float angle, int layerMask) {
-    Physics2D& p = Get();
+bool Physics::AnyColliderInBox(Vector2 point, Vector2 size, float angle, int layerMask) {
+    Physics& p = Get();
     p.SyncIfStale();
-    std::vector<Collider2D*> out;
+    std::vector<Collider*> out;
     p.m_world->Query(BoxQuery(point, size, angle), layerMask, true, &out);
     return !out.empty();
 }
 
-void Physics2D::FixedStep(float dt) {
+void Physics::FixedStep(float dt) {
     (void)dt;
     SyncAll();
     ReportTriggerContacts();
 }
 
-void Physics2D::ReportTriggerContacts() {
+void Physics::ReportTriggerContacts() {
     World& w = *m_world;
     struct Touch {
         World::ContactKey key;
-        Collider2D* lo;
-        Collider2D* hi;
+        Collider* lo;
+        Collider* hi;
     };
     std::vector<Touch> now;
     std::vector<int> near;
@@ -335,7 +335,7 @@ void Physics2D::ReportTriggerContacts() {
         for (int s : near) {
             if (static_cast<size_t>(s) == slot) continue;
             const World::Body& o = w.bodies[static_cast<size_t>(s)];
-            if (o.collider->gameObject() == t.collider->gameObject()) continue;
+            if (o.collider->sceneObject() == t.collider->sceneObject()) continue;
             // Two triggers meet once, from the older one's side.
             if (o.collider->isTrigger() && o.order < t.order) continue;
             if (!World::Overlap(t.b2, o.b2)) continue;
@@ -352,7 +352,7 @@ void Physics2D::ReportTriggerContacts() {
               now.end());
 
     // Callbacks may add, remove or move colliders: take references to the new pairs first.
-    std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> fresh;
+    std::vector<std::pair<Ref<Collider>, Ref<Collider>>> fresh;
     size_t old = 0;
     for (const Touch& t : now) {
         while (old < w.contacts.size() && w.contacts[old] < t.key) ++old;
@@ -362,13 +362,13 @@ void Physics2D::ReportTriggerContacts() {
     w.contacts.clear();
     for (const Touch& t : now) w.contacts.push_back(t.key);
 
-    auto deliver = [](const Ref<Collider2D>& self, const Ref<Collider2D>& other) {
+    auto deliver = [](const Ref<Collider>& self, const Ref<Collider>& other) {
         if (!self || !other || !self->inWorld() || !other->inWorld()) return;
         std::vector<Ref<Component>> comps;
-        for (Component* c : self->gameObject()->GetComponents<Component>()) comps.emplace_back(c);
+        for (Component* c : self->sceneObject()->GetComponents<Component>()) comps.emplace_back(c);
         for (auto& r : comps) {
             if (!other || !other->inWorld()) return;
-            if (Component* c = r.get()) c->OnTriggerEnter2D(other.get());
+            if (Component* c = r.get()) c->OnAreaEnter(other.get());
         }
     };
     for (auto& [a, b] : fresh) {

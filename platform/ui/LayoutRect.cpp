@@ -1,31 +1,31 @@
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/LayoutRect.h"
 
-#include "platform/GameObject.h"
+#include "platform/SceneObject.h"
 #include "platform/Input.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/LayoutGroup.h"
 
 namespace cf {
 
-RectTransform* RectTransform::Create(const std::string& name, Transform* parent) {
-    GameObject* obj = GameObject::Create(name);
+LayoutRect* LayoutRect::Create(const std::string& name, Transform* parent) {
+    SceneObject* obj = SceneObject::Create(name);
     if (parent) obj->transform().SetParent(parent, false);
-    return obj->AddComponent<RectTransform>();
+    return obj->AddComponent<LayoutRect>();
 }
 
-RectTransform* RectTransform::Of(GameObject* obj) {
+LayoutRect* LayoutRect::Of(SceneObject* obj) {
     if (!obj) return nullptr;
-    if (auto* rt = obj->GetComponent<RectTransform>()) return rt;
-    return obj->AddComponent<RectTransform>();
+    if (auto* rt = obj->GetComponent<LayoutRect>()) return rt;
+    return obj->AddComponent<LayoutRect>();
 }
 
-void RectTransform::Place(Vector2 anchor, Vector2 position, Vector2 size) {
+void LayoutRect::Place(Vector2 anchor, Vector2 position, Vector2 size) {
     anchorMin = anchorMax = pivot = anchor;
     anchoredPosition = position;
     sizeDelta = size;
 }
 
-void RectTransform::Stretch(float left, float bottom, float right, float top) {
+void LayoutRect::Stretch(float left, float bottom, float right, float top) {
     anchorMin = {0, 0};
     anchorMax = {1, 1};
     pivot = {0.5f, 0.5f};
@@ -33,7 +33,7 @@ void RectTransform::Stretch(float left, float bottom, float right, float top) {
     anchoredPosition = {(left - right) * 0.5f, (bottom - top) * 0.5f};
 }
 
-Rect RectTransform::AnchoredRect(const Frame& parent, Vector2 fitted, bool fitX, bool fitY) const {
+Rect LayoutRect::AnchoredRect(const Frame& parent, Vector2 fitted, bool fitX, bool fitY) const {
     const Rect& p = parent.rect;
     const Vector2 s = parent.scale;
     float minX = p.x + anchorMin.x * p.w, maxX = p.x + anchorMax.x * p.w;
@@ -46,8 +46,8 @@ Rect RectTransform::AnchoredRect(const Frame& parent, Vector2 fitted, bool fitX,
     return {px - pivot.x * w, py - pivot.y * h, w, h};
 }
 
-RectTransform::Frame RectTransform::ComputeFrameIn(const Frame& parent) const {
-    GameObject* self = gameObject();
+LayoutRect::Frame LayoutRect::ComputeFrameIn(const Frame& parent) const {
+    SceneObject* self = sceneObject();
     if (auto* c = self->GetComponent<Canvas>()) return c->frame();
 
     Vector2 fitted;
@@ -63,7 +63,7 @@ RectTransform::Frame RectTransform::ComputeFrameIn(const Frame& parent) const {
     }
 
     Rect r;
-    GameObject* parentObj = self->parent();
+    SceneObject* parentObj = self->parent();
     LayoutGroup* parentGroup = parentObj ? parentObj->GetComponent<LayoutGroup>() : nullptr;
     if (parentGroup && LayoutGroup::IsLaidOut(this)) {
         r = parentGroup->SlotFor(this, parent);
@@ -94,27 +94,27 @@ RectTransform::Frame RectTransform::ComputeFrameIn(const Frame& parent) const {
     return f;
 }
 
-RectTransform::Frame RectTransform::FrameOf(const GameObject* obj) {
-    for (const GameObject* g = obj; g; g = g->parent()) {
+LayoutRect::Frame LayoutRect::FrameOf(const SceneObject* obj) {
+    for (const SceneObject* g = obj; g; g = g->parent()) {
         if (auto* c = g->GetComponent<Canvas>()) return c->frame();
-        if (auto* rt = g->GetComponent<RectTransform>()) return rt->ComputeFrame();
+        if (auto* rt = g->GetComponent<LayoutRect>()) return rt->ComputeFrame();
     }
     return {{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())},
             {1, 1}};
 }
 
-RectTransform::Frame RectTransform::ComputeFrame() const {
-    GameObject* self = gameObject();
+LayoutRect::Frame LayoutRect::ComputeFrame() const {
+    SceneObject* self = sceneObject();
     if (auto* c = self->GetComponent<Canvas>()) return c->frame();
     return ComputeFrameIn(FrameOf(self->parent()));
 }
 
-Rect RectTransform::screenRect() const {
+Rect LayoutRect::screenRect() const {
     return ComputeFrame().rect;
 }
 
-Rect RectTransform::rect() const {
-    GameObject* self = gameObject();
+Rect LayoutRect::rect() const {
+    SceneObject* self = sceneObject();
     Frame parent = FrameOf(self->parent());
     Frame f = ComputeFrameIn(parent);
     // Back to canvas units; like the host's rect, the object's own localScale is left out.
@@ -126,29 +126,29 @@ Rect RectTransform::rect() const {
     return {-pivot.x * w, -pivot.y * h, w, h};
 }
 
-Vector2 RectTransform::position() const {
+Vector2 LayoutRect::position() const {
     Rect r = screenRect();
     return {r.x + pivot.x * r.w, r.y + pivot.y * r.h};
 }
 
-void RectTransform::SetPosition(Vector2 screenPoint) {
-    Frame parent = FrameOf(gameObject()->parent());
+void LayoutRect::SetPosition(Vector2 screenPoint) {
+    Frame parent = FrameOf(sceneObject()->parent());
     Vector2 now = position();
     if (parent.scale.x != 0) anchoredPosition.x += (screenPoint.x - now.x) / parent.scale.x;
     if (parent.scale.y != 0) anchoredPosition.y += (screenPoint.y - now.y) / parent.scale.y;
 }
 
-Canvas* RectTransform::canvas() const {
-    return gameObject()->GetComponentInParent<Canvas>();
+Canvas* LayoutRect::canvas() const {
+    return sceneObject()->FindInParents<Canvas>();
 }
 
-Vector2 RectTransform::scale() const {
+Vector2 LayoutRect::scale() const {
     return ComputeFrame().scale;
 }
 
-TweenPtr DOAnchorPos(RectTransform* rt, Vector2 end, float duration) {
+TweenPtr SlideAnchorTo(LayoutRect* rt, Vector2 end, float duration) {
     auto tween =
-        DOTween::To([rt] { return Vector3(rt->anchoredPosition); },
+        Tweens::To([rt] { return Vector3(rt->anchoredPosition); },
                     [rt](Vector3 v) { rt->anchoredPosition = Vector2(v); }, Vector3(end), duration);
     tween->SetTarget(rt);
     return tween;

@@ -1,11 +1,11 @@
 // Base of the 2D colliders: one convex shape fixed to its object. The shape follows the object's
 // world transform (position, z turn, scale and mirroring) and sits on the object's physics layer.
-// While the component is enabled on an active object it is in the physics world (Physics2D):
+// While the component is enabled on an active object it is in the physics world (Physics):
 // queries find it and trigger contacts are reported; disabling or destroying it takes it out at
 // once, and its trigger contacts with it.
 //
 // Moving an object does not move its collider in the world at once: positions are read before
-// each physics step and before the first query of a frame (Physics2D::SyncTransforms forces it).
+// each physics step and before the first query of a frame (Physics::SyncTransforms forces it).
 // Changing the shape (size, radius, offset, direction) takes effect at once.
 #pragma once
 
@@ -16,7 +16,7 @@
 
 namespace cf {
 
-class Physics2D;
+class Physics;
 
 // The object's local-to-world map in the plane: local p lands at origin + ex * p.x + ey * p.y.
 struct WorldFrame {
@@ -40,19 +40,19 @@ struct ColliderShape {
     Rect Aabb() const;
 };
 
-class Collider2D : public Component {
+class Collider : public Component {
 public:
-    Collider2D() = default;
-    ~Collider2D() override;
+    Collider() = default;
+    ~Collider() override;
 
-    // A trigger reports contacts (OnTriggerEnter2D) but is otherwise found like any collider.
+    // A trigger reports contacts (OnAreaEnter) but is otherwise found like any collider.
     bool isTrigger() const { return m_isTrigger; }
     void SetTrigger(bool value) { m_isTrigger = value; }
     // Shape centre relative to the object, in the object's local space.
     Vector2 offset() const { return m_offset; }
     void SetOffset(Vector2 value);
 
-    GameObject* attachedObject() const { return gameObject(); }
+    SceneObject* attachedObject() const { return sceneObject(); }
     // The object's physics layer.
     int layer() const;
     // True while the collider is in the physics world (enabled on an active object).
@@ -76,10 +76,10 @@ protected:
     void ShapeChanged();
 
 private:
-    friend class Physics2D;
+    friend class Physics;
     Vector2 m_offset;
     bool m_isTrigger = false;
-    Physics2D* m_world = nullptr;  // set while in the world; the world outlives every object
+    Physics* m_world = nullptr;  // set while in the world; the world outlives every object
     int m_slot = -1;
 };
 
