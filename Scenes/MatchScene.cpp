@@ -159,6 +159,7 @@ bool LoadMatchContent(std::string* error) {
     if (!UnitCatalog::LoadAll(error)) return false;
     if (!ActionCatalog::LoadAll(&StructureTemplate, error)) return false;
     if (!EffectCatalog::Load(error)) return false;
+    if (!EffectCatalog::CheckPictures(error)) return false;
     g_pointer = Pointer::LoadTemplate(error);
     if (!g_pointer) return false;
     std::string soundError;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <set>
+#include <utility>
 
 #include "Manager/GameManager.h"
 #include "Object/ArrowController.h"
@@ -13,6 +14,7 @@
 #include "Object/WaterController.h"
 #include "platform/Animator.h"
 #include "platform/AnimationGraph.h"
+#include "platform/Atlas.h"
 #include "platform/BoxCollider.h"
 #include "platform/ContentReader.h"
 #include "platform/Debug.h"
@@ -32,6 +34,19 @@ struct CatalogState {
     EffectCatalog::Settings settings;
     bool loaded = false;
     RecipePtr arrow, bigArrow, firecraker, healEffect, magicExplosion, flame, water;
+};
+
+// The pictures the templates show, and which template shows each.
+constexpr const char* kArrowPicture = "effects/arrow";
+constexpr const char* kBigArrowPicture = "effects/big_arrow";
+constexpr const char* kBrokenArrowPicture = "effects/big_arrow_broken";
+constexpr const char* kGrenadePicture = "effects/grenade";
+constexpr const char* kHealPicture = "effects/heal_effect";
+constexpr const char* kMagicPicture = "effects/magic_explosion";
+constexpr std::pair<const char*, const char*> kPictures[] = {
+    {"Arrow", kArrowPicture},          {"BigArrow", kBigArrowPicture},
+    {"BigArrow", kBrokenArrowPicture}, {"Firecraker", kGrenadePicture},
+    {"HealEffect", kHealPicture},      {"MagicExplosion", kMagicPicture},
 };
 
 CatalogState& State() {
@@ -108,6 +123,22 @@ bool EffectCatalog::Load(std::string* error) {
     return state.loaded;
 }
 
+bool EffectCatalog::CheckPictures(std::string* error) {
+    for (const auto& [effect, picture] : kPictures) {
+        const std::string path = picture;
+        const std::string sheet = path.substr(0, path.find('/'));
+        const std::string frame = path.substr(sheet.size() + 1);
+        AtlasPtr atlas = Resources::LoadAtlas(sheet);
+        if (atlas && atlas->GetSprite(frame)) continue;
+        if (error)
+            *error = "Content/sprites/" + sheet + ".json: " +
+                     (atlas ? "frames." + frame + ": missing" : "(file): missing or unreadable") +
+                     ", the picture of the " + effect + " effect";
+        return false;
+    }
+    return true;
+}
+
 const EffectCatalog::Settings& EffectCatalog::settings() {
     CatalogState& state = State();
     if (!state.loaded) {
@@ -127,7 +158,7 @@ void EffectCatalog::Clear() {
 RecipePtr EffectCatalog::Arrow() {
     const Settings s = settings();
     return Made(State().arrow, "Arrow", [s](SceneObject& g) {
-        AddSprite(g, "effects/arrow");
+        AddSprite(g, kArrowPicture);
         AddTrail(g, s.arrowTrailTime, {1.f, 0.96f, 0.85f, 0.55f}, 0.06f);
         g.AddComponent<ArrowController>()->FlySpeed = s.arrowFlySpeed;
     });
@@ -136,17 +167,17 @@ RecipePtr EffectCatalog::Arrow() {
 RecipePtr EffectCatalog::BigArrow() {
     const Settings s = settings();
     return Made(State().bigArrow, "BigArrow", [s](SceneObject& g) {
-        AddSprite(g, "effects/big_arrow");
+        AddSprite(g, kBigArrowPicture);
         AddTrail(g, s.bigArrowTrailTime, {1.f, 0.9f, 0.7f, 0.6f}, 0.09f);
         g.AddComponent<BigArrowController>()->brokenArrow =
-            Resources::LoadSprite("effects/big_arrow_broken");
+            Resources::LoadSprite(kBrokenArrowPicture);
     });
 }
 
 RecipePtr EffectCatalog::Firecraker() {
     const Settings s = settings();
     return Made(State().firecraker, "Firecraker", [s](SceneObject& g) {
-        AddSprite(g, "effects/grenade");
+        AddSprite(g, kGrenadePicture);
         AddAnimator(g, "grenade");
         AddTrail(g, s.grenadeTrailTime, {0.55f, 0.52f, 0.5f, 0.5f}, 0.12f);
         g.AddComponent<GrenadeController>();
@@ -155,7 +186,7 @@ RecipePtr EffectCatalog::Firecraker() {
 
 RecipePtr EffectCatalog::HealEffect() {
     return Made(State().healEffect, "HealEffect", [](SceneObject& g) {
-        AddSprite(g, "effects/heal_effect");
+        AddSprite(g, kHealPicture);
         AddAnimator(g, "heal_effect");
         g.AddComponent<DestroyObject>();
     });
@@ -164,7 +195,7 @@ RecipePtr EffectCatalog::HealEffect() {
 RecipePtr EffectCatalog::MagicExplosion() {
     const Settings s = settings();
     return Made(State().magicExplosion, "MagicExplosion", [s](SceneObject& g) {
-        AddSprite(g, "effects/magic_explosion");
+        AddSprite(g, kMagicPicture);
         AddAnimator(g, "magic_explosion");
         auto* magic = g.AddComponent<MagicController>();
         magic->adsorbRadius = s.adsorbRadius;
@@ -211,11 +242,10 @@ std::vector<SceneObject*> EffectCatalog::MakeWaterAreas(const Tilemap& water) {
             int end = x;
             while (end < b.xMax() && water.HasTile({end, y, 0})) ++end;
             Vector3 corner = water.CellToWorld({x, y, 0});
-            float left = corner.x + kWaterSideInset * cell.x;
-            float right =
-                corner.x + static_cast<float>(end - x) * cell.x - kWaterSideInset * cell.x;
-            float bottom = corner.y + kWaterBottomInset * cell.y;
-            float top = corner.y + cell.y;
+            float left = corner.x + kWaterInset * cell.x;
+            float right = corner.x + static_cast<float>(end - x) * cell.x - kWaterInset * cell.x;
+            float bottom = corner.y + kWaterInset * cell.y;
+            float top = corner.y + cell.y - kWaterInset * cell.y;
             SceneObject* g = area->Clone({(left + right) * 0.5f, (bottom + top) * 0.5f, 0.f});
             g->GetComponent<BoxCollider>()->SetSize({right - left, top - bottom});
             made.push_back(g);

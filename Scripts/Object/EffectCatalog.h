@@ -47,6 +47,10 @@ public:
     // Reads Content/effects.json. False at a fault, with "Content/effects.json: <key>: <what>"
     // in `error`; the catalog then keeps what it had.
     static bool Load(std::string* error);
+    // Every picture the templates show is a frame of the sprite sheets. False at the first one
+    // missing, with "Content/sprites/<sheet>.json: frames.<frame>: missing, the picture of the
+    // <template> effect" in `error`.
+    static bool CheckPictures(std::string* error);
     // The loaded numbers; the file is read on first use when Load was not called (a fault is
     // then logged and the numbers above stay).
     static const Settings& settings();
@@ -65,11 +69,12 @@ public:
     static void AssignTemplates(GameManager& manager);
 
     // Lays water areas over the tiles of `water`: one per horizontal run of water cells, kept
-    // clear of the walking ground around it (a unit's collider reaches about a cell above its
-    // feet, so the lower part of each cell is left out). Returns the areas made.
+    // a little inside the run on every side. Returns the areas made.
     static std::vector<cf::SceneObject*> MakeWaterAreas(const cf::Tilemap& water);
 
-    // How far each water area keeps inside its cells.
-    static constexpr float kWaterSideInset = 0.1f;
-    static constexpr float kWaterBottomInset = 0.55f;
+    // How far each water area keeps inside its cells, in cells. Walkers' feet touch the corners
+    // of water cells when a step passes diagonally between two of them; the margin keeps such
+    // a step dry, while the overshoot of a push towards the water (a tenth of its length)
+    // still carries a target near the shore in.
+    static constexpr float kWaterInset = 0.05f;
 };

@@ -1,5 +1,7 @@
 #include "Unit/AI.h"
 
+#include <optional>
+
 #include "Manager/TilemapManager.h"
 #include "PathFinding/Node.h"
 #include "Unit/HumanoidUnit.h"
@@ -18,6 +20,18 @@ Vector3 MoveTowards(Vector3 from, Vector3 to, float maxStep) {
 
 Vector3 CentreOf(const Node* node) {
     return {node->CenterX, node->CenterY, 0.f};
+}
+
+// A diagonal first step from a point off the centre of `own` runs through one of the two cells
+// beside the corner it heads for, not through the corner itself. That cell, or none.
+std::optional<IntVec3> CellCutOnTheWay(Vector3 from, const Node& own, const Node& next) {
+    const float stepX = next.CenterX - own.CenterX, stepY = next.CenterY - own.CenterY;
+    if (next.ButtomX == own.ButtomX || next.ButtomY == own.ButtomY) return std::nullopt;
+    // How far the point stands towards the next cell, along each axis, in steps.
+    const float u = (from.x - own.CenterX) / stepX, v = (from.y - own.CenterY) / stepY;
+    if (u > v) return IntVec3{next.ButtomX, own.ButtomY, 0};
+    if (v > u) return IntVec3{own.ButtomX, next.ButtomY, 0};
+    return std::nullopt;
 }
 }  // namespace
 
@@ -62,9 +76,18 @@ void AI::RegisterDestination(Vector3 destination) {
     ClearPath();
     std::vector<Node*> path = tilemap->FindPath(transform().position(), destination);
     if (!path.empty()) {
+        KeepFirstStepDry(*tilemap, path);
         m_CurrentPath = std::move(path);
         m_CurrentNodeIndex = 0;
     }
+}
+
+void AI::KeepFirstStepDry(TilemapManager& tilemap, std::vector<Node*>& path) const {
+    const Vector3 from = transform().position();
+    Node* own = tilemap.FindNode(from);
+    if (!own || !own->IsWalkable || path.front() == own) return;
+    const std::optional<IntVec3> cut = CellCutOnTheWay(from, *own, *path.front());
+    if (cut && tilemap.IsUnderWaterTile(*cut)) path.insert(path.begin(), own);
 }
 
 void AI::Update() {

@@ -47,4 +47,9 @@ protected:
 
 private:
     TilemapManager* Tilemap();
+    // Walkers go from cell centre to cell centre, and a diagonal step between two centres only
+    // touches the corner between the cells beside it, which may be water. A walk that starts
+    // off its cell's centre with a diagonal step would cut through one of those cells: when that
+    // one is water, the walk goes by its own cell's centre first.
+    void KeepFirstStepDry(TilemapManager& tilemap, std::vector<Node*>& path) const;
 };

@@ -169,6 +169,21 @@ TEST(MatchContentTest, AFaultInTheContentStopsTheProgramWithOneLineNamingTheFile
     }
 }
 
+TEST(MatchContentTest, AnEffectPictureTheSheetsLackStopsTheProgramWithOneLine) {
+    // The magic explosion's resting picture; its clip's frames stay.
+    ProgramResult r = Castlefront(
+        "--headless --frames 2", BrokenContent("no-magic-picture", [](const fs::path& d) {
+            EditJson(d / "sprites/effects.json",
+                     [](nlohmann::json& j) { j["frames"].erase("magic_explosion"); });
+        }));
+    EXPECT_EQ(r.code, 1) << r.err;
+    auto lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_NE(lines[0].find("Content/sprites/effects.json"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("magic_explosion"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("MagicExplosion"), std::string::npos) << lines[0];
+}
+
 // Every file of the shipped content, relative to the folder ("sprites/tiles.png").
 std::vector<std::string> ContentFiles() {
     const fs::path root = fs::path(CF_SOURCE_DIR) / "Content";

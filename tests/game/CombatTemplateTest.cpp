@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "Object/ArrowController.h"
@@ -24,6 +25,9 @@
 #include "Unit/TorchUnit.h"
 #include "Unit/WarriorUnit.h"
 #include "platform/Files.h"
+#include "platform/Resources.h"
+#include "platform/Sprite.h"
+#include "platform/SpriteRenderer.h"
 #include "platform/TrailRenderer.h"
 #include "support/CombatFixture.h"
 
@@ -163,5 +167,42 @@ TEST_F(CombatTemplateTest, AFaultInTheEffectNumbersNamesTheFileAndTheKey) {
     EXPECT_FALSE(EffectCatalog::Load(&error));
     EXPECT_EQ(error, "Content/effects.json: (file): missing or unreadable");
     Application::SetContentPath("");
+    fs::remove_all(temp);
+}
+
+TEST_F(CombatTemplateTest, EveryEffectPictureIsInTheSheetsAndAMissingOneIsNamed) {
+    std::string error;
+    EXPECT_TRUE(EffectCatalog::CheckPictures(&error)) << error;
+    // Every template shows its picture.
+    for (const RecipePtr& p : {manager->arrow, manager->bigArrow, manager->firecraker,
+                               manager->healEffect, manager->magicExplosion}) {
+        SceneObject* g = Clone(p);
+        auto* r = g->GetComponent<SpriteRenderer>();
+        ASSERT_NE(r, nullptr) << p->name();
+        EXPECT_TRUE(r->sprite && r->sprite->texture) << p->name();
+    }
+
+    const fs::path temp = fs::temp_directory_path() / ("cf_sheets_" + std::to_string(::getpid()));
+    const fs::path real = fs::path(Application::contentPath()) / "sprites";
+    fs::create_directories(temp / "sprites");
+    fs::copy_file(real / "effects.png", temp / "sprites/effects.png",
+                  fs::copy_options::overwrite_existing);
+    nlohmann::json sheet = nlohmann::json::parse(std::ifstream(real / "effects.json"));
+    sheet["frames"].erase("big_arrow_broken");
+    std::ofstream(temp / "sprites/effects.json") << sheet.dump();
+    Application::SetContentPath(temp.string());
+    Resources::Clear();
+    EXPECT_FALSE(EffectCatalog::CheckPictures(&error));
+    EXPECT_EQ(error,
+              "Content/sprites/effects.json: frames.big_arrow_broken: missing, the picture of the "
+              "BigArrow effect");
+    fs::remove(temp / "sprites/effects.json");
+    Resources::Clear();
+    EXPECT_FALSE(EffectCatalog::CheckPictures(&error));
+    EXPECT_EQ(error,
+              "Content/sprites/effects.json: (file): missing or unreadable, the picture of the "
+              "Arrow effect");
+    Application::SetContentPath("");
+    Resources::Clear();
     fs::remove_all(temp);
 }

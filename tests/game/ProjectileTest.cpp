@@ -374,7 +374,7 @@ TEST_F(ProjectileTest, WaterAreasCoverTheWaterButNotTheShoreUnitsWalk) {
     ASSERT_EQ(areas.size(), 3u) << "a run of three, a single cell, a cell of the next row";
     auto* run = areas[0]->GetComponent<BoxCollider>();
     EXPECT_NEAR(areas[0]->transform().position().x, 4.5f, 1e-4f);
-    EXPECT_NEAR(run->size().x, 3.f - 2 * EffectCatalog::kWaterSideInset, 1e-4f);
+    EXPECT_NEAR(run->size().x, 3.f - 2 * EffectCatalog::kWaterInset, 1e-4f);
     // Walkers at the centres of the cells around, and one wading in.
     std::vector<Unit*> shore;
     for (Vector2 p : {Vector2{4.5f, 4.5f}, Vector2{2.5f, 5.5f}, Vector2{6.5f, 5.5f},
