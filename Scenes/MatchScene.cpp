@@ -11,6 +11,7 @@
 #include "Object/EffectCatalog.h"
 #include "Object/Pointer.h"
 #include "Scenes/MapLoader.h"
+#include "Scenes/MatchHud.h"
 #include "Unit/HumanoidUnit.h"
 #include "Unit/Unit.h"
 #include "Unit/UnitCatalog.h"
@@ -89,8 +90,7 @@ RecipePtr StructureTemplate(const std::string& kind, const std::string& side) {
     return BuildingTemplate(kind, side);
 }
 
-void AddProductionLabels(GameManager& gm) {
-    auto* canvas = Canvas::Create("HUD");
+void AddProductionLabels(Canvas* canvas, GameManager& gm) {
     auto label = [&](const std::string& name, float y) {
         Text* t = Text::Create(canvas->rectTransform(), name, "", 30);
         t->rectTransform()->Place({0, 1}, {24, y}, {420, 44});
@@ -249,7 +249,9 @@ void BuildMatchScene(const MatchEntry& entry, int buildPosition) {
     gm->GoldCollection = ResourcePopUp::Template(ResourceType::gold);
     gm->CrystalCollection = ResourcePopUp::Template(ResourceType::crystal);
     gm->Pointer = g_pointer;
-    AddProductionLabels(*gm);
+    Canvas* hud = Canvas::Create("HUD");
+    AddProductionLabels(hud, *gm);
+    BuildMatchHud(*hud, *gm);
 
     PlaceMapObjects(*data);
 

@@ -5,7 +5,7 @@
 // is wrong, which the program prints before it stops. BuildMatchScene then wires a match the way
 // an editor scene would: camera, tile layers and their manager, camera bounds, the match
 // controller with its pooled templates, the map's trees, sheep, gold mines, buildings and units,
-// the production labels, and the battle music.
+// the production labels and the HUD (MatchHud.h), and the battle music.
 #pragma once
 
 #include <string>

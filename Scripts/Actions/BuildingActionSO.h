@@ -24,8 +24,8 @@ public:
     cf::IntVec3 BuildingOffset() const { return m_BuildingOffset; }
 
     // Hands over to building placement: GameManager::StartBuildingProcess(this), which shows the
-    // placement ghost and the costs. Placement is not in the game yet, so for now this does
-    // nothing; nothing can press the button either until the action bar exists.
+    // placement ghost and the costs. Placement is not in the game yet, so for now the action
+    // bar's button does nothing.
     void ExecuteAction() const override;
 
 private:

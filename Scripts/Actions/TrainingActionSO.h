@@ -23,8 +23,8 @@ public:
 
     // Keeps the match controller in m_GameManger, then hands over to training: the controller's
     // TrainingProcessWithDelay(this) routine opens the confirmation panel at the end of the
-    // frame. Training is not in the game yet, so the hand-over is still missing; nothing can
-    // press the button either until the action bar exists.
+    // frame. Training is not in the game yet, so the hand-over is still missing and the action
+    // bar's button only keeps the controller.
     void ExecuteAction() const override;
 
 private:

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Actions/ActionSO.h"
 #include "Manager/AudioManager.h"
 #include "Manager/EventCenter.h"
 #include "Manager/GameObjectPool.h"
@@ -14,6 +15,7 @@
 #include "Manager/TilemapManager.h"
 #include "Object/CameraBounds.h"
 #include "Object/CameraController.h"
+#include "UI/ActionBar.h"
 #include "Unit/HumanoidUnit.h"
 #include "Unit/ResourceType.h"
 #include "Unit/Unit.h"
@@ -32,7 +34,7 @@
 #include "platform/WorldText.h"
 #include "platform/ui/Text.h"
 
-// Workers, buildings, resources and the action bar arrive with their own parts of the
+// Workers, buildings and resources arrive with their own parts of the
 // game. Until a class is there no unit can be one, so the orders that need it never apply.
 #if __has_include("Unit/WorkerUnit.h")
 #include "Unit/WorkerUnit.h"
@@ -57,14 +59,6 @@
 #if __has_include("Unit/CastleUnit.h")
 #include "Unit/CastleUnit.h"
 #define CF_HAS_CASTLE_UNIT 1
-#endif
-#if __has_include("UI/ActionBar.h")
-#include "UI/ActionBar.h"
-#define CF_HAS_ACTION_BAR 1
-#endif
-#if __has_include("Actions/ActionSO.h")
-#include "Actions/ActionSO.h"
-#define CF_HAS_ACTION_SO 1
 #endif
 
 using namespace cf;
@@ -285,7 +279,6 @@ void GameManager::SelectNewUnit(Unit* unit, Vector2 p) {
     if (!ActiveUnit) return;
     ActiveUnit->SelectedUnit();
     if (!ActiveUnit || ActiveUnit->Actions.empty()) return;
-#if defined(CF_HAS_ACTION_BAR) && defined(CF_HAS_ACTION_SO)
     if (!ActionBar) return;
     ActionBar->ShowActionBar();
     for (const auto& action : ActiveUnit->Actions) {
@@ -293,7 +286,6 @@ void GameManager::SelectNewUnit(Unit* unit, Vector2 p) {
         std::shared_ptr<const ActionSO> a = action;
         ActionBar->RegisterActionButton(a->Icon, a->UnitName, [a] { a->ExecuteAction(); });
     }
-#endif
 }
 
 void GameManager::HandleUnitsMovement(Vector2 p) {
@@ -500,11 +492,9 @@ void GameManager::ResetSelectedUnits() {
 }
 
 void GameManager::ClearActionBarUI() {
-#ifdef CF_HAS_ACTION_BAR
     if (!ActionBar) return;
     ActionBar->ClearAllActionButtons();
     ActionBar->HideActionBar();
-#endif
 }
 
 // ---- Order rays

@@ -1,0 +1,42 @@
+#include "UI/PlaceBuildingUI.h"
+
+#include <utility>
+
+#include "Manager/GameManager.h"
+#include "UI/CostEntries.h"
+#include "platform/SceneObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/LayoutRect.h"
+
+using namespace cf;
+
+void PlaceBuildingUI::Start() {
+    if (!m_ShownOrHiddenByCaller) sceneObject()->SetActive(false);
+}
+
+void PlaceBuildingUI::OnDisable() {
+    if (confirmButton) confirmButton->onClick.RemoveAllListeners();
+    if (cancleButton) cancleButton->onClick.RemoveAllListeners();
+}
+
+void PlaceBuildingUI::ShowRectangle(int goldCost, int woodCost, int crystalCost) {
+    m_ShownOrHiddenByCaller = true;
+    sceneObject()->SetActive(true);
+    const GameManager* gm = GameManager::Get();
+    CostEntries::Show(telemplateParent.get(), costTelemplate,
+                      {{goldCost, gm ? gm->GoldAmount : 0, goldIcon},
+                       {woodCost, gm ? gm->WoodAmount : 0, woodIcon},
+                       {crystalCost, gm ? gm->CrystalAmount : 0, crystalIcon}});
+}
+
+void PlaceBuildingUI::HideRectangle() {
+    m_ShownOrHiddenByCaller = true;
+    sceneObject()->SetActive(false);
+}
+
+void PlaceBuildingUI::RegisterHooks(std::function<void()> confirmMethod,
+                                    std::function<void()> cancleAction) {
+    if (confirmButton && confirmMethod)
+        confirmButton->onClick.AddListener(std::move(confirmMethod));
+    if (cancleButton && cancleAction) cancleButton->onClick.AddListener(std::move(cancleAction));
+}
