@@ -58,7 +58,7 @@ Text* AddCounter(LayoutRect* bar, const std::string& name, const std::string& ic
     picture->rectTransform()->Place({0, 0.5f}, {0, 0}, {60, 60});
     picture->preserveAspect = true;
     picture->raycastTarget = false;
-    Text* amount = Text::Create(slot, "Amount", "0", 38, UISkin::PanelInk());
+    Text* amount = Text::Create(slot, name + "Amount", "0", 38, UISkin::PanelInk());
     amount->rectTransform()->Stretch(70, 0, 0, 0);
     amount->alignment = TextAlign::MiddleLeft;
     amount->wrap = false;

@@ -13,10 +13,6 @@ Image* ActionBar::image() const {
     return GetComponent<Image>();
 }
 
-void ActionBar::Start() {
-    if (!m_ShownOrHiddenByCaller) sceneObject()->SetActive(false);
-}
-
 void ActionBar::RegisterActionButton(SpritePtr icon, const std::string& name,
                                      std::function<void()> action) {
     SceneObject* obj = Clone(ActionButtonPrefab, &transform());
@@ -39,11 +35,9 @@ void ActionBar::ClearAllActionButtons() {
 }
 
 void ActionBar::ShowActionBar() {
-    m_ShownOrHiddenByCaller = true;
-    sceneObject()->SetActive(true);
+    SetShown(true);
 }
 
 void ActionBar::HideActionBar() {
-    m_ShownOrHiddenByCaller = true;
-    sceneObject()->SetActive(false);
+    SetShown(false);
 }

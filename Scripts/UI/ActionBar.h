@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
+#include "UI/HiddenAtStart.h"
 #include "platform/Object.h"
 #include "platform/Recipe.h"
 #include "platform/Sprite.h"
@@ -21,7 +21,7 @@ namespace cf {
 class Image;
 }
 
-class ActionBar : public cf::Component {
+class ActionBar : public HiddenAtStart {
 public:
     // One button; its root carries an ActionButton.
     cf::RecipePtr ActionButtonPrefab;
@@ -37,10 +37,4 @@ public:
     void ClearAllActionButtons();
     void ShowActionBar();
     void HideActionBar();
-
-protected:
-    void Start() override;
-
-private:
-    bool m_ShownOrHiddenByCaller = false;
 };

@@ -10,18 +10,13 @@
 
 using namespace cf;
 
-void PlaceBuildingUI::Start() {
-    if (!m_ShownOrHiddenByCaller) sceneObject()->SetActive(false);
-}
-
 void PlaceBuildingUI::OnDisable() {
     if (confirmButton) confirmButton->onClick.RemoveAllListeners();
     if (cancleButton) cancleButton->onClick.RemoveAllListeners();
 }
 
 void PlaceBuildingUI::ShowRectangle(int goldCost, int woodCost, int crystalCost) {
-    m_ShownOrHiddenByCaller = true;
-    sceneObject()->SetActive(true);
+    SetShown(true);
     const GameManager* gm = GameManager::Get();
     CostEntries::Show(telemplateParent.get(), costTelemplate,
                       {{goldCost, gm ? gm->GoldAmount : 0, goldIcon},
@@ -30,8 +25,7 @@ void PlaceBuildingUI::ShowRectangle(int goldCost, int woodCost, int crystalCost)
 }
 
 void PlaceBuildingUI::HideRectangle() {
-    m_ShownOrHiddenByCaller = true;
-    sceneObject()->SetActive(false);
+    SetShown(false);
 }
 
 void PlaceBuildingUI::RegisterHooks(std::function<void()> confirmMethod,

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "platform/Component.h"
+#include "UI/HiddenAtStart.h"
 #include "platform/Object.h"
 #include "platform/Recipe.h"
 #include "platform/Sprite.h"
@@ -20,7 +20,7 @@ class Button;
 class LayoutRect;
 }  // namespace cf
 
-class PlaceBuildingUI : public cf::Component {
+class PlaceBuildingUI : public HiddenAtStart {
 public:
     cf::Ref<cf::Button> confirmButton;
     cf::Ref<cf::Button> cancleButton;
@@ -35,9 +35,5 @@ public:
     void RegisterHooks(std::function<void()> confirmMethod, std::function<void()> cancleAction);
 
 protected:
-    void Start() override;
     void OnDisable() override;
-
-private:
-    bool m_ShownOrHiddenByCaller = false;
 };

@@ -10,18 +10,13 @@
 
 using namespace cf;
 
-void TrainingUnitUI::Start() {
-    if (!m_ShownOrHiddenByCaller) sceneObject()->SetActive(false);
-}
-
 void TrainingUnitUI::OnDisable() {
     if (ConfirmButton) ConfirmButton->onClick.RemoveAllListeners();
     if (CancleButton) CancleButton->onClick.RemoveAllListeners();
 }
 
 void TrainingUnitUI::ShowRectangle(int goldCost, int meatCost, int crystalCost) {
-    m_ShownOrHiddenByCaller = true;
-    sceneObject()->SetActive(true);
+    SetShown(true);
     const GameManager* gm = GameManager::Get();
     CostEntries::Show(telemplateParent.get(), costTelemplate,
                       {{goldCost, gm ? gm->GoldAmount : 0, goldIcon},
@@ -30,8 +25,7 @@ void TrainingUnitUI::ShowRectangle(int goldCost, int meatCost, int crystalCost) 
 }
 
 void TrainingUnitUI::HideRectangle() {
-    m_ShownOrHiddenByCaller = true;
-    sceneObject()->SetActive(false);
+    SetShown(false);
 }
 
 void TrainingUnitUI::RegisterHooks(std::function<void()> confirmAction,

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "platform/Component.h"
+#include "UI/HiddenAtStart.h"
 #include "platform/Object.h"
 #include "platform/Recipe.h"
 #include "platform/Sprite.h"
@@ -18,7 +18,7 @@ class Button;
 class LayoutRect;
 }  // namespace cf
 
-class TrainingUnitUI : public cf::Component {
+class TrainingUnitUI : public HiddenAtStart {
 public:
     cf::Ref<cf::Button> ConfirmButton;
     cf::Ref<cf::Button> CancleButton;
@@ -33,9 +33,5 @@ public:
     void RegisterHooks(std::function<void()> confirmAction, std::function<void()> cancleAction);
 
 protected:
-    void Start() override;
     void OnDisable() override;
-
-private:
-    bool m_ShownOrHiddenByCaller = false;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Actions/ActionSO.h"
+#include "Manager/SettingsManager.h"
 #include "Scenes/MatchHud.h"
 #include "UI/ActionBar.h"
 #include "UI/ActionButton.h"
@@ -26,7 +27,6 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "Manager/SettingsManager.h"
 #include "support/UnitFixture.h"
 
 using namespace cf;
@@ -271,7 +271,7 @@ TEST_F(HudTest, AResourceTextThatIsNoAmountIsReportedAndCountedFromZero) {
     resources->GoldAmount->text = "lots";
     manager->GoldAmount = 800;
     manager->onResourcesChanged.Invoke();
-    EXPECT_TRUE(Debug::Contains("ResourcesUI: Amount does not show an amount: \"lots\""));
+    EXPECT_TRUE(Debug::Contains("ResourcesUI: GoldAmount does not show an amount: \"lots\""));
     Frames(30);
     EXPECT_EQ(resources->GoldAmount->text, "800");
 }
