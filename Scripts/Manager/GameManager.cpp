@@ -14,8 +14,10 @@
 #include "Manager/TilemapManager.h"
 #include "Object/CameraBounds.h"
 #include "Object/CameraController.h"
+#include "Unit/CastleUnit.h"
 #include "Unit/HumanoidUnit.h"
 #include "Unit/ResourceType.h"
+#include "Unit/StructureUnit.h"
 #include "Unit/Unit.h"
 #include "Unit/UnitKind.h"
 #include "ZarnUtils/ZarnUtils.h"
@@ -32,15 +34,11 @@
 #include "platform/WorldText.h"
 #include "platform/ui/Text.h"
 
-// Workers, buildings, resources and the action bar arrive with their own parts of the
+// Workers, resources and the action bar arrive with their own parts of the
 // game. Until a class is there no unit can be one, so the orders that need it never apply.
 #if __has_include("Unit/WorkerUnit.h")
 #include "Unit/WorkerUnit.h"
 #define CF_HAS_WORKER_UNIT 1
-#endif
-#if __has_include("Unit/StructureUnit.h")
-#include "Unit/StructureUnit.h"
-#define CF_HAS_STRUCTURE_UNIT 1
 #endif
 #if __has_include("Unit/TreeUnit.h")
 #include "Unit/TreeUnit.h"
@@ -53,10 +51,6 @@
 #if __has_include("Unit/GoldMinerUnit.h")
 #include "Unit/GoldMinerUnit.h"
 #define CF_HAS_GOLD_MINER_UNIT 1
-#endif
-#if __has_include("Unit/CastleUnit.h")
-#include "Unit/CastleUnit.h"
-#define CF_HAS_CASTLE_UNIT 1
 #endif
 #if __has_include("UI/ActionBar.h")
 #include "UI/ActionBar.h"
@@ -223,24 +217,14 @@ T* As(Unit* unit) {
 }
 
 bool IsUnfinishedStructure(Unit* unit) {
-#ifdef CF_HAS_STRUCTURE_UNIT
     auto* s = As<StructureUnit>(unit);
     return s && !s->IsCompleted;
-#else
-    (void)unit;
-    return false;
-#endif
 }
 
 #ifdef CF_HAS_WORKER_UNIT
 bool IsSite(Unit* unit) {
-#ifdef CF_HAS_STRUCTURE_UNIT
     auto* s = As<StructureUnit>(unit);
     return s && s->IsUnderConstruction();
-#else
-    (void)unit;
-    return false;
-#endif
 }
 
 bool IsWorkableMine(Unit* unit) {
@@ -303,7 +287,8 @@ void GameManager::HandleUnitsMovement(Vector2 p) {
         std::vector<Ref<Unit>> group = SelectedUnits;
         const size_t n = group.size();
         for (size_t i = 0; i < n; ++i) {
-            float theta = (360.f / static_cast<float>(n)) * static_cast<float>(i) * MathUtil::Deg2Rad;
+            float theta =
+                (360.f / static_cast<float>(n)) * static_cast<float>(i) * MathUtil::Deg2Rad;
             Vector2 destination(p.x + std::cos(theta), p.y + std::sin(theta));
             if (auto* walker = As<HumanoidUnit>(group[i].get())) {
                 walker->UnassignTarget();
@@ -370,14 +355,10 @@ bool GameManager::HandleWorkerTask(Unit* unit) {
     else if (IsWorkableMine(unit) && idle) {
         worker->AssignTarget(unit);
         worker->UpdateWorkerTask(WorkerTask::Mining);
-    }
-#ifdef CF_HAS_CASTLE_UNIT
-    else if (auto* castle = As<CastleUnit>(unit);
-             castle && castle->IsCompleted && worker->currentTask == WorkerTask::Trasporting) {
+    } else if (auto* castle = As<CastleUnit>(unit);
+               castle && castle->IsCompleted && worker->currentTask == WorkerTask::Trasporting) {
         worker->AssignTarget(castle);
-    }
-#endif
-    else {
+    } else {
         return true;
     }
     ResetSelectedUnits();
