@@ -25,6 +25,8 @@ Animator* StructureUnit::anim() const {
 void StructureUnit::Start() {
     Unit::Start();
     CheckTimer = Time::time();
+    // A building that stands from the start has its unit up at once.
+    if (IsCompleted && !IsDead && TowerUnit) TowerUnit->SetActive(true);
 }
 
 void StructureUnit::OnDestroy() {
