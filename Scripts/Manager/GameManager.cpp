@@ -16,8 +16,10 @@
 #include "Object/CameraBounds.h"
 #include "Object/CameraController.h"
 #include "UI/ActionBar.h"
+#include "Unit/CastleUnit.h"
 #include "Unit/HumanoidUnit.h"
 #include "Unit/ResourceType.h"
+#include "Unit/StructureUnit.h"
 #include "Unit/Unit.h"
 #include "Unit/UnitKind.h"
 #include "ZarnUtils/ZarnUtils.h"
@@ -34,15 +36,11 @@
 #include "platform/WorldText.h"
 #include "platform/ui/Text.h"
 
-// Workers, buildings and resources arrive with their own parts of the
+// Workers and resources arrive with their own parts of the
 // game. Until a class is there no unit can be one, so the orders that need it never apply.
 #if __has_include("Unit/WorkerUnit.h")
 #include "Unit/WorkerUnit.h"
 #define CF_HAS_WORKER_UNIT 1
-#endif
-#if __has_include("Unit/StructureUnit.h")
-#include "Unit/StructureUnit.h"
-#define CF_HAS_STRUCTURE_UNIT 1
 #endif
 #if __has_include("Unit/TreeUnit.h")
 #include "Unit/TreeUnit.h"
@@ -55,10 +53,6 @@
 #if __has_include("Unit/GoldMinerUnit.h")
 #include "Unit/GoldMinerUnit.h"
 #define CF_HAS_GOLD_MINER_UNIT 1
-#endif
-#if __has_include("Unit/CastleUnit.h")
-#include "Unit/CastleUnit.h"
-#define CF_HAS_CASTLE_UNIT 1
 #endif
 
 using namespace cf;
@@ -217,24 +211,14 @@ T* As(Unit* unit) {
 }
 
 bool IsUnfinishedStructure(Unit* unit) {
-#ifdef CF_HAS_STRUCTURE_UNIT
     auto* s = As<StructureUnit>(unit);
     return s && !s->IsCompleted;
-#else
-    (void)unit;
-    return false;
-#endif
 }
 
 #ifdef CF_HAS_WORKER_UNIT
 bool IsSite(Unit* unit) {
-#ifdef CF_HAS_STRUCTURE_UNIT
     auto* s = As<StructureUnit>(unit);
     return s && s->IsUnderConstruction();
-#else
-    (void)unit;
-    return false;
-#endif
 }
 
 bool IsWorkableMine(Unit* unit) {
@@ -295,7 +279,8 @@ void GameManager::HandleUnitsMovement(Vector2 p) {
         std::vector<Ref<Unit>> group = SelectedUnits;
         const size_t n = group.size();
         for (size_t i = 0; i < n; ++i) {
-            float theta = (360.f / static_cast<float>(n)) * static_cast<float>(i) * MathUtil::Deg2Rad;
+            float theta =
+                (360.f / static_cast<float>(n)) * static_cast<float>(i) * MathUtil::Deg2Rad;
             Vector2 destination(p.x + std::cos(theta), p.y + std::sin(theta));
             if (auto* walker = As<HumanoidUnit>(group[i].get())) {
                 walker->UnassignTarget();
@@ -362,14 +347,10 @@ bool GameManager::HandleWorkerTask(Unit* unit) {
     else if (IsWorkableMine(unit) && idle) {
         worker->AssignTarget(unit);
         worker->UpdateWorkerTask(WorkerTask::Mining);
-    }
-#ifdef CF_HAS_CASTLE_UNIT
-    else if (auto* castle = As<CastleUnit>(unit);
-             castle && castle->IsCompleted && worker->currentTask == WorkerTask::Trasporting) {
+    } else if (auto* castle = As<CastleUnit>(unit);
+               castle && castle->IsCompleted && worker->currentTask == WorkerTask::Trasporting) {
         worker->AssignTarget(castle);
-    }
-#endif
-    else {
+    } else {
         return true;
     }
     ResetSelectedUnits();

@@ -9,7 +9,9 @@
 
 #include "Object/EffectCatalog.h"
 #include "Unit/ArcherUnit.h"
+#include "Unit/BarrackUnit.h"
 #include "Unit/BarrelUnit.h"
+#include "Unit/CastleUnit.h"
 #include "Unit/CombatCheck.h"
 #include "Unit/DemolisherUnit.h"
 #include "Unit/GoblinUnit.h"
@@ -19,6 +21,7 @@
 #include "Unit/PowerArcherUnit.h"
 #include "Unit/PowerWarriorUnit.h"
 #include "Unit/ShamanUnit.h"
+#include "Unit/StructureUnit.h"
 #include "Unit/TorchUnit.h"
 #include "Unit/Unit.h"
 #include "Unit/UnitAnimationTrigger.h"
@@ -104,6 +107,9 @@ std::vector<UnitClass> MakeTable() {
     return {
         Class<Unit>("Unit", ""),
         StandIn<Unit>("TreeUnit", "Unit"),
+        Class<StructureUnit>("StructureUnit", "Unit"),
+        Class<CastleUnit>("CastleUnit", "StructureUnit"),
+        Class<BarrackUnit>("BarrackUnit", "StructureUnit"),
         Walker<HumanoidUnit>("HumanoidUnit", "Unit")
             .On("AnimationFinishTrigger", &HumanoidUnit::AnimationFinishTrigger)
             .On("AnimationFinishTrigger_2", &HumanoidUnit::AnimationFinishTrigger_2)

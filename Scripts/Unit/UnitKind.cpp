@@ -1,15 +1,12 @@
 #include "Unit/UnitKind.h"
 
 #include "Unit/MonkUnit.h"
+#include "Unit/StructureUnit.h"
 #include "Unit/TowerUnit.h"
 #include "Unit/Unit.h"
 
-// Buildings, trees and workers arrive with the economy; until a class is there nothing can be
+// Trees and workers arrive with the economy; until a class is there nothing can be
 // one. When it lands, its include replaces the guard here, in this one file.
-#if __has_include("Unit/StructureUnit.h")
-#include "Unit/StructureUnit.h"
-#define CF_HAS_STRUCTURE_UNIT 1
-#endif
 #if __has_include("Unit/TreeUnit.h")
 #include "Unit/TreeUnit.h"
 #define CF_HAS_TREE_UNIT 1
@@ -20,12 +17,7 @@
 #endif
 
 bool UnitKind::IsStructure(const Unit* unit) {
-#ifdef CF_HAS_STRUCTURE_UNIT
     return dynamic_cast<const StructureUnit*>(unit) != nullptr;
-#else
-    (void)unit;
-    return false;
-#endif
 }
 
 bool UnitKind::IsOnTower(const Unit* unit) {

@@ -16,6 +16,7 @@
 #include "Unit/ArcherUnit.h"
 #include "Unit/BarrelUnit.h"
 #include "Unit/ShamanUnit.h"
+#include "Unit/StructureUnit.h"
 #include "platform/BoxCollider.h"
 #include "platform/Debug.h"
 #include "platform/Resources.h"
@@ -295,8 +296,7 @@ TEST_F(ProjectileTest, AMagicExplosionPullsEnemyWalkersAndHurtsThoseAtItsHeart) 
     EXPECT_TRUE(RunUntil([&] { return !magic->activeFlag(); }, 1.f)) << "its clip returns it";
 }
 
-#if __has_include("Unit/StructureUnit.h") && __has_include("Unit/TreeUnit.h")
-#include "Unit/StructureUnit.h"
+#if __has_include("Unit/TreeUnit.h")
 #include "Unit/TreeUnit.h"
 TEST_F(ProjectileTest, AMagicExplosionNeverPullsBuildingsOrTreesButDamagesThem) {
     auto* shaman = MakeUnit("RedUnit", {1, 5}, Plain(10));

@@ -8,6 +8,7 @@
 
 #include "Manager/GameObjectPool.h"
 #include "Object/Pointer.h"
+#include "Unit/CastleUnit.h"
 #include "Unit/MonkUnit.h"
 #include "Unit/TowerUnit.h"
 #include "platform/Camera.h"
@@ -16,7 +17,7 @@
 #include "platform/Time.h"
 #include "support/UnitFixture.h"
 
-// The worker, resources and buildings join these tests as their classes arrive.
+// The worker and the resources join these tests as their classes arrive.
 #if __has_include("Unit/WorkerUnit.h")
 #include "Unit/WorkerUnit.h"
 #define CF_HAS_WORKER_UNIT 1
@@ -29,10 +30,6 @@
 #if __has_include("Unit/GoldMinerUnit.h")
 #include "Unit/GoldMinerUnit.h"
 #define CF_HAS_GOLD_MINER_UNIT 1
-#endif
-#if __has_include("Unit/CastleUnit.h")
-#include "Unit/CastleUnit.h"
-#define CF_HAS_CASTLE_UNIT 1
 #endif
 
 using namespace cf;
@@ -603,7 +600,6 @@ TEST_F(SelectionTest, OnlyTheIdleWorkersOfAGroupGoMiningAndOnlyInAFinishedMine) 
 }
 #endif
 
-#ifdef CF_HAS_CASTLE_UNIT
 TEST_F(SelectionTest, ACarryingWorkerIsSentToAFinishedCastleAndKeepsItsTask) {
     auto* worker = MakeUnit<WorkerUnit>("BlueUnit", {0, 0});
     auto* castle = MakeUnit<CastleUnit>("BlueUnit", {8, 0});
@@ -623,10 +619,8 @@ TEST_F(SelectionTest, ACarryingWorkerIsSentToAFinishedCastleAndKeepsItsTask) {
     EXPECT_EQ(other->Target.get(), nullptr);
     EXPECT_EQ(manager->ActiveUnit.get(), castle);
 }
-#endif
 #endif  // CF_HAS_WORKER_UNIT
 
-#ifdef CF_HAS_CASTLE_UNIT
 TEST_F(SelectionTest, ASelectedCastleTappingAnOpponentOrdersNothingAndIsDeselected) {
     auto* castle = MakeUnit<CastleUnit>("BlueUnit", {0, 0});
     castle->IsCompleted = true;
@@ -650,4 +644,3 @@ TEST_F(SelectionTest, ATapOnAnUnfinishedBuildingWithNoWorkerSelectedDoesNothing)
     EXPECT_EQ(manager->ActiveUnit.get(), own);  // kept: the tap was neither order nor selection
     EXPECT_TRUE(own->isSelected);
 }
-#endif
