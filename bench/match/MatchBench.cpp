@@ -7,10 +7,12 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "BenchMatch.h"
 #include "Unit/Unit.h"
@@ -40,14 +42,23 @@ void BM_MatchFrame(benchmark::State& state) {
     size_t objects = 0;
     int standing = 0, placed = 0;
     double digest = 0;
+    // Every iteration replays the same frames, so the fastest time each frame took in any
+    // iteration is that frame's cost without the machine's noise; the largest of them is the
+    // worst frame of the span.
+    std::vector<double> best(kTimed, 1e9);
     for (auto _ : state) {
         BenchMatch::Armies armies = BenchMatch::BuildMatch(units, warm);
         placed = static_cast<int>(armies.blue.size() + armies.red.size());
         objects = cf::Engine::Get().objects().size();
         const uint64_t a0 = BenchMatch::AllocationCount();
-        const auto t0 = Clock::now();
-        BenchMatch::Frames(kTimed);
-        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        double s = 0;
+        for (int f = 0; f < kTimed; ++f) {
+            const auto t0 = Clock::now();
+            BenchMatch::Frames(1);
+            const double one = std::chrono::duration<double>(Clock::now() - t0).count();
+            s += one;
+            best[static_cast<size_t>(f)] = std::min(best[static_cast<size_t>(f)], one);
+        }
         allocations += BenchMatch::AllocationCount() - a0;
         seconds += s;
         standing = Standing(armies);
@@ -61,6 +72,7 @@ void BM_MatchFrame(benchmark::State& state) {
     // Still alive after the timed span: shows the span really was a fight.
     state.counters["standing"] = standing;
     state.counters["digest"] = digest;
+    state.counters["worst_ms"] = *std::max_element(best.begin(), best.end()) * 1e3;
     cf::Engine::Reset();
 }
 BENCHMARK(BM_MatchFrame)
