@@ -487,6 +487,7 @@ void Engine::DestroyNow(SceneObject* root) {
         auto& ch = p->m_children;
         ch.erase(std::remove(ch.begin(), ch.end(), root), ch.end());
         root->m_parent = nullptr;
+        root->m_transform.Edited();
     }
     for (auto* g : subtree) {
         m_tweens->KillTarget(g);

@@ -111,6 +111,12 @@ struct Physics::World {
         uint64_t order = 0;
         int proxy = -1;
         WorldFrame frame;
+        // Transform::LatestEdit() when `frame` was read: a body whose chain has no later edit
+        // is where it was.
+        uint64_t frameStamp = 0;
+        // Placed, registered or changed role since the last trigger pass: its contacts must be
+        // tested again; a pair of two unchanged bodies keeps last step's answer.
+        bool changed = true;
         ColliderShape shape;
         B2Shape b2;
     };
@@ -144,6 +150,7 @@ struct Physics::World {
     void Place(Body& b, const WorldFrame& frame) {
         Vector2 oldCentre = b.shape.a;
         b.frame = frame;
+        b.changed = true;
         b.shape = b.collider->ShapeIn(frame);
         b.b2.Set(b.shape);
         tree.MoveProxy(b.proxy, ToB2(b.shape.Aabb()), ToB2(b.shape.a - oldCentre));
@@ -151,6 +158,21 @@ struct Physics::World {
 
     static bool Overlap(const B2Shape& a, const B2Shape& b) {
         return b2TestOverlap(a.get(), 0, b.get(), 0, Identity(), Identity());
+    }
+
+    // Overlap for a trigger pair: boxes apart by more than any rounding of the exact test
+    // cannot overlap, so most candidates of the broad phase's enlarged boxes skip it.
+    static bool TriggerOverlap(const Body& a, const Body& b) {
+        constexpr float kMargin = 1e-3f;
+        const Rect ra = a.shape.Aabb(), rb = b.shape.Aabb();
+        if (ra.x > rb.x + rb.w + kMargin || rb.x > ra.x + ra.w + kMargin ||
+            ra.y > rb.y + rb.h + kMargin || rb.y > ra.y + ra.h + kMargin)
+            return false;
+        return Overlap(a.b2, b.b2);
+    }
+
+    bool Touched(const ContactKey& key) const {
+        return std::binary_search(contacts.begin(), contacts.end(), key);
     }
 
     // The colliders overlapping the shape, in creation order; stops at the first when `any`.
@@ -212,6 +234,8 @@ void Physics::Register(Collider* c) {
     b.collider = c;
     b.order = c->creationOrder();
     b.frame = Collider::FrameOf(c->transform());
+    b.frameStamp = Transform::LatestEdit();
+    b.changed = true;
     b.shape = c->ShapeIn(b.frame);
     b.b2.Set(b.shape);
     b.proxy = w.tree.CreateProxy(ToB2(b.shape.Aabb()),
@@ -243,12 +267,17 @@ void Physics::Reshape(Collider* c) {
     if (c->m_slot < 0) return;
     World::Body& b = m_world->bodies[static_cast<size_t>(c->m_slot)];
     m_world->Place(b, Collider::FrameOf(c->transform()));
+    b.frameStamp = Transform::LatestEdit();
 }
 
 void Physics::SyncAll() {
+    const uint64_t stamp = Transform::LatestEdit();
     for (auto& b : m_world->bodies) {
         if (!b.collider) continue;
-        WorldFrame frame = Collider::FrameOf(b.collider->transform());
+        const Transform& t = b.collider->transform();
+        if (!t.EditedSince(b.frameStamp)) continue;
+        b.frameStamp = stamp;
+        WorldFrame frame = Collider::FrameOf(t);
         if (!(frame == b.frame)) m_world->Place(b, frame);
     }
 }
@@ -296,7 +325,7 @@ std::vector<Collider*> Physics::CollidersInCircle(Vector2 point, float radius, i
 }
 
 std::vector<Collider*> Physics::CollidersInBox(Vector2 point, Vector2 size, float angle,
-                                                  int layerMask) {
+                                               int layerMask) {
     Physics& p = Get();
     p.SyncIfStale();
     std::vector<Collider*> out;
@@ -338,13 +367,19 @@ void Physics::ReportTriggerContacts() {
             if (o.collider->sceneObject() == t.collider->sceneObject()) continue;
             // Two triggers meet once, from the older one's side.
             if (o.collider->isTrigger() && o.order < t.order) continue;
-            if (!World::Overlap(t.b2, o.b2)) continue;
+            const World::ContactKey key = t.order < o.order ? World::ContactKey{t.order, o.order}
+                                                            : World::ContactKey{o.order, t.order};
+            const bool overlap =
+                t.changed || o.changed ? World::TriggerOverlap(t, o) : w.Touched(key);
+            if (!overlap) continue;
             if (t.order < o.order)
-                now.push_back({{t.order, o.order}, t.collider, o.collider});
+                now.push_back({key, t.collider, o.collider});
             else
-                now.push_back({{o.order, t.order}, o.collider, t.collider});
+                now.push_back({key, o.collider, t.collider});
         }
     }
+    // What the callbacks below move is tested again next step.
+    for (World::Body& b : w.bodies) b.changed = false;
     auto byKey = [](const Touch& x, const Touch& y) { return x.key < y.key; };
     std::sort(now.begin(), now.end(), byKey);
     now.erase(std::unique(now.begin(), now.end(),
