@@ -11,6 +11,7 @@
 
 #include "Actions/ActionCatalog.h"
 #include "Manager/AudioManager.h"
+#include "Object/PooledEffect.h"
 #include "UI/DamageFontUI.h"
 #include "UI/HealthBarUI.h"
 #include "UI/WorldSlider.h"
@@ -21,14 +22,14 @@
 #include "Unit/UnitClassRegistry.h"
 #include "Unit/UnitStats.h"
 #include "Unit/VFX.h"
-#include "platform/Animator.h"
 #include "platform/AnimationGraph.h"
+#include "platform/Animator.h"
 #include "platform/CapsuleCollider.h"
 #include "platform/ContentReader.h"
 #include "platform/Files.h"
-#include "platform/SceneObject.h"
 #include "platform/PhysicsLayers.h"
 #include "platform/Resources.h"
+#include "platform/SceneObject.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/WorldText.h"
 
@@ -301,9 +302,10 @@ void Configure(Unit& unit, UnitStats& stats, const UnitDefinition& def) {
 }
 
 // An effect that plays one clip and removes itself when the clip has played.
+// `pooled`: the effect ends through PooledEffect, so GameObjectPool can hand it out again.
 RecipePtr MakeEffect(const std::string& name, const std::string& controller,
-                     const std::string& sortingLayer) {
-    return std::make_shared<Recipe>(name, [controller, sortingLayer](SceneObject& g) {
+                     const std::string& sortingLayer, bool pooled = false) {
+    return std::make_shared<Recipe>(name, [controller, sortingLayer, pooled](SceneObject& g) {
         auto* renderer = g.AddComponent<SpriteRenderer>();
         renderer->sortingLayerName = sortingLayer;
         auto* animator = g.AddComponent<Animator>();
@@ -313,7 +315,10 @@ RecipePtr MakeEffect(const std::string& name, const std::string& controller,
         if (c)
             if (const AnimatorState* s = c->FindState(c->defaultState); s && s->clip)
                 length = s->clip->length() / std::max(s->speed, 0.01f);
-        cf::Destroy(&g, length);
+        if (pooled)
+            g.AddComponent<PooledEffect>()->lifetime = length;
+        else
+            cf::Destroy(&g, length);
     });
 }
 
@@ -451,7 +456,7 @@ RecipePtr UnitCatalog::Template(const std::string& type, const std::string& side
 
 RecipePtr UnitCatalog::BloodEffectTemplate() {
     RecipePtr& p = State().blood;
-    if (!p) p = MakeEffect("BloodEffect", "blood", "Effects");
+    if (!p) p = MakeEffect("BloodEffect", "blood", "Effects", true);
     return p;
 }
 
