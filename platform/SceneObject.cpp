@@ -251,8 +251,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vector3 wp = position();
     Vector3 we = eulerAngles();
     if (SceneObject* op = self->m_parent) {
+        // A child is listed once. Pools take back their oldest copies first, found near the front.
         auto& ch = op->m_children;
-        ch.erase(std::remove(ch.begin(), ch.end(), self), ch.end());
+        if (auto it = std::find(ch.begin(), ch.end(), self); it != ch.end()) ch.erase(it);
     }
     self->m_parent = np;
     Edited();
@@ -264,13 +265,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         // A detached object belongs to the scene it is now placed in.
         self->m_scene = Engine::Get().activeSceneHandle();
     }
-    std::function<void(SceneObject*)> setScene = [&](SceneObject* g) {
+    auto setScene = [self](auto& again, SceneObject* g) -> void {
         for (auto* c : g->m_children) {
             c->m_scene = self->m_scene;
-            setScene(c);
+            again(again, c);
         }
     };
-    setScene(self);
+    setScene(setScene, self);
     if (worldPositionStays) {
         SetPosition(wp);
         SetEulerAngles(we);
