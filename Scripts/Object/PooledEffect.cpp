@@ -4,6 +4,7 @@
 #include "platform/AnimationGraph.h"
 #include "platform/Animator.h"
 #include "platform/SceneObject.h"
+#include "platform/Time.h"
 
 using namespace cf;
 
@@ -13,12 +14,14 @@ void PooledEffect::OnEnable() {
         if (auto* a = GetComponent<Animator>(); a && a->controller())
             a->Play(a->controller()->defaultState);
     m_shownBefore = true;
-    // Deactivation (the hand-back) ended the last routine.
-    StartRoutine(End());
+    m_endsAt = Time::time() + lifetime;
 }
 
-Routine PooledEffect::End() {
-    co_await WaitSeconds(lifetime);
+void PooledEffect::Update() {
+    if (Time::time() >= m_endsAt) End();
+}
+
+void PooledEffect::End() {
     // Looked up, not made: a copy made on its own must not bring a pool into the scene.
     SceneObject* holder = SceneObject::FindByTag(GameObjectPool::kClassName);
     GameObjectPool* pool = holder ? holder->GetComponent<GameObjectPool>() : nullptr;
