@@ -72,7 +72,9 @@ void BM_MatchFrame(benchmark::State& state) {
     // Still alive after the timed span: shows the span really was a fight.
     state.counters["standing"] = standing;
     state.counters["digest"] = digest;
-    state.counters["worst_ms"] = *std::max_element(best.begin(), best.end()) * 1e3;
+    const auto worst = std::max_element(best.begin(), best.end());
+    state.counters["worst_ms"] = *worst * 1e3;
+    state.counters["worst_frame"] = static_cast<double>(worst - best.begin() + 1);
     cf::Engine::Reset();
 }
 BENCHMARK(BM_MatchFrame)
