@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/Debug.h"
 #include "platform/Engine.h"
@@ -17,6 +18,7 @@ void Animator::OnCreate() {
 void Animator::SetController(AnimationGraphPtr controller) {
     m_controller = std::move(controller);
     m_params.clear();
+    m_paramNames.clear();
     m_routes.clear();
     m_leaving.clear();
     m_leavingStart.clear();
@@ -24,7 +26,8 @@ void Animator::SetController(AnimationGraphPtr controller) {
     m_state.clear();
     m_current = nullptr;
     if (!m_controller) return;
-    for (auto& [name, type] : m_controller->parameters) m_params[name];
+    for (auto& [name, type] : m_controller->parameters) m_paramNames.push_back(name);
+    m_params.assign(m_paramNames.size(), Param{});
     for (const AnimatorTransition& t : m_controller->transitions) {
         Route r;
         r.transition = &t;
@@ -50,65 +53,66 @@ void Animator::SetController(AnimationGraphPtr controller) {
     EnterState(m_controller->defaultState);
 }
 
-Animator::Param* Animator::FindParam(const std::string& name) {
-    auto it = m_params.find(name);
-    return it == m_params.end() ? nullptr : &it->second;
+Animator::Param* Animator::FindParam(std::string_view name) {
+    return const_cast<Param*>(std::as_const(*this).FindParam(name));
 }
 
-const Animator::Param* Animator::FindParam(const std::string& name) const {
-    auto it = m_params.find(name);
-    return it == m_params.end() ? nullptr : &it->second;
+const Animator::Param* Animator::FindParam(std::string_view name) const {
+    for (size_t i = 0; i < m_paramNames.size(); ++i)
+        if (m_paramNames[i] == name) return &m_params[i];
+    return nullptr;
 }
 
-bool Animator::KnownParameter(const std::string& name) const {
-    if (m_controller && m_controller->parameters.count(name)) return true;
-    if (m_warned.insert(name).second)
+bool Animator::KnownParameter(std::string_view name) const {
+    const std::string key(name);
+    if (m_controller && m_controller->parameters.count(key)) return true;
+    if (m_warned.insert(key).second)
         Debug::LogWarning("animator on " + (sceneObject() ? sceneObject()->name() : std::string()) +
-                          ": unknown parameter " + name);
+                          ": unknown parameter " + key);
     return false;
 }
 
 // Every parameter of the controller has its entry, so a miss is an unknown name.
-void Animator::SetBool(const std::string& n, bool v) {
+void Animator::SetBool(std::string_view n, bool v) {
     if (Param* p = FindParam(n))
         p->value = v ? 1.f : 0.f;
     else
         KnownParameter(n);
 }
-bool Animator::GetBool(const std::string& n) const {
+bool Animator::GetBool(std::string_view n) const {
     const Param* p = FindParam(n);
     return p && p->value != 0;
 }
-void Animator::SetInteger(const std::string& n, int v) {
+void Animator::SetInteger(std::string_view n, int v) {
     if (Param* p = FindParam(n))
         p->value = static_cast<float>(v);
     else
         KnownParameter(n);
 }
-int Animator::GetInteger(const std::string& n) const {
+int Animator::GetInteger(std::string_view n) const {
     const Param* p = FindParam(n);
     return p ? static_cast<int>(p->value) : 0;
 }
-void Animator::SetFloat(const std::string& n, float v) {
+void Animator::SetFloat(std::string_view n, float v) {
     if (Param* p = FindParam(n))
         p->value = v;
     else
         KnownParameter(n);
 }
-float Animator::GetFloat(const std::string& n) const {
+float Animator::GetFloat(std::string_view n) const {
     const Param* p = FindParam(n);
     return p ? p->value : 0;
 }
-void Animator::SetTrigger(const std::string& n) {
+void Animator::SetTrigger(std::string_view n) {
     if (Param* p = FindParam(n))
         p->triggered = true;
     else
         KnownParameter(n);
 }
-void Animator::ResetTrigger(const std::string& n) {
+void Animator::ResetTrigger(std::string_view n) {
     if (Param* p = FindParam(n)) p->triggered = false;
 }
-bool Animator::GetTrigger(const std::string& n) const {
+bool Animator::GetTrigger(std::string_view n) const {
     const Param* p = FindParam(n);
     return p && p->triggered;
 }

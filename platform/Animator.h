@@ -13,9 +13,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/AnimationGraph.h"
@@ -31,15 +31,15 @@ public:
     void SetController(AnimationGraphPtr controller);
     const AnimationGraphPtr& controller() const { return m_controller; }
 
-    void SetBool(const std::string& name, bool value);
-    bool GetBool(const std::string& name) const;
-    void SetInteger(const std::string& name, int value);
-    int GetInteger(const std::string& name) const;
-    void SetFloat(const std::string& name, float value);
-    float GetFloat(const std::string& name) const;
-    void SetTrigger(const std::string& name);
-    void ResetTrigger(const std::string& name);
-    bool GetTrigger(const std::string& name) const;
+    void SetBool(std::string_view name, bool value);
+    bool GetBool(std::string_view name) const;
+    void SetInteger(std::string_view name, int value);
+    int GetInteger(std::string_view name) const;
+    void SetFloat(std::string_view name, float value);
+    float GetFloat(std::string_view name) const;
+    void SetTrigger(std::string_view name);
+    void ResetTrigger(std::string_view name);
+    bool GetTrigger(std::string_view name) const;
 
     // Full name of the current state on the base layer, e.g. "Top.Attack_Top"; empty with no
     // controller.
@@ -73,21 +73,25 @@ private:
 
     bool ConditionsHold(const Route& r) const;
     bool Leaves(const Route& r) const;
-    Param* FindParam(const std::string& name);
-    const Param* FindParam(const std::string& name) const;
+    Param* FindParam(std::string_view name);
+    const Param* FindParam(std::string_view name) const;
     void EnterState(const std::string& name);
     void ApplyFrame();
     // False when a handler changed the state (or destroyed the animator): stop raising.
     bool RaiseFrameEvents(int frame);
-    bool KnownParameter(const std::string& name) const;
+    bool KnownParameter(std::string_view name) const;
 
     AnimationGraphPtr m_controller;
     std::string m_state;
     const AnimatorState* m_current = nullptr;  // the state named m_state, if it exists
     float m_time = 0;
     int m_lastFrame = -1;
-    std::map<std::string, Param> m_params;  // every parameter of the controller
-    std::vector<Route> m_routes;            // the controller's transitions, in order
+    // Every parameter of the controller, names and values at the same places. A controller has a
+    // handful, and units set them by name every frame: a scan of short names beats a tree.
+    // Sized once per controller, so m_conditionParams can point into m_params.
+    std::vector<std::string> m_paramNames;
+    std::vector<Param> m_params;
+    std::vector<Route> m_routes;  // the controller's transitions, in order
     // For each state of the controller, in state order: the routes that may leave it, in
     // transition order (m_leaving[m_leavingStart[i]] up to m_leavingStart[i + 1]).
     std::vector<uint16_t> m_leaving;

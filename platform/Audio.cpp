@@ -92,11 +92,11 @@ void Audio::AfterStep() {
         m_owedFrames += static_cast<double>(Time::realDeltaTime()) * m_mixer.sampleRate();
         auto frames = static_cast<int64_t>(std::floor(m_owedFrames));
         m_owedFrames -= static_cast<double>(frames);
-        m_scratch.resize(static_cast<size_t>(kPumpBlockFrames) * AudioMixer::kChannels);
+        // Nobody hears this backend: voices only move on, so they end when they would sound out.
         // A frame without time still drains the commands, so a stop is seen at once.
         do {
             const int n = static_cast<int>(std::min<int64_t>(frames, kPumpBlockFrames));
-            m_mixer.Mix(m_scratch.data(), n);
+            m_mixer.Advance(n);
             frames -= n;
         } while (frames > 0);
     }

@@ -3,8 +3,9 @@
 //
 // Backends. Device: SDL_OpenAudioDevice at 44100 Hz, stereo float; SDL's callback thread runs
 // the mixer. Recording: chosen when SDL_AUDIODRIVER is "dummy" or no device opens (logged once
-// per run; the game goes on silent); the mixer runs on the game thread once a step for the
-// step's time, so voices end, and isPlaying answers, as they would with a device. Both
+// per run; the game goes on silent); the mixer advances on the game thread once a step by the
+// step's time, without making samples, so voices end, and isPlaying answers, as they would with
+// a device. Both
 // backends keep the record of plays.
 //
 // The output is made on first use and belongs to the engine: Engine::Reset closes the device.
@@ -69,7 +70,6 @@ private:
     uint32_t m_device = 0;
     bool m_sdlAudioInit = false;
     std::vector<AudioPlayRecord> m_played;
-    std::vector<float> m_scratch;
     double m_owedFrames = 0;
 };
 

@@ -181,6 +181,10 @@ bool AudioMixer::MixLaneOf(Lane& lane, float* out, int frames, float g0, float d
             }
             pos = std::fmod(pos, length);
         }
+        if constexpr (Channels == 0) {
+            pos += lane.step;
+            continue;
+        }
         const auto i0 = static_cast<int64_t>(pos);
         int64_t i1 = i0 + 1;
         if (i1 >= n) i1 = lane.loop ? 0 : i0;
@@ -205,14 +209,23 @@ bool AudioMixer::MixLaneOf(Lane& lane, float* out, int frames, float g0, float d
 }
 
 bool AudioMixer::MixLane(Lane& lane, float* out, int frames, float g0, float dg) const {
+    if (!out) return MixLaneOf<0>(lane, out, frames, g0, dg);
     return lane.clip->channels() == 1 ? MixLaneOf<1>(lane, out, frames, g0, dg)
                                       : MixLaneOf<2>(lane, out, frames, g0, dg);
 }
 
 void AudioMixer::Mix(float* out, int frames) {
+    Run(out, frames);
+}
+
+void AudioMixer::Advance(int frames) {
+    Run(nullptr, frames);
+}
+
+void AudioMixer::Run(float* out, int frames) {
     DrainCommands();
     if (frames < 0) frames = 0;
-    std::fill(out, out + static_cast<size_t>(frames) * kChannels, 0.f);
+    if (out) std::fill(out, out + static_cast<size_t>(frames) * kChannels, 0.f);
 
     int sounding = 0;
     for (size_t index = 0; index < m_voices.size(); ++index) {
@@ -233,7 +246,7 @@ void AudioMixer::Mix(float* out, int frames) {
 
     const float master = m_master.load(std::memory_order_relaxed);
     float env = m_envelope;
-    for (int i = 0; i < frames; ++i) {
+    for (int i = 0; out && i < frames; ++i) {
         float& l = out[2 * i];
         float& r = out[2 * i + 1];
         l *= master;

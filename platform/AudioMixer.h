@@ -71,6 +71,10 @@ public:
 
     // Writes `frames` interleaved stereo frames to `out` (overwriting it).
     void Mix(float* out, int frames);
+    // Mix for an output nobody hears: commands, voice positions, ends, soundingVoices and the
+    // clips let go of move exactly as in Mix; no sample is read or written. Cost: one addition
+    // per sounding voice and frame.
+    void Advance(int frames);
 
 private:
     struct Command {
@@ -114,8 +118,11 @@ private:
     // Adds up to `frames` frames of `lane` to `out` with a gain ramp g0 + i * dg; false once a
     // non-looping lane ran past its end.
     bool MixLane(Lane& lane, float* out, int frames, float g0, float dg) const;
+    // Channels 0: only the position moves (Advance).
     template <int Channels>
     bool MixLaneOf(Lane& lane, float* out, int frames, float g0, float dg) const;
+    // Mix (out) or Advance (null out).
+    void Run(float* out, int frames);
     double StepFor(const AudioClip* clip, float pitch) const;
 
     const int m_sampleRate;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/SceneObject.h"
 #include "platform/Physics.h"
+#include "platform/SceneObject.h"
 
 namespace cf {
 
@@ -30,6 +30,13 @@ Collider::~Collider() {
     if (m_world && m_slot >= 0) m_world->Unregister(this);
 }
 
+void Collider::SetTrigger(bool value) {
+    if (m_isTrigger == value) return;
+    m_isTrigger = value;
+    // The world retests this collider's contacts with the new role.
+    ShapeChanged();
+}
+
 void Collider::SetOffset(Vector2 value) {
     m_offset = value;
     ShapeChanged();
@@ -40,9 +47,10 @@ int Collider::layer() const {
 }
 
 WorldFrame Collider::FrameOf(const Transform& t) {
-    Vector3 o = t.TransformPoint({0, 0, 0});
-    Vector3 x = t.TransformPoint({1, 0, 0});
-    Vector3 y = t.TransformPoint({0, 1, 0});
+    static constexpr Vector3 kLocal[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    Vector3 p[3];
+    t.TransformPoints(kLocal, p, 3);
+    const Vector3 o = p[0], x = p[1], y = p[2];
     return {{o.x, o.y}, {x.x - o.x, x.y - o.y}, {y.x - o.x, y.y - o.y}};
 }
 

@@ -47,7 +47,7 @@ public:
 
     // A trigger reports contacts (OnAreaEnter) but is otherwise found like any collider.
     bool isTrigger() const { return m_isTrigger; }
-    void SetTrigger(bool value) { m_isTrigger = value; }
+    void SetTrigger(bool value);
     // Shape centre relative to the object, in the object's local space.
     Vector2 offset() const { return m_offset; }
     void SetOffset(Vector2 value);

@@ -487,6 +487,7 @@ void Engine::DestroyNow(SceneObject* root) {
         auto& ch = p->m_children;
         ch.erase(std::remove(ch.begin(), ch.end(), root), ch.end());
         root->m_parent = nullptr;
+        root->m_transform.Edited();
     }
     for (auto* g : subtree) {
         m_tweens->KillTarget(g);
@@ -500,6 +501,7 @@ void Engine::DestroyNow(SceneObject* root) {
         g->MarkDead();
         if (Owns(g)) {
             m_objectOrder[g->m_orderIndex] = nullptr;
+            m_firstObjectHole = std::min(m_firstObjectHole, g->m_orderIndex);
             RemoveFromIndex(m_byName, g->m_name, g);
             if (g->m_tag != kUntagged) RemoveFromIndex(m_byTag, g->m_tag, g);
         }
@@ -537,9 +539,10 @@ void Engine::CompactLists() {
         CompactList(m_lateUpdaters, &Component::m_lateIndex);
         m_componentHoles = 0;
     }
-    // The two object lists hold the same objects at the same places.
-    size_t kept = 0;
-    for (size_t i = 0; i < m_objectOrder.size(); ++i)
+    // The two object lists hold the same objects at the same places. Most destroyed objects are
+    // recent (shots, effects), so closing up from the first hole leaves the long-lived map alone.
+    size_t kept = std::min(m_firstObjectHole, m_objectOrder.size());
+    for (size_t i = kept; i < m_objectOrder.size(); ++i)
         if (SceneObject* g = m_objectOrder[i]) {
             g->m_orderIndex = kept;
             m_objectOrder[kept] = g;
@@ -547,6 +550,7 @@ void Engine::CompactLists() {
         }
     m_objectOrder.resize(kept);
     m_objects.resize(kept);
+    m_firstObjectHole = static_cast<size_t>(-1);
     m_needsCompact = false;
 }
 

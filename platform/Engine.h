@@ -26,9 +26,9 @@ struct InputState;
 struct SceneState;
 
 struct TimeState {
-    double time = 0;          // game time, seconds
+    double time = 0;      // game time, seconds
     double realTime = 0;  // sum of frame times
-    float deltaTime = 0;      // this frame's game-time step
+    float deltaTime = 0;  // this frame's game-time step
     float realDeltaTime = 0;
     float timeScale = 1;
     float physicsStep = 0.02f;
@@ -102,8 +102,7 @@ public:
     std::vector<T*> FindAllOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (auto* c : m_componentOrder)
-            if (c && !c->m_destroyCalled &&
-                (includeInactive || c->sceneObject()->activeInTree()))
+            if (c && !c->m_destroyCalled && (includeInactive || c->sceneObject()->activeInTree()))
                 if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
         return out;
     }
@@ -185,6 +184,8 @@ private:
     // place in both. Destroyed entries are null until CompactLists.
     std::vector<std::unique_ptr<SceneObject>> m_objects;
     std::vector<SceneObject*> m_objectOrder;
+    // The lowest place destroyed since the last CompactLists (none: the largest size_t).
+    size_t m_firstObjectHole = static_cast<size_t>(-1);
     std::vector<Component*> m_componentOrder;
     // Components not started yet, in creation order (null: started or destroyed).
     std::vector<Component*> m_startPending;

@@ -110,7 +110,14 @@ struct Physics::World {
         Collider* collider = nullptr;  // null: a free slot
         uint64_t order = 0;
         int proxy = -1;
+        int triggerProxy = -1;  // in triggerTree while the collider is a trigger
         WorldFrame frame;
+        // Transform::LatestEdit() when `frame` was read: a body whose chain has no later edit
+        // is where it was.
+        uint64_t frameStamp = 0;
+        // Placed, registered or changed role since the last trigger pass: its contacts must be
+        // tested again; a pair of two unchanged bodies keeps last step's answer.
+        bool changed = true;
         ColliderShape shape;
         B2Shape b2;
     };
@@ -118,39 +125,77 @@ struct Physics::World {
         uint64_t lo, hi;  // creation orders, lo < hi
         auto operator<=>(const ContactKey&) const = default;
     };
+    struct Contact {
+        ContactKey key;
+        int lo, hi;  // the two bodies' slots
+    };
 
     b2DynamicTree tree;
+    // The triggers alone, so a moved body finds the triggers near it without the rest.
+    b2DynamicTree triggerTree;
     std::vector<Body> bodies;
     std::vector<int> freeSlots;
     int count = 0;
-    // Trigger pairs overlapping after the last step, sorted.
-    std::vector<ContactKey> contacts;
+    // Trigger pairs overlapping after the last step, sorted by key.
+    std::vector<Contact> contacts;
     int64_t querySyncFrame = -1;
     std::vector<int> candidates;
 
-    void Candidates(const Rect& box) {
+    void Candidates(const Rect& box, const b2DynamicTree& from) {
         candidates.clear();
         struct Collector {
             World* w;
+            const b2DynamicTree* from;
             bool QueryCallback(int32 proxy) {
                 w->candidates.push_back(
-                    static_cast<int>(reinterpret_cast<intptr_t>(w->tree.GetUserData(proxy))));
+                    static_cast<int>(reinterpret_cast<intptr_t>(from->GetUserData(proxy))));
                 return true;
             }
-        } collector{this};
-        tree.Query(&collector, ToB2(box));
+        } collector{this, &from};
+        from.Query(&collector, ToB2(box));
+    }
+    void Candidates(const Rect& box) { Candidates(box, tree); }
+
+    // Puts the body in, moves it in, or takes it out of triggerTree after a change.
+    void SyncTriggerProxy(Body& b, Vector2 displacement) {
+        const bool trigger = b.collider->isTrigger();
+        if (!trigger) {
+            if (b.triggerProxy >= 0) triggerTree.DestroyProxy(b.triggerProxy);
+            b.triggerProxy = -1;
+            return;
+        }
+        if (b.triggerProxy >= 0) {
+            triggerTree.MoveProxy(b.triggerProxy, ToB2(b.shape.Aabb()), ToB2(displacement));
+            return;
+        }
+        const auto slot = static_cast<intptr_t>(&b - bodies.data());
+        b.triggerProxy =
+            triggerTree.CreateProxy(ToB2(b.shape.Aabb()), reinterpret_cast<void*>(slot));
     }
 
     void Place(Body& b, const WorldFrame& frame) {
         Vector2 oldCentre = b.shape.a;
         b.frame = frame;
+        b.changed = true;
         b.shape = b.collider->ShapeIn(frame);
         b.b2.Set(b.shape);
         tree.MoveProxy(b.proxy, ToB2(b.shape.Aabb()), ToB2(b.shape.a - oldCentre));
+        SyncTriggerProxy(b, b.shape.a - oldCentre);
     }
 
     static bool Overlap(const B2Shape& a, const B2Shape& b) {
         return b2TestOverlap(a.get(), 0, b.get(), 0, Identity(), Identity());
+    }
+
+    // Overlap for a trigger pair: boxes apart by more than any rounding of the exact test
+    // cannot overlap, so most candidates of the broad phase's enlarged boxes skip it.
+    static bool TriggerOverlap(const Body& a, const Body& b) {
+        constexpr float kMargin = 1e-3f;
+        const Rect ra = a.shape.Aabb(), rb = b.shape.Aabb();
+        if (ra.x > rb.x + rb.w + kMargin || rb.x > ra.x + ra.w + kMargin ||
+            ra.y > rb.y + rb.h + kMargin || rb.y > ra.y + ra.h + kMargin)
+            return false;
+        return Overlap(a.b2, b.b2);
     }
 
     // The colliders overlapping the shape, in creation order; stops at the first when `any`.
@@ -212,10 +257,14 @@ void Physics::Register(Collider* c) {
     b.collider = c;
     b.order = c->creationOrder();
     b.frame = Collider::FrameOf(c->transform());
+    b.frameStamp = Transform::LatestEdit();
+    b.changed = true;
     b.shape = c->ShapeIn(b.frame);
     b.b2.Set(b.shape);
     b.proxy = w.tree.CreateProxy(ToB2(b.shape.Aabb()),
                                  reinterpret_cast<void*>(static_cast<intptr_t>(slot)));
+    b.triggerProxy = -1;
+    w.SyncTriggerProxy(b, {});
     c->m_slot = slot;
     c->m_world = this;
     ++w.count;
@@ -226,9 +275,12 @@ void Physics::Unregister(Collider* c) {
     World& w = *m_world;
     World::Body& b = w.bodies[static_cast<size_t>(c->m_slot)];
     w.tree.DestroyProxy(b.proxy);
+    if (b.triggerProxy >= 0) w.triggerTree.DestroyProxy(b.triggerProxy);
+    b.triggerProxy = -1;
     uint64_t order = b.order;
-    std::erase_if(w.contacts,
-                  [order](const World::ContactKey& k) { return k.lo == order || k.hi == order; });
+    std::erase_if(w.contacts, [order](const World::Contact& c) {
+        return c.key.lo == order || c.key.hi == order;
+    });
     w.freeSlots.push_back(c->m_slot);
     // A free slot is marked by its null collider; Register sets every other field again.
     b.collider = nullptr;
@@ -243,12 +295,17 @@ void Physics::Reshape(Collider* c) {
     if (c->m_slot < 0) return;
     World::Body& b = m_world->bodies[static_cast<size_t>(c->m_slot)];
     m_world->Place(b, Collider::FrameOf(c->transform()));
+    b.frameStamp = Transform::LatestEdit();
 }
 
 void Physics::SyncAll() {
+    const uint64_t stamp = Transform::LatestEdit();
     for (auto& b : m_world->bodies) {
         if (!b.collider) continue;
-        WorldFrame frame = Collider::FrameOf(b.collider->transform());
+        const Transform& t = b.collider->transform();
+        if (!t.EditedSince(b.frameStamp)) continue;
+        b.frameStamp = stamp;
+        WorldFrame frame = Collider::FrameOf(t);
         if (!(frame == b.frame)) m_world->Place(b, frame);
     }
 }
@@ -296,7 +353,7 @@ std::vector<Collider*> Physics::CollidersInCircle(Vector2 point, float radius, i
 }
 
 std::vector<Collider*> Physics::CollidersInBox(Vector2 point, Vector2 size, float angle,
-                                                  int layerMask) {
+                                               int layerMask) {
     Physics& p = Get();
     p.SyncIfStale();
     std::vector<Collider*> out;
@@ -322,29 +379,49 @@ void Physics::ReportTriggerContacts() {
     World& w = *m_world;
     struct Touch {
         World::ContactKey key;
-        Collider* lo;
-        Collider* hi;
+        int lo, hi;  // slots
     };
     std::vector<Touch> now;
+    // A pair of two bodies unchanged since the last step overlaps as it did then.
+    for (const World::Contact& c : w.contacts)
+        if (!w.bodies[static_cast<size_t>(c.lo)].changed &&
+            !w.bodies[static_cast<size_t>(c.hi)].changed)
+            now.push_back({c.key, c.lo, c.hi});
+    // A pair with a changed body is tested anew, always with the trigger's shape first (the older
+    // one's of two triggers), as the exact test is not symmetric to the last bit.
+    auto test = [&w, &now](int ts, int os) {
+        const World::Body& t = w.bodies[static_cast<size_t>(ts)];
+        const World::Body& o = w.bodies[static_cast<size_t>(os)];
+        if (o.collider->sceneObject() == t.collider->sceneObject()) return;
+        if (!World::TriggerOverlap(t, o)) return;
+        if (t.order < o.order)
+            now.push_back({{t.order, o.order}, ts, os});
+        else
+            now.push_back({{o.order, t.order}, os, ts});
+    };
     std::vector<int> near;
     for (size_t slot = 0; slot < w.bodies.size(); ++slot) {
-        const World::Body& t = w.bodies[slot];
-        if (!t.collider || !t.collider->isTrigger()) continue;
-        w.Candidates(t.shape.Aabb());
+        const World::Body& b = w.bodies[slot];
+        if (!b.collider || !b.changed) continue;
+        const int self = static_cast<int>(slot);
+        // A changed trigger meets every collider near it; any other changed body, the triggers.
+        const bool trigger = b.collider->isTrigger();
+        w.Candidates(b.shape.Aabb(), trigger ? w.tree : w.triggerTree);
         near = w.candidates;
         for (int s : near) {
-            if (static_cast<size_t>(s) == slot) continue;
+            if (s == self) continue;
             const World::Body& o = w.bodies[static_cast<size_t>(s)];
-            if (o.collider->sceneObject() == t.collider->sceneObject()) continue;
-            // Two triggers meet once, from the older one's side.
-            if (o.collider->isTrigger() && o.order < t.order) continue;
-            if (!World::Overlap(t.b2, o.b2)) continue;
-            if (t.order < o.order)
-                now.push_back({{t.order, o.order}, t.collider, o.collider});
+            const bool otherTrigger = o.collider->isTrigger();
+            if (trigger && otherTrigger && o.order < b.order)
+                test(s, self);
+            else if (trigger)
+                test(self, s);
             else
-                now.push_back({{o.order, t.order}, o.collider, t.collider});
+                test(s, self);
         }
     }
+    // What the callbacks below move is tested again next step.
+    for (World::Body& b : w.bodies) b.changed = false;
     auto byKey = [](const Touch& x, const Touch& y) { return x.key < y.key; };
     std::sort(now.begin(), now.end(), byKey);
     now.erase(std::unique(now.begin(), now.end(),
@@ -355,12 +432,13 @@ void Physics::ReportTriggerContacts() {
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> fresh;
     size_t old = 0;
     for (const Touch& t : now) {
-        while (old < w.contacts.size() && w.contacts[old] < t.key) ++old;
-        if (old < w.contacts.size() && w.contacts[old] == t.key) continue;
-        fresh.emplace_back(t.lo, t.hi);
+        while (old < w.contacts.size() && w.contacts[old].key < t.key) ++old;
+        if (old < w.contacts.size() && w.contacts[old].key == t.key) continue;
+        fresh.emplace_back(w.bodies[static_cast<size_t>(t.lo)].collider,
+                           w.bodies[static_cast<size_t>(t.hi)].collider);
     }
     w.contacts.clear();
-    for (const Touch& t : now) w.contacts.push_back(t.key);
+    for (const Touch& t : now) w.contacts.push_back({t.key, t.lo, t.hi});
 
     auto deliver = [](const Ref<Collider>& self, const Ref<Collider>& other) {
         if (!self || !other || !self->inWorld() || !other->inWorld()) return;

@@ -13,9 +13,11 @@
 // first). A pair that separates, or whose collider leaves the world, reports again when it
 // meets anew.
 //
-// Cost: a query is O(log n + candidates near it). A sync reads the world transform of every
-// collider, so it runs before each fixed step and before the first query of a frame, not before
-// every query.
+// Cost: a query is O(log n + candidates near it). A sync runs before each fixed step and before
+// the first query of a frame, not before every query; it reads the world transform only of
+// colliders whose transform or a parent's changed since (Transform::EditedSince). The trigger
+// pass tests only pairs with a body placed or changed since the last step (a moved body against
+// a tree of the triggers alone); two unchanged bodies keep last step's answer.
 #pragma once
 
 #include <memory>

@@ -172,9 +172,11 @@ Vector3 Transform::position() const {
 void Transform::SetPosition(Vector3 p) {
     if (!m_owner->m_parent) {
         m_localPosition = p;
+        Edited();
         return;
     }
     m_localPosition = Inverse(m_owner->m_parent->m_transform.WorldMatrix()).Apply(p);
+    Edited();
 }
 
 bool Transform::IsMirrored() const {
@@ -221,6 +223,16 @@ Vector3 Transform::lossyScale() const {
 Vector3 Transform::TransformPoint(Vector3 local) const {
     return WorldMatrix().Apply(local);
 }
+void Transform::TransformPoints(const Vector3* local, Vector3* world, int n) const {
+    const Affine m = WorldMatrix();
+    for (int i = 0; i < n; ++i) world[i] = m.Apply(local[i]);
+}
+
+bool Transform::EditedSince(uint64_t stamp) const {
+    for (const SceneObject* g = m_owner; g; g = g->m_parent)
+        if (g->m_transform.m_edited > stamp) return true;
+    return false;
+}
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     return Inverse(WorldMatrix()).Apply(world);
 }
@@ -239,10 +251,12 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vector3 wp = position();
     Vector3 we = eulerAngles();
     if (SceneObject* op = self->m_parent) {
+        // A child is listed once. Pools take back their oldest copies first, found near the front.
         auto& ch = op->m_children;
-        ch.erase(std::remove(ch.begin(), ch.end(), self), ch.end());
+        if (auto it = std::find(ch.begin(), ch.end(), self); it != ch.end()) ch.erase(it);
     }
     self->m_parent = np;
+    Edited();
     self->RefreshActiveInHierarchy();
     if (np) {
         np->m_children.push_back(self);
@@ -251,13 +265,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         // A detached object belongs to the scene it is now placed in.
         self->m_scene = Engine::Get().activeSceneHandle();
     }
-    std::function<void(SceneObject*)> setScene = [&](SceneObject* g) {
+    auto setScene = [self](auto& again, SceneObject* g) -> void {
         for (auto* c : g->m_children) {
             c->m_scene = self->m_scene;
-            setScene(c);
+            again(again, c);
         }
     };
-    setScene(self);
+    setScene(setScene, self);
     if (worldPositionStays) {
         SetPosition(wp);
         SetEulerAngles(we);

@@ -31,16 +31,21 @@ public:
     SceneObject* sceneObject() const { return m_owner; }
 
     Vector3 localPosition() const { return m_localPosition; }
-    void SetLocalPosition(Vector3 p) { m_localPosition = p; }
+    void SetLocalPosition(Vector3 p) {
+        m_localPosition = p;
+        Edited();
+    }
     Vector3 localEulerAngles() const { return m_localEuler; }
     void SetLocalEulerAngles(Vector3 e) {
         m_localEuler = e;
         m_linearStale = true;
+        Edited();
     }
     Vector3 localScale() const { return m_localScale; }
     void SetLocalScale(Vector3 s) {
         m_localScale = s;
         m_linearStale = true;
+        Edited();
     }
 
     Vector3 position() const;
@@ -52,6 +57,8 @@ public:
 
     void Translate(Vector3 d) { SetPosition(position() + d); }
     Vector3 TransformPoint(Vector3 local) const;
+    // TransformPoint of `n` points, walking the parent chain once.
+    void TransformPoints(const Vector3* local, Vector3* world, int n) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
 
     Transform* parent() const;
@@ -59,6 +66,14 @@ public:
     int childCount() const;
     Transform* GetChild(int index) const;
     Transform* Find(const std::string& childName) const;  // direct children only, like the host
+
+    // Edit stamps, so a reader that keeps a world transform can tell whether it is still good
+    // without composing the parent chain. Every local change (position, turn, scale, parent)
+    // takes a new stamp from one counter that only grows.
+    static uint64_t LatestEdit() { return s_edits; }
+    // Whether this transform or one up its parent chain changed after `stamp`. Cost: one
+    // comparison per level.
+    bool EditedSince(uint64_t stamp) const;
 
 private:
     struct Affine {
@@ -75,7 +90,12 @@ private:
     static Affine Compose(const Affine& parent, const Affine& local);
     static Affine Inverse(const Affine& m);
 
+    void Edited() { m_edited = ++s_edits; }
+    friend class Engine;  // stamps the root it detaches while destroying
+
+    static inline uint64_t s_edits = 0;
     SceneObject* m_owner;
+    uint64_t m_edited = 0;
     Vector3 m_localPosition{};
     Vector3 m_localEuler{};
     Vector3 m_localScale{1, 1, 1};

@@ -11,6 +11,7 @@
 
 #include "Actions/ActionCatalog.h"
 #include "Manager/AudioManager.h"
+#include "Object/PooledEffect.h"
 #include "UI/DamageFontUI.h"
 #include "UI/HealthBarUI.h"
 #include "UI/WorldSlider.h"
@@ -289,9 +290,10 @@ void Configure(Unit& unit, UnitStats& stats, const UnitDefinition& def) {
 }
 
 // An effect that plays one clip and removes itself when the clip has played.
+// `pooled`: the effect ends through PooledEffect, so GameObjectPool can hand it out again.
 RecipePtr MakeEffect(const std::string& name, const std::string& controller,
-                     const std::string& sortingLayer) {
-    return std::make_shared<Recipe>(name, [controller, sortingLayer](SceneObject& g) {
+                     const std::string& sortingLayer, bool pooled = false) {
+    return std::make_shared<Recipe>(name, [controller, sortingLayer, pooled](SceneObject& g) {
         auto* renderer = g.AddComponent<SpriteRenderer>();
         renderer->sortingLayerName = sortingLayer;
         auto* animator = g.AddComponent<Animator>();
@@ -301,7 +303,10 @@ RecipePtr MakeEffect(const std::string& name, const std::string& controller,
         if (c)
             if (const AnimatorState* s = c->FindState(c->defaultState); s && s->clip)
                 length = s->clip->length() / std::max(s->speed, 0.01f);
-        cf::Destroy(&g, length);
+        if (pooled)
+            g.AddComponent<PooledEffect>()->lifetime = length;
+        else
+            cf::Destroy(&g, length);
     });
 }
 
@@ -451,7 +456,7 @@ SceneObject* UnitCatalog::AddHealthBar(SceneObject& root, Vector2 offset) {
 
 RecipePtr UnitCatalog::BloodEffectTemplate() {
     RecipePtr& p = State().blood;
-    if (!p) p = MakeEffect("BloodEffect", "blood", "Effects");
+    if (!p) p = MakeEffect("BloodEffect", "blood", "Effects", true);
     return p;
 }
 

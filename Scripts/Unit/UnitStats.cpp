@@ -9,8 +9,8 @@
 #include "Unit/Unit.h"
 #include "Unit/VFX.h"
 #include "platform/CapsuleCollider.h"
-#include "platform/SceneObject.h"
 #include "platform/Random.h"
+#include "platform/SceneObject.h"
 #include "platform/WorldText.h"
 
 using namespace cf;
@@ -157,7 +157,8 @@ void UnitStats::PopupDamageFont(UnitStats* target, int amount, Color color, int 
 SceneObject* UnitStats::PopFont(UnitStats* target, int amount, Color color, int fontSize) {
     GameManager* gm = GameManager::Get();
     if (!gm->damageFont) return nullptr;
-    SceneObject* font = GameObjectPool::Get()->GetFromPool(gm->damageFont->name());
+    SceneObject* font = DamageFontUI::FadedNumber();
+    if (!font) font = GameObjectPool::Get()->GetFromPool(gm->damageFont->name());
     if (!font) return nullptr;
     float xOffset = 0.f;
     if (auto* capsule = target->GetComponent<CapsuleCollider>())

@@ -7,18 +7,29 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "BenchMatch.h"
 #include "Unit/Unit.h"
 #include "platform/Engine.h"
+#include "platform/SceneObject.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Copies of a template in the engine, shown or waiting in a pool.
+int Copies(const std::string& name) {
+    int n = 0;
+    for (const cf::SceneObject* g : cf::Engine::Get().objects())
+        if (g && g->name() == name) ++n;
+    return n;
+}
 
 int Standing(const BenchMatch::Armies& a) {
     int n = 0;
@@ -38,20 +49,31 @@ void BM_MatchFrame(benchmark::State& state) {
     uint64_t allocations = 0;
     int64_t frames = 0;
     size_t objects = 0;
-    int standing = 0, placed = 0;
+    int standing = 0, placed = 0, numbers = 0, splashes = 0;
     double digest = 0;
+    // Every iteration replays the same frames, so the fastest time each frame took in any
+    // iteration is that frame's cost without the machine's noise; the largest of them is the
+    // worst frame of the span.
+    std::vector<double> best(kTimed, 1e9);
     for (auto _ : state) {
         BenchMatch::Armies armies = BenchMatch::BuildMatch(units, warm);
         placed = static_cast<int>(armies.blue.size() + armies.red.size());
         objects = cf::Engine::Get().objects().size();
         const uint64_t a0 = BenchMatch::AllocationCount();
-        const auto t0 = Clock::now();
-        BenchMatch::Frames(kTimed);
-        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        double s = 0;
+        for (int f = 0; f < kTimed; ++f) {
+            const auto t0 = Clock::now();
+            BenchMatch::Frames(1);
+            const double one = std::chrono::duration<double>(Clock::now() - t0).count();
+            s += one;
+            best[static_cast<size_t>(f)] = std::min(best[static_cast<size_t>(f)], one);
+        }
         allocations += BenchMatch::AllocationCount() - a0;
         seconds += s;
         standing = Standing(armies);
         digest = BenchMatch::Digest(armies);
+        numbers = Copies("DamageFont(Clone)");
+        splashes = Copies("BloodEffect(Clone)");
         frames += kTimed;
         state.SetIterationTime(s / kTimed);
     }
@@ -61,6 +83,12 @@ void BM_MatchFrame(benchmark::State& state) {
     // Still alive after the timed span: shows the span really was a fight.
     state.counters["standing"] = standing;
     state.counters["digest"] = digest;
+    // Damage-number and blood copies at the end of the span.
+    state.counters["numbers"] = numbers;
+    state.counters["splashes"] = splashes;
+    const auto worst = std::max_element(best.begin(), best.end());
+    state.counters["worst_ms"] = *worst * 1e3;
+    state.counters["worst_frame"] = static_cast<double>(worst - best.begin() + 1);
     cf::Engine::Reset();
 }
 BENCHMARK(BM_MatchFrame)

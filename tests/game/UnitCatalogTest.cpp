@@ -9,8 +9,8 @@
 #include <string>
 
 #include "Unit/WarriorUnit.h"
-#include "platform/Animator.h"
 #include "platform/AnimationGraph.h"
+#include "platform/Animator.h"
 #include "platform/Files.h"
 #include "platform/Resources.h"
 #include "support/UnitFixture.h"
@@ -288,7 +288,8 @@ TEST_F(UnitCatalogTest, ASideTemplateIsBuiltFromTheContent) {
     EXPECT_FLOAT_EQ(capsule->offset().y, j["collider"]["offset"][1].get<float>());
 
     // The body first, in the side's colours; the bar hidden once it started; the badge at 1.
-    ASSERT_EQ(unit->sr(), g->transform().GetChild(0)->sceneObject()->GetComponent<SpriteRenderer>());
+    ASSERT_EQ(unit->sr(),
+              g->transform().GetChild(0)->sceneObject()->GetComponent<SpriteRenderer>());
     Animator* anim = unit->anim();
     ASSERT_NE(anim, nullptr);
     EXPECT_EQ(anim->GetCurrentStateName(), "Idle");
@@ -347,11 +348,47 @@ TEST_F(UnitCatalogTest, ASubclassPlugsInThroughItsFactory) {
     EXPECT_EQ(w->reachFromExtra, 2.5f);
     EXPECT_EQ(g->GetComponents<Unit>().size(), 1u);
     // Explicitly typed, without the registry.
-    SceneObject* h = Clone(
-        UnitCatalog::MakeTemplate<WarriorStandIn>(UnitCatalog::Find("archer"), "Purple"));
+    SceneObject* h =
+        Clone(UnitCatalog::MakeTemplate<WarriorStandIn>(UnitCatalog::Find("archer"), "Purple"));
     EXPECT_NE(h->GetComponent<WarriorStandIn>(), nullptr);
     EXPECT_EQ(h->tag(), "PurpleUnit");
     EXPECT_EQ(h->name(), "PurpleArcher(Clone)");
+}
+
+TEST_F(UnitCatalogTest, HitsShowPooledBloodThatPlaysFromItsStartEachTime) {
+    std::string error;
+    ASSERT_TRUE(UnitCatalog::LoadAll(&error)) << error;
+    SceneObject* hit = SceneObject::Create("Hit");
+    auto* fx = hit->AddComponent<VFX>();
+    fx->BloodEffect = UnitCatalog::BloodEffectTemplate();
+    hit->transform().SetPosition({2, 3, 0});
+    fx->Injured();
+    Ref<SceneObject> splash = SceneObject::Find("BloodEffect(Clone)");
+    ASSERT_TRUE(splash);
+    EXPECT_EQ(splash->transform().position(), Vector3(2, 3, 0));
+    auto* sprite = splash->GetComponent<SpriteRenderer>();
+    const auto firstFrame = sprite->sprite;
+    ASSERT_NE(firstFrame, nullptr);
+    Frames(15);
+    EXPECT_NE(sprite->sprite, firstFrame);  // playing
+    Frames(15);  // its six frames played: back in the pool, not destroyed
+    ASSERT_TRUE(splash);
+    EXPECT_FALSE(splash->activeFlag());
+    EXPECT_EQ(GameObjectPool::Get()->QueuedCount("BloodEffect"), 1u);
+
+    // The next hit shows the same copy, from its first frame, where the unit stands now.
+    hit->transform().SetPosition({4, 1, 0});
+    fx->Injured();
+    EXPECT_TRUE(splash->activeFlag());
+    EXPECT_EQ(sprite->sprite, firstFrame);
+    EXPECT_EQ(splash->transform().position(), Vector3(4, 1, 0));
+    EXPECT_EQ(GameObjectPool::Get()->QueuedCount("BloodEffect"), 0u);
+    // A second hit while it shows takes a copy of its own.
+    fx->Injured();
+    EXPECT_EQ(CountObjects("BloodEffect(Clone)"), 2);
+    Frames(30);
+    EXPECT_FALSE(splash->activeFlag());
+    EXPECT_EQ(GameObjectPool::Get()->QueuedCount("BloodEffect"), 2u);
 }
 
 TEST_F(UnitCatalogTest, EffectsAndNumbersOfTheTemplatesEndThemselves) {

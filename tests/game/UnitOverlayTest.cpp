@@ -98,3 +98,45 @@ TEST_F(UnitOverlayTest, ANumberPopsUpRisesFadesAndGoesBackToThePool) {
     EXPECT_EQ(text->color.a, 1.f);
     EXPECT_EQ(number->transform().localScale().x, 0.f);
 }
+
+TEST_F(UnitOverlayTest, ANewNumberTakesTheOldestOneOutOnlyOnceItShowsNothing) {
+    UnitNumbers s;
+    s.health = 100;
+    auto* burning = MakeUnit("BlueUnit", {0, 0}, s);
+    Frames(1);
+    GameObjectPool* pool = GameObjectPool::Get();
+    const size_t queued = pool->QueuedCount("DamageFont");
+    SceneObject* first = pool->GetFromPool("DamageFont");
+    first->GetComponent<DamageFontUI>()->SetFontValue(1, 6, {0, 0}, Color::White(), 0.f);
+    Frames(10);
+    SceneObject* second = pool->GetFromPool("DamageFont");
+    second->GetComponent<DamageFontUI>()->SetFontValue(2, 6, {0, 0}, Color::White(), 0.f);
+    EXPECT_EQ(DamageFontUI::OutCount(), 2u);
+    EXPECT_EQ(DamageFontUI::FadedNumber(), nullptr);  // both still show
+
+    // A little past 1.1 s the first shows nothing any more, the second still does.
+    Frames(47);
+    EXPECT_LT(first->GetComponent<WorldText>()->color.a, 1e-4f);
+    EXPECT_GT(second->GetComponent<WorldText>()->color.a, 1e-3f);
+    EXPECT_EQ(DamageFontUI::FadedNumber(), first);
+
+    // A hit now shows its number on that copy, from the start, and takes none from the pool.
+    const size_t queuedNow = pool->QueuedCount("DamageFont");
+    burning->stats()->TakeBurningDamage(4);
+    EXPECT_EQ(burning->stats()->newFont.get(), first);
+    EXPECT_EQ(first->GetComponent<WorldText>()->text, "4");
+    EXPECT_EQ(first->GetComponent<WorldText>()->color.a, 1.f);
+    EXPECT_EQ(first->transform().localScale().x, 0.f);
+    EXPECT_EQ(pool->QueuedCount("DamageFont"), queuedNow);
+    EXPECT_EQ(DamageFontUI::OutCount(), 2u);
+    EXPECT_EQ(DamageFontUI::FadedNumber(), nullptr);  // the second is not that old yet
+
+    // Its three seconds start again with the new number; then both are back.
+    Frames(140);
+    EXPECT_TRUE(first->activeFlag());
+    Frames(20);
+    EXPECT_FALSE(first->activeFlag());
+    EXPECT_FALSE(second->activeFlag());
+    EXPECT_EQ(DamageFontUI::OutCount(), 0u);
+    EXPECT_EQ(pool->QueuedCount("DamageFont"), queued);
+}

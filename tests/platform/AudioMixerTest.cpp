@@ -268,3 +268,50 @@ TEST(AudioMixerTest, PostingWhileAnotherThreadMixes) {
     EXPECT_EQ(mixer.heldClips(), 0u);
     EXPECT_EQ(mixer.droppedCommands(), 0);
 }
+
+// Advance stands in for Mix where nobody listens: every voice must end in the same block, and
+// count as sounding in the same blocks, as when the samples are made.
+TEST(AudioMixerTest, AdvanceEndsVoicesWhereMixWould) {
+    struct Case {
+        const char* name;
+        int frames, channels;
+        float pitch;
+        bool loop;
+        int loopOffAfter;  // blocks; -1: never
+    };
+    const Case cases[] = {
+        {"mono at pitch 1", 1000, 1, 1.f, false, -1},
+        {"stereo at pitch 1", 1000, 2, 1.f, false, -1},
+        {"mono an octave up", 1001, 1, 2.f, false, -1},
+        {"odd pitch", 777, 1, 0.37f, false, -1},
+        {"loop switched off", 300, 2, 1.3f, true, 3},
+        {"loop kept", 300, 1, 0.9f, true, -1},
+    };
+    constexpr int kBlock = 97;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioMixer heard, silent;
+        const AudioClipPtr clip = Constant(0.2f, c.frames, c.channels);
+        const int hv = heard.AcquireVoice(), sv = silent.AcquireVoice();
+        heard.Play(hv, clip, 1.f, c.pitch, c.loop);
+        silent.Play(sv, clip, 1.f, c.pitch, c.loop);
+        std::vector<float> out(static_cast<size_t>(kBlock) * 2);
+        int endedAt = -1;
+        for (int block = 0; block < 40; ++block) {
+            if (block == c.loopOffAfter) {
+                heard.SetParams(hv, 1.f, c.pitch, false);
+                silent.SetParams(sv, 1.f, c.pitch, false);
+            }
+            heard.Mix(out.data(), kBlock);
+            silent.Advance(kBlock);
+            ASSERT_EQ(heard.IsPlaying(hv), silent.IsPlaying(sv)) << "block " << block;
+            ASSERT_EQ(heard.soundingVoices(), silent.soundingVoices()) << "block " << block;
+            if (endedAt < 0 && !heard.IsPlaying(hv)) endedAt = block;
+        }
+        // The cases that may end really end, so the comparison covered an ending.
+        EXPECT_EQ(endedAt >= 0, !c.loop || c.loopOffAfter >= 0);
+        silent.Collect();
+        heard.Collect();
+        EXPECT_EQ(silent.heldClips(), heard.heldClips());
+    }
+}

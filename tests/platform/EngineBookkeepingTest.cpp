@@ -529,3 +529,40 @@ TEST_F(EngineBookkeepingTest, HooksThatStartWalksOfTheirOwnSeeEveryoneOnce) {
     child->SendEvent("pong");  // one handler
     EXPECT_EQ(g_hooks, (std::vector<std::string>{"b.pong"}));
 }
+
+// The object list is closed up from the first place a destroy left, so old and new holes, in one
+// frame or in turn, must all leave the survivors listed in creation order and each knowing its
+// place (a rename reindexes only an object found at its place).
+TEST_F(EngineBookkeepingTest, TheObjectListClosesUpAroundDestroysAnywhere) {
+    std::vector<Ref<SceneObject>> made;
+    for (int i = 0; i < 10; ++i) made.emplace_back(SceneObject::Create("o" + std::to_string(i)));
+    const size_t before = Engine::Get().objects().size();
+    auto survivors = [&] {
+        std::vector<SceneObject*> out;
+        for (auto& r : made)
+            if (r) out.push_back(r.get());
+        return out;
+    };
+    auto listed = [&] {
+        std::vector<SceneObject*> out;
+        for (SceneObject* g : Engine::Get().objects())
+            if (std::find_if(made.begin(), made.end(), [g](auto& r) { return r.get() == g; }) !=
+                made.end())
+                out.push_back(g);
+        return out;
+    };
+    const std::vector<std::vector<int>> rounds = {{7}, {2, 8}, {0}, {9, 1}};
+    size_t gone = 0;
+    for (const auto& round : rounds) {
+        for (int i : round) Destroy(made[static_cast<size_t>(i)].get());
+        Frames(1);
+        gone += round.size();
+        EXPECT_EQ(Engine::Get().objects().size(), before - gone);
+        for (SceneObject* g : Engine::Get().objects()) ASSERT_NE(g, nullptr);
+        EXPECT_EQ(listed(), survivors());
+        for (SceneObject* g : survivors()) {
+            g->SetName(g->name() + "+");
+            EXPECT_EQ(SceneObject::Find(g->name()), g);
+        }
+    }
+}

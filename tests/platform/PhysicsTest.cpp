@@ -7,10 +7,10 @@
 #include "platform/BoxCollider.h"
 #include "platform/CapsuleCollider.h"
 #include "platform/CircleCollider.h"
-#include "platform/SceneObject.h"
-#include "platform/PhysicsLayers.h"
 #include "platform/Physics.h"
+#include "platform/PhysicsLayers.h"
 #include "platform/Routine.h"
+#include "platform/SceneObject.h"
 #include "support/EngineFixture.h"
 
 using namespace cf;
@@ -271,8 +271,9 @@ TEST_F(PhysicsTest, ResultsComeInCreationOrderAndFollowThePhysicsLayers) {
     mid->SetLayer(PhysicsLayers::Index("Tree"));
 
     EXPECT_EQ(Physics::CollidersInCircle({0, 0}, 1), (std::vector<Collider*>{a, b, c}));
-    EXPECT_EQ(Physics::CollidersInBox({0, 0}, {1, 1}, 0, PhysicsLayers::MaskFor({"Building", "Tree"})),
-              (std::vector<Collider*>{b, c}));
+    EXPECT_EQ(
+        Physics::CollidersInBox({0, 0}, {1, 1}, 0, PhysicsLayers::MaskFor({"Building", "Tree"})),
+        (std::vector<Collider*>{b, c}));
     EXPECT_EQ(Physics::CollidersInCircle({0, 0}, 1, PhysicsLayers::MaskFor({"Default"})),
               (std::vector<Collider*>{a}));
     EXPECT_TRUE(Physics::CollidersInCircle({0, 0}, 1, PhysicsLayers::MaskFor({"UI"})).empty());
@@ -314,8 +315,7 @@ TEST_F(PhysicsTest, LeavesTheWorldWhenRemovedDisabledOrDeactivated) {
          [](Collider* c) { c->SetEnabled(true); }},
         {"deactivate the object", [](Collider* c) { c->sceneObject()->SetActive(false); },
          [](Collider* c) { c->sceneObject()->SetActive(true); }},
-        {"deactivate the parent",
-         [](Collider* c) { c->sceneObject()->parent()->SetActive(false); },
+        {"deactivate the parent", [](Collider* c) { c->sceneObject()->parent()->SetActive(false); },
          [](Collider* c) { c->sceneObject()->parent()->SetActive(true); }},
     };
     for (auto& tc : cases) {
@@ -335,8 +335,7 @@ TEST_F(PhysicsTest, LeavesTheWorldWhenRemovedDisabledOrDeactivated) {
             continue;
         }
         tc.restore(c.get());
-        EXPECT_EQ(Physics::CollidersInCircle({2, 2}, 0.1f),
-                  (std::vector<Collider*>{keep, c.get()}))
+        EXPECT_EQ(Physics::CollidersInCircle({2, 2}, 0.1f), (std::vector<Collider*>{keep, c.get()}))
             << tc.name;
     }
 }
@@ -465,6 +464,98 @@ TEST_F(PhysicsTest, TriggerPairsNeedATriggerAndTwoObjects) {
             EXPECT_EQ(lb->others.size(), tc.expected) << tc.name;
         }
     }
+}
+
+// Pairs of bodies that did not change since the last step keep its answer, so every kind of
+// change must count: the body's own transform, any parent's, its parent itself, its shape, the
+// trigger's own move and a collider becoming a trigger.
+TEST_F(PhysicsTest, TriggerContactsFollowEveryKindOfChange) {
+    struct Scene {
+        SceneObject* top;     // at (20, 0)
+        SceneObject* holder;  // child of top, local (-15, 0): world (5, 0)
+        SceneObject* unit;    // child of holder, local (5, 0): world (10, 0)
+        CircleCollider* body;
+        SceneObject* water;  // at (0, 0)
+        BoxCollider* zone;
+        SceneObject* pier;  // a root at (-4, 0): its child at local (5, 0) stands in the water
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Scene&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"the body moves",
+         [](Scene& s) {
+             s.unit->transform().SetPosition({1, 0, 0});
+         }},
+        {"its parent moves",
+         [](Scene& s) {
+             s.holder->transform().SetLocalPosition({-25, 0, 0});
+         }},
+        {"a grandparent moves",
+         [](Scene& s) {
+             s.top->transform().SetPosition({10, 0, 0});
+         }},
+        {"its parent turns",
+         [](Scene& s) {
+             s.holder->transform().SetLocalEulerAngles({0, 0, 180});
+         }},
+        {"its parent is mirrored",
+         [](Scene& s) {
+             s.holder->transform().SetLocalEulerAngles({0, 180, 0});
+         }},
+        {"its parent scales",
+         [](Scene& s) {
+             s.holder->transform().SetLocalScale({-1, 1, 1});
+         }},
+        {"it is given a new parent",
+         [](Scene& s) { s.unit->transform().SetParent(&s.pier->transform(), false); }},
+        {"its shape grows", [](Scene& s) { s.body->SetRadius(14); }},
+        {"the trigger moves",
+         [](Scene& s) {
+             s.water->transform().SetPosition({10, 0, 0});
+         }},
+    };
+    auto build = [this](bool trigger) {
+        Engine::Reset();
+        Scene s;
+        s.top = At({20, 0}, "top");
+        s.holder = SceneObject::Create("holder");
+        s.holder->transform().SetParent(&s.top->transform(), false);
+        s.holder->transform().SetLocalPosition({-15, 0, 0});
+        s.unit = SceneObject::Create("unit");
+        s.unit->transform().SetParent(&s.holder->transform(), false);
+        s.unit->transform().SetLocalPosition({5, 0, 0});
+        s.body = Circle(s.unit, 0.5f);
+        s.water = At({0, 0}, "water");
+        s.zone = Box(s.water, {4, 4});
+        s.zone->SetTrigger(trigger);
+        s.pier = At({-4, 0}, "pier");
+        Frames(3);
+        return s;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s = build(true);
+        auto* log = s.water->AddComponent<ContactLog>();
+        Frames(3);
+        EXPECT_TRUE(log->others.empty());
+        c.change(s);
+        Frames(3);
+        EXPECT_EQ(log->others, (std::vector<const Collider*>{s.body}));
+        Frames(3);  // nothing changes any more: no second report
+        EXPECT_EQ(log->others.size(), 1u);
+    }
+
+    // Overlapping all along, they meet when the box becomes a trigger.
+    Scene s = build(false);
+    s.unit->transform().SetPosition({1, 0, 0});
+    auto* log = s.water->AddComponent<ContactLog>();
+    Frames(3);
+    EXPECT_TRUE(log->others.empty());
+    s.zone->SetTrigger(true);
+    Frames(3);
+    EXPECT_EQ(log->others, (std::vector<const Collider*>{s.body}));
 }
 
 TEST_F(PhysicsTest, TriggerCallbacksMayDestroyAndCreateColliders) {
