@@ -16,8 +16,11 @@
 #include "Object/CameraController.h"
 #include "Unit/HumanoidUnit.h"
 #include "Unit/ResourceType.h"
+#include "Unit/SheepUnit.h"
+#include "Unit/TreeUnit.h"
 #include "Unit/Unit.h"
 #include "Unit/UnitKind.h"
+#include "Unit/WorkerUnit.h"
 #include "ZarnUtils/ZarnUtils.h"
 #include "platform/Camera.h"
 #include "platform/Collider.h"
@@ -34,21 +37,9 @@
 
 // Workers, buildings, resources and the action bar arrive with their own parts of the
 // game. Until a class is there no unit can be one, so the orders that need it never apply.
-#if __has_include("Unit/WorkerUnit.h")
-#include "Unit/WorkerUnit.h"
-#define CF_HAS_WORKER_UNIT 1
-#endif
 #if __has_include("Unit/StructureUnit.h")
 #include "Unit/StructureUnit.h"
 #define CF_HAS_STRUCTURE_UNIT 1
-#endif
-#if __has_include("Unit/TreeUnit.h")
-#include "Unit/TreeUnit.h"
-#define CF_HAS_TREE_UNIT 1
-#endif
-#if __has_include("Unit/SheepUnit.h")
-#include "Unit/SheepUnit.h"
-#define CF_HAS_SHEEP_UNIT 1
 #endif
 #if __has_include("Unit/GoldMinerUnit.h")
 #include "Unit/GoldMinerUnit.h"
@@ -232,7 +223,6 @@ bool IsUnfinishedStructure(Unit* unit) {
 #endif
 }
 
-#ifdef CF_HAS_WORKER_UNIT
 bool IsSite(Unit* unit) {
 #ifdef CF_HAS_STRUCTURE_UNIT
     auto* s = As<StructureUnit>(unit);
@@ -252,7 +242,6 @@ bool IsWorkableMine(Unit* unit) {
     return false;
 #endif
 }
-#endif
 }  // namespace
 
 void GameManager::HandleClick() {
@@ -303,7 +292,8 @@ void GameManager::HandleUnitsMovement(Vector2 p) {
         std::vector<Ref<Unit>> group = SelectedUnits;
         const size_t n = group.size();
         for (size_t i = 0; i < n; ++i) {
-            float theta = (360.f / static_cast<float>(n)) * static_cast<float>(i) * MathUtil::Deg2Rad;
+            float theta =
+                (360.f / static_cast<float>(n)) * static_cast<float>(i) * MathUtil::Deg2Rad;
             Vector2 destination(p.x + std::cos(theta), p.y + std::sin(theta));
             if (auto* walker = As<HumanoidUnit>(group[i].get())) {
                 walker->UnassignTarget();
@@ -321,7 +311,6 @@ void GameManager::HandleUnitsMovement(Vector2 p) {
 }
 
 bool GameManager::HandleWorkerTask(Unit* unit) {
-#ifdef CF_HAS_WORKER_UNIT
     if (!unit) return true;
     if (!SelectedUnits.empty()) {
         std::vector<Ref<WorkerUnit>> workers;
@@ -352,22 +341,15 @@ bool GameManager::HandleWorkerTask(Unit* unit) {
     if (IsSite(unit)) {
         worker->AssignTarget(unit);
         worker->UpdateWorkerTask(WorkerTask::Building);
-    }
-#ifdef CF_HAS_TREE_UNIT
-    else if (auto* tree = As<TreeUnit>(unit); tree && !tree->IsDead && idle) {
+    } else if (auto* tree = As<TreeUnit>(unit); tree && !tree->IsDead && idle) {
         tree->worker = worker;
         worker->AssignTarget(tree);
         worker->UpdateWorkerTask(WorkerTask::Chopping);
-    }
-#endif
-#ifdef CF_HAS_SHEEP_UNIT
-    else if (auto* sheep = As<SheepUnit>(unit); sheep && !sheep->IsDead && idle) {
+    } else if (auto* sheep = As<SheepUnit>(unit); sheep && !sheep->IsDead && idle) {
         sheep->AssignTarget(worker);
         worker->AssignTarget(sheep);
         worker->UpdateWorkerTask(WorkerTask::Killing);
-    }
-#endif
-    else if (IsWorkableMine(unit) && idle) {
+    } else if (IsWorkableMine(unit) && idle) {
         worker->AssignTarget(unit);
         worker->UpdateWorkerTask(WorkerTask::Mining);
     }
@@ -382,10 +364,6 @@ bool GameManager::HandleWorkerTask(Unit* unit) {
     }
     ResetSelectedUnits();
     return false;
-#else
-    (void)unit;
-    return true;
-#endif
 }
 
 bool GameManager::HandleUnitsAttack(Unit* unit, Vector2 p) {

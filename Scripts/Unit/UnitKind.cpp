@@ -2,21 +2,14 @@
 
 #include "Unit/MonkUnit.h"
 #include "Unit/TowerUnit.h"
+#include "Unit/TreeUnit.h"
 #include "Unit/Unit.h"
+#include "Unit/WorkerUnit.h"
 
-// Buildings, trees and workers arrive with the economy; until a class is there nothing can be
-// one. When it lands, its include replaces the guard here, in this one file.
+// Buildings arrive with their own part of the game; until the class is there nothing can be one.
 #if __has_include("Unit/StructureUnit.h")
 #include "Unit/StructureUnit.h"
 #define CF_HAS_STRUCTURE_UNIT 1
-#endif
-#if __has_include("Unit/TreeUnit.h")
-#include "Unit/TreeUnit.h"
-#define CF_HAS_TREE_UNIT 1
-#endif
-#if __has_include("Unit/WorkerUnit.h")
-#include "Unit/WorkerUnit.h"
-#define CF_HAS_WORKER_UNIT 1
 #endif
 
 bool UnitKind::IsStructure(const Unit* unit) {
@@ -37,21 +30,11 @@ bool UnitKind::IsReachedByEdge(const Unit* unit) {
 }
 
 bool UnitKind::IsTree(const Unit* unit) {
-#ifdef CF_HAS_TREE_UNIT
     return dynamic_cast<const TreeUnit*>(unit) != nullptr;
-#else
-    (void)unit;
-    return false;
-#endif
 }
 
 bool UnitKind::IsWorker(const Unit* unit) {
-#ifdef CF_HAS_WORKER_UNIT
     return dynamic_cast<const WorkerUnit*>(unit) != nullptr;
-#else
-    (void)unit;
-    return false;
-#endif
 }
 
 bool UnitKind::IsMonk(const Unit* unit) {

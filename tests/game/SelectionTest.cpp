@@ -17,15 +17,9 @@
 #include "support/UnitFixture.h"
 
 // The worker, resources and buildings join these tests as their classes arrive.
-#if __has_include("Unit/WorkerUnit.h")
-#include "Unit/WorkerUnit.h"
-#define CF_HAS_WORKER_UNIT 1
-#endif
-#if __has_include("Unit/TreeUnit.h") && __has_include("Unit/SheepUnit.h")
 #include "Unit/SheepUnit.h"
 #include "Unit/TreeUnit.h"
-#define CF_HAS_TREE_AND_SHEEP 1
-#endif
+#include "Unit/WorkerUnit.h"
 #if __has_include("Unit/GoldMinerUnit.h")
 #include "Unit/GoldMinerUnit.h"
 #define CF_HAS_GOLD_MINER_UNIT 1
@@ -508,8 +502,6 @@ TEST_F(SelectionTest, TheRectangleLineFollowsThePointerWhileHeld) {
 
 // ---- Workers and buildings ----------------------------------------------------------------
 
-#ifdef CF_HAS_WORKER_UNIT
-
 TEST_F(SelectionTest, AGroupAttackLeavesItsWorkersBehindButDrawsThemARay) {
     OrderedUnit* a = Own({-6, 0});
     auto* worker = MakeUnit<WorkerUnit>("BlueUnit", {-4, 0});
@@ -534,8 +526,6 @@ TEST_F(SelectionTest, ASingleWorkerIsNeverSentToAttack) {
     EXPECT_FALSE(manager->ActiveUnit);  // the tap fell through to selecting the opponent
     EXPECT_FALSE(worker->isSelected);
 }
-
-#ifdef CF_HAS_TREE_AND_SHEEP
 
 TEST_F(SelectionTest, AnIdleWorkerTakesATreeOrASheepAndABusyOneIsNotRetasked) {
     struct Case {
@@ -573,7 +563,6 @@ TEST_F(SelectionTest, AnIdleWorkerTakesATreeOrASheepAndABusyOneIsNotRetasked) {
         EXPECT_FALSE(worker->isSelected) << c.what;
     }
 }
-#endif
 
 #ifdef CF_HAS_GOLD_MINER_UNIT
 
@@ -624,7 +613,6 @@ TEST_F(SelectionTest, ACarryingWorkerIsSentToAFinishedCastleAndKeepsItsTask) {
     EXPECT_EQ(manager->ActiveUnit.get(), castle);
 }
 #endif
-#endif  // CF_HAS_WORKER_UNIT
 
 #ifdef CF_HAS_CASTLE_UNIT
 TEST_F(SelectionTest, ASelectedCastleTappingAnOpponentOrdersNothingAndIsDeselected) {
