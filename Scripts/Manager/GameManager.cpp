@@ -14,9 +14,12 @@
 #include "Manager/TilemapManager.h"
 #include "Object/CameraBounds.h"
 #include "Object/CameraController.h"
+#include "Unit/CastleUnit.h"
+#include "Unit/GoldMinerUnit.h"
 #include "Unit/HumanoidUnit.h"
 #include "Unit/ResourceType.h"
 #include "Unit/SheepUnit.h"
+#include "Unit/StructureUnit.h"
 #include "Unit/TreeUnit.h"
 #include "Unit/Unit.h"
 #include "Unit/UnitKind.h"
@@ -35,20 +38,7 @@
 #include "platform/WorldText.h"
 #include "platform/ui/Text.h"
 
-// Workers, buildings, resources and the action bar arrive with their own parts of the
-// game. Until a class is there no unit can be one, so the orders that need it never apply.
-#if __has_include("Unit/StructureUnit.h")
-#include "Unit/StructureUnit.h"
-#define CF_HAS_STRUCTURE_UNIT 1
-#endif
-#if __has_include("Unit/GoldMinerUnit.h")
-#include "Unit/GoldMinerUnit.h"
-#define CF_HAS_GOLD_MINER_UNIT 1
-#endif
-#if __has_include("Unit/CastleUnit.h")
-#include "Unit/CastleUnit.h"
-#define CF_HAS_CASTLE_UNIT 1
-#endif
+// The action bar arrives with its own part of the game.
 #if __has_include("UI/ActionBar.h")
 #include "UI/ActionBar.h"
 #define CF_HAS_ACTION_BAR 1
@@ -214,33 +204,18 @@ T* As(Unit* unit) {
 }
 
 bool IsUnfinishedStructure(Unit* unit) {
-#ifdef CF_HAS_STRUCTURE_UNIT
     auto* s = As<StructureUnit>(unit);
     return s && !s->IsCompleted;
-#else
-    (void)unit;
-    return false;
-#endif
 }
 
 bool IsSite(Unit* unit) {
-#ifdef CF_HAS_STRUCTURE_UNIT
     auto* s = As<StructureUnit>(unit);
     return s && s->IsUnderConstruction();
-#else
-    (void)unit;
-    return false;
-#endif
 }
 
 bool IsWorkableMine(Unit* unit) {
-#ifdef CF_HAS_GOLD_MINER_UNIT
     auto* mine = As<GoldMinerUnit>(unit);
     return mine && !mine->IsDead && mine->IsCompleted;
-#else
-    (void)unit;
-    return false;
-#endif
 }
 }  // namespace
 
@@ -352,14 +327,10 @@ bool GameManager::HandleWorkerTask(Unit* unit) {
     } else if (IsWorkableMine(unit) && idle) {
         worker->AssignTarget(unit);
         worker->UpdateWorkerTask(WorkerTask::Mining);
-    }
-#ifdef CF_HAS_CASTLE_UNIT
-    else if (auto* castle = As<CastleUnit>(unit);
-             castle && castle->IsCompleted && worker->currentTask == WorkerTask::Trasporting) {
+    } else if (auto* castle = As<CastleUnit>(unit);
+               castle && castle->IsCompleted && worker->currentTask == WorkerTask::Trasporting) {
         worker->AssignTarget(castle);
-    }
-#endif
-    else {
+    } else {
         return true;
     }
     ResetSelectedUnits();

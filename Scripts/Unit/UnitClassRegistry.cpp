@@ -9,7 +9,9 @@
 
 #include "Object/EffectCatalog.h"
 #include "Unit/ArcherUnit.h"
+#include "Unit/BarrackUnit.h"
 #include "Unit/BarrelUnit.h"
+#include "Unit/CastleUnit.h"
 #include "Unit/CombatCheck.h"
 #include "Unit/DemolisherUnit.h"
 #include "Unit/GoblinUnit.h"
@@ -21,6 +23,7 @@
 #include "Unit/ResourcePieces.h"
 #include "Unit/ShamanUnit.h"
 #include "Unit/SheepUnit.h"
+#include "Unit/StructureUnit.h"
 #include "Unit/TorchUnit.h"
 #include "Unit/TreeUnit.h"
 #include "Unit/Unit.h"
@@ -143,6 +146,9 @@ std::vector<UnitClass> MakeTable() {
     return {
         Class<Unit>("Unit", ""),
         Class<TreeUnit>("TreeUnit", "Unit").Made(&AddTree),
+        Class<StructureUnit>("StructureUnit", "Unit"),
+        Class<CastleUnit>("CastleUnit", "StructureUnit"),
+        Class<BarrackUnit>("BarrackUnit", "StructureUnit"),
         Walker<HumanoidUnit>("HumanoidUnit", "Unit")
             .On("AnimationFinishTrigger", &HumanoidUnit::AnimationFinishTrigger)
             .On("AnimationFinishTrigger_2", &HumanoidUnit::AnimationFinishTrigger_2)

@@ -1,24 +1,14 @@
 #include "Unit/UnitKind.h"
 
 #include "Unit/MonkUnit.h"
+#include "Unit/StructureUnit.h"
 #include "Unit/TowerUnit.h"
 #include "Unit/TreeUnit.h"
 #include "Unit/Unit.h"
 #include "Unit/WorkerUnit.h"
 
-// Buildings arrive with their own part of the game; until the class is there nothing can be one.
-#if __has_include("Unit/StructureUnit.h")
-#include "Unit/StructureUnit.h"
-#define CF_HAS_STRUCTURE_UNIT 1
-#endif
-
 bool UnitKind::IsStructure(const Unit* unit) {
-#ifdef CF_HAS_STRUCTURE_UNIT
     return dynamic_cast<const StructureUnit*>(unit) != nullptr;
-#else
-    (void)unit;
-    return false;
-#endif
 }
 
 bool UnitKind::IsOnTower(const Unit* unit) {
@@ -42,5 +32,5 @@ bool UnitKind::IsMonk(const Unit* unit) {
 }
 
 bool UnitKind::IsResourceTag(const std::string& tag) {
-    return tag == "Tree" || tag == "Sheep";
+    return tag == "Tree" || tag == "Sheep" || tag == "GoldMine";
 }

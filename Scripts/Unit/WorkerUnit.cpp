@@ -5,7 +5,10 @@
 #include "Manager/AudioManager.h"
 #include "Manager/EventCenter.h"
 #include "Unit/AI.h"
+#include "Unit/CastleUnit.h"
+#include "Unit/GoldMinerUnit.h"
 #include "Unit/SheepUnit.h"
+#include "Unit/StructureUnit.h"
 #include "Unit/TreeUnit.h"
 #include "platform/Animator.h"
 #include "platform/SceneObject.h"
@@ -13,25 +16,6 @@
 
 using namespace cf;
 
-// TEMPORARY until the structures land (removed at the merge).
-#if __has_include("Unit/StructureUnit.h")
-#include "Unit/CastleUnit.h"
-#include "Unit/GoldMinerUnit.h"
-#include "Unit/StructureUnit.h"
-#else
-class StructureUnit : public Unit {
-public:
-    bool IsCompleted = false;
-    void AssignWorker(WorkerUnit*) {}
-    void UnassignWorker(WorkerUnit*) {}
-    void BounceEffect() {}
-};
-class CastleUnit : public StructureUnit {};
-class GoldMinerUnit : public StructureUnit {
-public:
-    void EnterMiner(WorkerUnit*) {}
-};
-#endif
 
 namespace {
 float Distance2D(const Component& a, const Component& b) {
@@ -207,6 +191,11 @@ void WorkerUnit::ArriveDestination() {
             break;
     }
     if (Target) FlipController(Vector2(Target->transform().position()));
+}
+
+void WorkerUnit::LeaveSite(bool clearTarget) {
+    UpdateWorkerTask(WorkerTask::None);
+    if (clearTarget) Target.reset();
 }
 
 void WorkerUnit::StartBuildingProcess(StructureUnit* structure) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Unit/HumanoidUnit.h"
+#include "Unit/SiteWorker.h"
 #include "Unit/WorkerTask.h"
 #include "platform/Object.h"
 #include "platform/Sprite.h"
@@ -24,7 +25,7 @@ class SceneObject;
 class SpriteRenderer;
 }  // namespace cf
 
-class WorkerUnit : public HumanoidUnit {
+class WorkerUnit : public HumanoidUnit, public SiteWorker {
 public:
     WorkerTask currentTask = WorkerTask::None;
     cf::Ref<cf::SceneObject> TaskUI;
@@ -64,6 +65,8 @@ public:
     void UsingAxe();
     void PlayBuildingSound();
     void StartBuildingProcess(StructureUnit* structure);
+    // The site finished or fell: idle; a finished one is forgotten too.
+    void LeaveSite(bool clearTarget) override;
     void RecordLastEnteredGoldMiner(GoldMinerUnit* mine);
 
     void SelectedUnit() override;

@@ -8,6 +8,7 @@
 
 #include "Manager/GameObjectPool.h"
 #include "Object/Pointer.h"
+#include "Unit/CastleUnit.h"
 #include "Unit/MonkUnit.h"
 #include "Unit/TowerUnit.h"
 #include "platform/Camera.h"
@@ -20,14 +21,7 @@
 #include "Unit/SheepUnit.h"
 #include "Unit/TreeUnit.h"
 #include "Unit/WorkerUnit.h"
-#if __has_include("Unit/GoldMinerUnit.h")
 #include "Unit/GoldMinerUnit.h"
-#define CF_HAS_GOLD_MINER_UNIT 1
-#endif
-#if __has_include("Unit/CastleUnit.h")
-#include "Unit/CastleUnit.h"
-#define CF_HAS_CASTLE_UNIT 1
-#endif
 
 using namespace cf;
 
@@ -564,8 +558,6 @@ TEST_F(SelectionTest, AnIdleWorkerTakesATreeOrASheepAndABusyOneIsNotRetasked) {
     }
 }
 
-#ifdef CF_HAS_GOLD_MINER_UNIT
-
 TEST_F(SelectionTest, OnlyTheIdleWorkersOfAGroupGoMiningAndOnlyInAFinishedMine) {
     for (bool completed : {true, false}) {
         Engine::Reset();
@@ -590,9 +582,7 @@ TEST_F(SelectionTest, OnlyTheIdleWorkersOfAGroupGoMiningAndOnlyInAFinishedMine) 
         EXPECT_FALSE(manager->ActiveUnit);
     }
 }
-#endif
 
-#ifdef CF_HAS_CASTLE_UNIT
 TEST_F(SelectionTest, ACarryingWorkerIsSentToAFinishedCastleAndKeepsItsTask) {
     auto* worker = MakeUnit<WorkerUnit>("BlueUnit", {0, 0});
     auto* castle = MakeUnit<CastleUnit>("BlueUnit", {8, 0});
@@ -612,9 +602,7 @@ TEST_F(SelectionTest, ACarryingWorkerIsSentToAFinishedCastleAndKeepsItsTask) {
     EXPECT_EQ(other->Target.get(), nullptr);
     EXPECT_EQ(manager->ActiveUnit.get(), castle);
 }
-#endif
 
-#ifdef CF_HAS_CASTLE_UNIT
 TEST_F(SelectionTest, ASelectedCastleTappingAnOpponentOrdersNothingAndIsDeselected) {
     auto* castle = MakeUnit<CastleUnit>("BlueUnit", {0, 0});
     castle->IsCompleted = true;
@@ -638,4 +626,3 @@ TEST_F(SelectionTest, ATapOnAnUnfinishedBuildingWithNoWorkerSelectedDoesNothing)
     EXPECT_EQ(manager->ActiveUnit.get(), own);  // kept: the tap was neither order nor selection
     EXPECT_TRUE(own->isSelected);
 }
-#endif
