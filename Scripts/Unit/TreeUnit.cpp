@@ -60,7 +60,11 @@ void TreeUnit::Death() {
 }
 
 Routine TreeUnit::WorkerCollectWood() {
-    if (auto* capsule = GetComponent<CapsuleCollider>()) Destroy(capsule);
+    // Disabled at once, so the refresh after the step no longer finds it; removed at frame end.
+    if (auto* capsule = GetComponent<CapsuleCollider>()) {
+        capsule->SetEnabled(false);
+        Destroy(capsule);
+    }
     co_await NextPhysicsStep();
     if (TilemapManager* tilemap = TilemapManager::Get()) tilemap->UpdateNodesOverMap();
     const int n = Random::Range(3, 7);

@@ -16,7 +16,6 @@
 
 using namespace cf;
 
-
 namespace {
 float Distance2D(const Component& a, const Component& b) {
     return Vector2::Distance(Vector2(a.transform().position()), Vector2(b.transform().position()));
@@ -36,6 +35,18 @@ SceneObject* MakeImage(Transform& parent, const char* name, float y, const char*
     r->sortingOrder = order;
     obj->SetActive(false);
     return obj;
+}
+
+// The task that gathers from a kind of resource.
+template <class T>
+WorkerTask TaskOf();
+template <>
+WorkerTask TaskOf<TreeUnit>() {
+    return WorkerTask::Chopping;
+}
+template <>
+WorkerTask TaskOf<SheepUnit>() {
+    return WorkerTask::Killing;
 }
 
 template <class T>
@@ -332,15 +343,14 @@ void WorkerUnit::FindClosestResource() {
     }
     if (best) {
         best->AssignWorker(this);
-        StartRoutine(FindTargetWithDelay(Ref<Unit>(best)));
+        StartRoutine(FindTargetWithDelay(Ref<Unit>(best), TaskOf<T>()));
     } else {
         UnassignTarget();
         UpdateWorkerTask(WorkerTask::None);
     }
 }
 
-Routine WorkerUnit::FindTargetWithDelay(Ref<Unit> unit) {
-    const WorkerTask task = currentTask;
+Routine WorkerUnit::FindTargetWithDelay(Ref<Unit> unit, WorkerTask task) {
     co_await NextPhysicsStep();
     // Only a worker still alive and still on this job follows up; a resource that died or went
     // in the meantime counts as none found.

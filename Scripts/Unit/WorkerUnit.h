@@ -99,5 +99,6 @@ private:
     void ShowResourceIcon();
     void HideResourceUI();
     cf::Routine EnterGoldMinerWithDelay();
-    cf::Routine FindTargetWithDelay(cf::Ref<Unit> unit);
+    // `task` is the job the follow-up belongs to (Chopping for a tree, Killing for a sheep).
+    cf::Routine FindTargetWithDelay(cf::Ref<Unit> unit, WorkerTask task);
 };
