@@ -9,8 +9,8 @@
 #include "Unit/UnitStats.h"
 #include "platform/Animator.h"
 #include "platform/CapsuleCollider.h"
-#include "platform/Physics.h"
 #include "platform/SceneObject.h"
+#include "platform/Physics.h"
 
 using namespace cf;
 

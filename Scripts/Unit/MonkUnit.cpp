@@ -3,8 +3,8 @@
 #include "Unit/CombatCheck.h"
 #include "Unit/UnitStats.h"
 #include "platform/Animator.h"
-#include "platform/Random.h"
 #include "platform/SceneObject.h"
+#include "platform/Random.h"
 
 using namespace cf;
 

@@ -7,8 +7,8 @@
 #include "Unit/CombatCheck.h"
 #include "Unit/UnitKind.h"
 #include "platform/Animator.h"
-#include "platform/Random.h"
 #include "platform/SceneObject.h"
+#include "platform/Random.h"
 
 using namespace cf;
 

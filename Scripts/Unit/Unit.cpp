@@ -6,8 +6,8 @@
 #include "Unit/UnitKind.h"
 #include "Unit/UnitStats.h"
 #include "Unit/VFX.h"
-#include "platform/Resources.h"
 #include "platform/SceneObject.h"
+#include "platform/Resources.h"
 #include "platform/SpriteRenderer.h"
 
 using namespace cf;

@@ -9,8 +9,8 @@
 #include "Unit/Unit.h"
 #include "Unit/VFX.h"
 #include "platform/CapsuleCollider.h"
-#include "platform/Random.h"
 #include "platform/SceneObject.h"
+#include "platform/Random.h"
 #include "platform/WorldText.h"
 
 using namespace cf;
