@@ -11,6 +11,7 @@
 #include "Object/EffectCatalog.h"
 #include "Object/Pointer.h"
 #include "Scenes/MapLoader.h"
+#include "Unit/GoldMinerUnit.h"
 #include "Unit/HumanoidUnit.h"
 #include "Unit/Unit.h"
 #include "Unit/UnitCatalog.h"
@@ -21,9 +22,9 @@
 #include "platform/ContentReader.h"
 #include "platform/Debug.h"
 #include "platform/Files.h"
-#include "platform/SceneObject.h"
 #include "platform/PhysicsLayers.h"
 #include "platform/Resources.h"
+#include "platform/SceneObject.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
@@ -36,6 +37,7 @@ namespace {
 std::vector<MatchEntry> g_entries;
 std::vector<std::shared_ptr<const MapData>> g_maps;
 RecipePtr g_pointer;
+RecipePtr g_goldMine;
 
 // 1080 pixels show 16.875 cells of 64 pixels: the art at its own size on a full-HD screen.
 constexpr float kCameraSize = 8.4375f;
@@ -134,11 +136,9 @@ void PlaceMapObjects(const MapData& data) {
     RecipePtr sheep = UnitCatalog::Template("sheep", "");
     for (Vector2 p : data.sheep)
         if (sheep) sheep->Clone({p.x, p.y, 0});
-    RecipePtr mine = BuildingTemplate("gold_mine", "");
-    for (Vector2 p : data.goldMines) mine->Clone({p.x, p.y - 1.f, 0});
+    for (Vector2 p : data.goldMines) Clone(g_goldMine, {p.x, p.y - 1.f, 0});
     for (const auto& b : data.buildings)
-        BuildingTemplate(Lower(b.type), b.side)
-            ->Clone({b.position.x, b.position.y - 1.5f, 0});
+        BuildingTemplate(Lower(b.type), b.side)->Clone({b.position.x, b.position.y - 1.5f, 0});
     for (const auto& u : data.units)
         if (RecipePtr p = UnitCatalog::Template(UnitType(u.type), u.side)) {
             SceneObject* obj = p->Clone({u.position.x, u.position.y, 0});
@@ -162,6 +162,8 @@ bool LoadMatchContent(std::string* error) {
     if (!EffectCatalog::CheckPictures(error)) return false;
     g_pointer = Pointer::LoadTemplate(error);
     if (!g_pointer) return false;
+    g_goldMine = GoldMinerUnit::LoadTemplate(error);
+    if (!g_goldMine) return false;
     std::string soundError;
     if (!AudioManager::ReadSoundList(AudioManager::DefaultSoundListPath(), soundError)) {
         if (error) *error = soundError;

@@ -3,8 +3,14 @@
 #include <algorithm>
 
 #include "Manager/AudioManager.h"
+#include "Unit/UnitStats.h"
+#include "Unit/VFX.h"
 #include "Unit/WorkerUnit.h"
+#include "platform/CapsuleCollider.h"
+#include "platform/ContentReader.h"
+#include "platform/PhysicsLayers.h"
 #include "platform/Random.h"
+#include "platform/Resources.h"
 #include "platform/SceneObject.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Time.h"
@@ -97,4 +103,83 @@ void GoldMinerUnit::Death() {
         w->Target.reset();
         w->UpdateWorkerTask(WorkerTask::None);
     }
+}
+
+// ---- Template -----------------------------------------------------------------------------
+
+namespace {
+struct MineSettings {
+    std::string name;
+    SpritePtr original, production, ruin;
+    Vector2 footprint{3, 2};
+    float productionFrequency = 10.f;
+    float checkFrequency = 0.5f;
+    int maxHealth = 1;
+    int armor = 0;
+};
+
+SpritePtr Picture(const nlohmann::json& j, const std::string& key) {
+    std::string path = content::ReadText(content::Require(j, key, key), key);
+    SpritePtr sprite = Resources::FindSprite(path);
+    if (!sprite) content::Fail(key, "no picture " + content::Quote(path));
+    return sprite;
+}
+
+MineSettings ReadMine(const nlohmann::json& j) {
+    if (!j.is_object()) content::Fail("(file)", "expected a JSON object");
+    content::RejectUnknownKeys(
+        j,
+        {"name", "OriginalImage", "ProductionImage", "DeathIcon", "footprint",
+         "ProductionFrequency", "CheckFrequency", "MaxHealth", "Armor"},
+        "");
+    MineSettings s;
+    s.name = content::ReadText(content::Require(j, "name", "name"), "name");
+    s.original = Picture(j, "OriginalImage");
+    s.production = Picture(j, "ProductionImage");
+    s.ruin = Picture(j, "DeathIcon");
+    s.footprint = content::ReadPoint(content::Require(j, "footprint", "footprint"), "footprint");
+    if (s.footprint.x < 1 || s.footprint.y < 1)
+        content::Fail("footprint", "must be at least 1 x 1");
+    s.productionFrequency = content::ReadPositive(
+        content::Require(j, "ProductionFrequency", "ProductionFrequency"), "ProductionFrequency");
+    s.checkFrequency = content::ReadPositive(
+        content::Require(j, "CheckFrequency", "CheckFrequency"), "CheckFrequency");
+    s.maxHealth =
+        content::ReadInt(content::Require(j, "MaxHealth", "MaxHealth"), "MaxHealth", 1, 1000000);
+    s.armor = content::ReadInt(content::Require(j, "Armor", "Armor"), "Armor", 0, 1000000);
+    return s;
+}
+}  // namespace
+
+RecipePtr GoldMinerUnit::LoadTemplate(std::string* error) {
+    MineSettings s;
+    if (!ContentReader::InContent("objects/gold_mine.json")
+             .Read([&](const nlohmann::json& j) { s = ReadMine(j); }, error))
+        return nullptr;
+    return std::make_shared<Recipe>(s.name, [s](SceneObject& g) {
+        g.SetTag(kTag);
+        g.SetLayer(PhysicsLayers::Index("Building"));
+        auto* mine = g.AddComponent<GoldMinerUnit>();
+        auto* stats = g.AddComponent<UnitStats>();
+        stats->MaxHealth = Stats(s.maxHealth);
+        stats->Armor = Stats(s.armor);
+        stats->Damage = Stats(0);
+        stats->CritChance = Stats(0);
+        stats->DamageReduction = Stats(0);
+        g.AddComponent<VFX>();
+        auto* capsule = g.AddComponent<CapsuleCollider>();
+        capsule->SetSize({s.footprint.x - 0.1f, s.footprint.y - 0.1f});
+        capsule->SetOffset({0.f, s.footprint.y * 0.5f});
+        SceneObject* body = SceneObject::Create("Sprite");
+        body->transform().SetParent(&g.transform(), false);
+        auto* r = body->AddComponent<SpriteRenderer>();
+        r->sprite = s.original;
+        r->sortingLayerName = "Unit";
+        mine->OriginalImage = s.original;
+        mine->ProductionImage = s.production;
+        mine->DeathIcon = s.ruin;
+        mine->ProductionFrequency = s.productionFrequency;
+        mine->CheckFrequency = s.checkFrequency;
+        mine->IsCompleted = true;
+    });
 }

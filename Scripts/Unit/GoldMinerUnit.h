@@ -10,6 +10,7 @@
 
 #include "Unit/StructureUnit.h"
 #include "platform/Object.h"
+#include "platform/Recipe.h"
 #include "platform/Sprite.h"
 
 class WorkerUnit;
@@ -35,6 +36,11 @@ public:
     void Death() override;
 
     static constexpr const char* kTag = "GoldMine";
+
+    // The map's mine from Content/objects/gold_mine.json (pictures, footprint, trip time,
+    // health), standing on the bottom centre of its footprint and complete from the start. On a
+    // fault: null, and `error` is one line naming the file and the key.
+    static cf::RecipePtr LoadTemplate(std::string* error);
 
 private:
     cf::Routine TakeMiningProcess();
