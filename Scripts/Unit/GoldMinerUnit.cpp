@@ -151,15 +151,34 @@ MineSettings ReadMine(const nlohmann::json& j) {
 }
 }  // namespace
 
+namespace {
+RecipePtr MakeMineTemplate(const MineSettings& s);
+constexpr const char* kMineFile = "objects/gold_mine.json";
+}  // namespace
+
 RecipePtr GoldMinerUnit::LoadTemplate(std::string* error) {
     MineSettings s;
-    if (!ContentReader::InContent("objects/gold_mine.json")
-             .Read([&](const nlohmann::json& j) { s = ReadMine(j); }, error))
+    if (!ContentReader::InContent(kMineFile).Read([&](const nlohmann::json& j) { s = ReadMine(j); },
+                                                  error))
         return nullptr;
+    return MakeMineTemplate(s);
+}
+
+RecipePtr GoldMinerUnit::TemplateFromText(const std::string& text, std::string* error) {
+    MineSettings s;
+    if (!ContentReader::InContent(kMineFile).ReadText(
+            text, [&](const nlohmann::json& j) { s = ReadMine(j); }, error))
+        return nullptr;
+    return MakeMineTemplate(s);
+}
+
+namespace {
+RecipePtr MakeMineTemplate(const MineSettings& s) {
+    using Mine = GoldMinerUnit;
     return std::make_shared<Recipe>(s.name, [s](SceneObject& g) {
-        g.SetTag(kTag);
+        g.SetTag(Mine::kTag);
         g.SetLayer(PhysicsLayers::Index("Building"));
-        auto* mine = g.AddComponent<GoldMinerUnit>();
+        auto* mine = g.AddComponent<Mine>();
         auto* stats = g.AddComponent<UnitStats>();
         stats->MaxHealth = Stats(s.maxHealth);
         stats->Armor = Stats(s.armor);
@@ -183,3 +202,4 @@ RecipePtr GoldMinerUnit::LoadTemplate(std::string* error) {
         mine->IsCompleted = true;
     });
 }
+}  // namespace

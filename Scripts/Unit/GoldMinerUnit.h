@@ -7,6 +7,7 @@
 #pragma once
 
 #include <deque>
+#include <string>
 
 #include "Unit/StructureUnit.h"
 #include "platform/Object.h"
@@ -41,6 +42,8 @@ public:
     // health), standing on the bottom centre of its footprint and complete from the start. On a
     // fault: null, and `error` is one line naming the file and the key.
     static cf::RecipePtr LoadTemplate(std::string* error);
+    // The same from the text of such a file.
+    static cf::RecipePtr TemplateFromText(const std::string& text, std::string* error);
 
 private:
     cf::Routine TakeMiningProcess();

@@ -396,3 +396,40 @@ TEST_F(WorkerEconomyTest, AMapsGoldMineBelongsToNoSide) {
     EXPECT_EQ(red->Target.get(), nullptr);
     EXPECT_FALSE(manager->IsEnemy(mine));
 }
+
+TEST_F(WorkerEconomyTest, TheMineFileIsCheckedKeyByKey) {
+    const std::string good = R"({"name": "GoldMine", "OriginalImage": "buildings/gold_mine",
+        "ProductionImage": "buildings/gold_mine_active", "DeathIcon": "buildings/gold_mine_destroyed",
+        "footprint": [3, 2], "ProductionFrequency": 10, "CheckFrequency": 0.5, "MaxHealth": 1500,
+        "Armor": 4})";
+    std::string error;
+    RecipePtr made = GoldMinerUnit::TemplateFromText(good, &error);
+    ASSERT_TRUE(made) << error;
+    auto* mine = made->Clone({4, 4, 0})->GetComponent<GoldMinerUnit>();
+    EXPECT_TRUE(mine->IsCompleted) << "a map's mine stands complete";
+    EXPECT_TRUE(mine->HasTag(GoldMinerUnit::kTag));
+    EXPECT_FLOAT_EQ(mine->ProductionFrequency, 10.f);
+    EXPECT_NE(mine->OriginalImage, mine->ProductionImage);
+
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"[3, 2]", "[0, 2]", "footprint"},
+        {"\"buildings/gold_mine\"", "\"buildings/no_such_mine\"", "OriginalImage"},
+        {"\"ProductionFrequency\": 10", "\"ProductionFrequency\": 0", "ProductionFrequency"},
+        {"\"MaxHealth\": 1500", "\"MaxHealth\": 0", "MaxHealth"},
+        {"\"Armor\": 4", "\"Armor\": 4, \"Gold\": 1", "Gold"},
+    };
+    for (const Case& c : cases) {
+        std::string text = good;
+        text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+        error.clear();
+        EXPECT_FALSE(GoldMinerUnit::TemplateFromText(text, &error)) << c.key;
+        EXPECT_EQ(error.rfind("Content/objects/gold_mine.json: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.key), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
