@@ -13,8 +13,10 @@
 #include "Scenes/MapLoader.h"
 #include "Unit/GoldMinerUnit.h"
 #include "Unit/HumanoidUnit.h"
+#include "Unit/StructureCatalog.h"
 #include "Unit/Unit.h"
 #include "Unit/UnitCatalog.h"
+#include "ZarnUtils/BuildingProcess.h"
 #include "platform/AnimationGraph.h"
 #include "platform/BoxCollider.h"
 #include "platform/Camera.h"
@@ -22,10 +24,8 @@
 #include "platform/ContentReader.h"
 #include "platform/Debug.h"
 #include "platform/Files.h"
-#include "platform/PhysicsLayers.h"
 #include "platform/Resources.h"
 #include "platform/SceneObject.h"
-#include "platform/SpriteRenderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
 
@@ -42,11 +42,6 @@ RecipePtr g_goldMine;
 // 1080 pixels show 16.875 cells of 64 pixels: the art at its own size on a full-HD screen.
 constexpr float kCameraSize = 8.4375f;
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string UnitType(const std::string& mapKind) {
     // Map files name kinds in upper camel case ("PowerArcher"); the catalog in snake case.
     std::string out;
@@ -58,37 +53,10 @@ std::string UnitType(const std::string& mapKind) {
     return out;
 }
 
-// A building as the map shows it: its picture, a collider on the "Building" layer that blocks
-// walking and placement, and a unit in the registry so targeting and the match end see it.
-// Footprint in cells from the art; the object stands on the footprint's bottom centre.
-RecipePtr BuildingTemplate(const std::string& kind, const std::string& side) {
-    std::string frame = side.empty() ? kind : Lower(side) + "_" + kind;
-    std::string name = side + kind;
-    return std::make_shared<Recipe>(name, [frame, side, kind](SceneObject& g) {
-        if (!side.empty()) g.SetTag(side + "Unit");
-        g.SetLayer(PhysicsLayers::Index("Building"));
-        SpritePtr sprite = Resources::LoadSprite("buildings/" + frame);
-        Vector2 size{3, 2};
-        if (kind == "castle") size = {5, 3};
-        if (kind == "gold_mine") size = {3, 2};
-        if (kind == "tower") size = {2, 2};
-        auto* spriteObj = SceneObject::Create("Sprite");
-        spriteObj->transform().SetParent(&g.transform(), false);
-        auto* sr = spriteObj->AddComponent<SpriteRenderer>();
-        sr->sprite = sprite;
-        sr->sortingLayerName = "Unit";
-        auto* box = g.AddComponent<BoxCollider>();
-        box->SetSize({size.x - 0.1f, size.y - 0.1f});
-        box->SetOffset({0, size.y * 0.5f});
-        g.AddComponent<Unit>()->Actions =
-            ActionCatalog::ActionsOf(ActionCatalog::StructureActions(kind), side);
-    });
-}
-
-// What a building action places: the buildings the art has.
+// What a building action places, and what the map and the match start put down: the kinds of
+// Content/structures.
 RecipePtr StructureTemplate(const std::string& kind, const std::string& side) {
-    if (!Resources::FindSprite("buildings/" + kind)) return nullptr;
-    return BuildingTemplate(kind, side);
+    return StructureCatalog::Template(kind, side);
 }
 
 void AddProductionLabels(GameManager& gm) {
@@ -118,7 +86,7 @@ void DefaultSetUp(SettingsManager& settings, const MapSO& map, int buildPosition
 
 void FillArmies(SettingsManager& settings) {
     auto army = [](const std::string& side) {
-        std::vector<RecipePtr> list{BuildingTemplate("castle", side)};
+        std::vector<RecipePtr> list{StructureCatalog::Template("castle", side)};
         for (const char* type : {"worker", "warrior", "archer", "worker", "lancer", "monk"})
             if (RecipePtr p = UnitCatalog::Template(type, side)) list.push_back(p);
         return list;
@@ -136,9 +104,17 @@ void PlaceMapObjects(const MapData& data) {
     RecipePtr sheep = UnitCatalog::Template("sheep", "");
     for (Vector2 p : data.sheep)
         if (sheep) sheep->Clone({p.x, p.y, 0});
+    // The mines are GoldMinerUnits of their own file: neutral, complete, with their images.
     for (Vector2 p : data.goldMines) Clone(g_goldMine, {p.x, p.y - 1.f, 0});
-    for (const auto& b : data.buildings)
-        BuildingTemplate(Lower(b.type), b.side)->Clone({b.position.x, b.position.y - 1.5f, 0});
+    for (const auto& b : data.buildings) {
+        const std::string kind = UnitType(b.type);
+        const Vector3 at{b.position.x, b.position.y - 1.5f, 0};
+        // A building the map marks unfinished is a site waiting for workers.
+        if (!b.completed) {
+            if (BuildingProcess::Place(ActionCatalog::Building(kind, b.side), at)) continue;
+        }
+        if (RecipePtr p = StructureCatalog::Template(kind, b.side)) p->Clone(at);
+    }
     for (const auto& u : data.units)
         if (RecipePtr p = UnitCatalog::Template(UnitType(u.type), u.side)) {
             SceneObject* obj = p->Clone({u.position.x, u.position.y, 0});
@@ -157,7 +133,9 @@ bool LoadMatchContent(std::string* error) {
     if (!Resources::CheckContent(error)) return false;
     if (!AnimationGraph::CheckContent(error)) return false;
     if (!UnitCatalog::LoadAll(error)) return false;
+    if (!StructureCatalog::LoadAll(error)) return false;
     if (!ActionCatalog::LoadAll(&StructureTemplate, error)) return false;
+    if (!StructureCatalog::CheckActions(error)) return false;
     if (!EffectCatalog::Load(error)) return false;
     if (!EffectCatalog::CheckPictures(error)) return false;
     g_pointer = Pointer::LoadTemplate(error);

@@ -21,14 +21,14 @@
 #include "Unit/UnitClassRegistry.h"
 #include "Unit/UnitStats.h"
 #include "Unit/VFX.h"
-#include "platform/Animator.h"
 #include "platform/AnimationGraph.h"
+#include "platform/Animator.h"
 #include "platform/CapsuleCollider.h"
 #include "platform/ContentReader.h"
 #include "platform/Files.h"
-#include "platform/SceneObject.h"
 #include "platform/PhysicsLayers.h"
 #include "platform/Resources.h"
+#include "platform/SceneObject.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/WorldText.h"
 
@@ -250,18 +250,6 @@ void AddSprite(SceneObject& root, const UnitDefinition& def, const std::string& 
     shadow->transform().SetLocalScale({width, width * 0.5f, 1.f});
 }
 
-SceneObject* AddHealthBar(SceneObject& root, const UnitDefinition& def) {
-    SceneObject* bar = SceneObject::Create("HealthBar");
-    bar->transform().SetParent(&root.transform(), false);
-    bar->transform().SetLocalPosition(def.healthBarOffset);
-    auto* slider = bar->AddComponent<WorldSlider>();
-    slider->backgroundSprite = Resources::LoadSprite("ui/healthbar_back");
-    slider->fillSprite = Resources::LoadSprite("ui/healthbar_fill");
-    slider->backgroundColor = Color::White();
-    bar->AddComponent<HealthBarUI>();
-    return bar;
-}
-
 SceneObject* AddLevelBadge(SceneObject& root, const UnitDefinition& def) {
     SceneObject* badge = SceneObject::Create("LevelBadge");
     badge->transform().SetParent(&root.transform(), false);
@@ -426,7 +414,7 @@ RecipePtr UnitCatalog::MakeTemplate(const UnitDefinitionPtr& def, const std::str
 
         // The body is the first child: Unit::sr() is the first sprite renderer found.
         AddSprite(g, d, side);
-        SceneObject* bar = AddHealthBar(g, d);
+        SceneObject* bar = UnitCatalog::AddHealthBar(g, d.healthBarOffset);
         SceneObject* badge = d.hasBadge ? AddLevelBadge(g, d) : nullptr;
         if (unit) {
             Configure(*unit, *stats, d);
@@ -447,6 +435,18 @@ RecipePtr UnitCatalog::Template(const std::string& type, const std::string& side
     RecipePtr& made = State().templates[key];
     if (!made) made = MakeTemplate(def, side, FactoryFor(*def));
     return made;
+}
+
+SceneObject* UnitCatalog::AddHealthBar(SceneObject& root, Vector2 offset) {
+    SceneObject* bar = SceneObject::Create("HealthBar");
+    bar->transform().SetParent(&root.transform(), false);
+    bar->transform().SetLocalPosition(offset);
+    auto* slider = bar->AddComponent<WorldSlider>();
+    slider->backgroundSprite = Resources::LoadSprite("ui/healthbar_back");
+    slider->fillSprite = Resources::LoadSprite("ui/healthbar_fill");
+    slider->backgroundColor = Color::White();
+    bar->AddComponent<HealthBarUI>();
+    return bar;
 }
 
 RecipePtr UnitCatalog::BloodEffectTemplate() {

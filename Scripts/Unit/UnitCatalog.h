@@ -77,6 +77,9 @@ public:
     // that cannot own it.
     static cf::RecipePtr Template(const std::string& type, const std::string& side);
 
+    // The "HealthBar" child of a unit or building root, `offset` above its feet.
+    static cf::SceneObject* AddHealthBar(cf::SceneObject& root, cf::Vector2 offset);
+
     // Effects and the damage number the unit templates and the match controller use.
     static cf::RecipePtr BloodEffectTemplate();
     static cf::RecipePtr LevelUpTemplate();
