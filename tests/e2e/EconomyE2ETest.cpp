@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Actions/ActionCatalog.h"
 #include "Manager/GameManager.h"
 #include "Manager/ResourcePopUp.h"
 #include "Manager/TilemapManager.h"
@@ -13,6 +14,7 @@
 #include "Unit/CastleUnit.h"
 #include "Unit/GoldMinerUnit.h"
 #include "Unit/SheepUnit.h"
+#include "Unit/StructureCatalog.h"
 #include "Unit/TreeUnit.h"
 #include "Unit/UnitCatalog.h"
 #include "Unit/UnitStats.h"
@@ -45,6 +47,8 @@ protected:
         ASSERT_TRUE(UnitCatalog::LoadAll(&error)) << error;
         RecipePtr marker = Pointer::LoadTemplate(&error);
         ASSERT_TRUE(marker) << error;
+        ASSERT_TRUE(StructureCatalog::LoadAll(&error)) << error;
+        ASSERT_TRUE(ActionCatalog::LoadAll(&StructureCatalog::Template, &error)) << error;
         mineTemplate = GoldMinerUnit::LoadTemplate(&error);
         ASSERT_TRUE(mineTemplate) << error;
 
@@ -87,29 +91,19 @@ protected:
         Frames(2);
     }
     void TearDown() override {
+        StructureCatalog::Clear();
         UnitCatalog::Clear();
         EngineTest::TearDown();
     }
 
-    // A finished commander castle that produces nothing by itself, so the counters move only
-    // with the worker's loads.
+    // The commander's castle as the match makes it, kept from producing by itself so that the
+    // counters move only with the worker's loads.
     CastleUnit* MakeCastle(Vector2 at) {
-        WiringScope wiring;
-        SceneObject* g = SceneObject::Create("Castle");
-        g->SetTag("BlueUnit");
-        g->SetLayer(PhysicsLayers::Index("Building"));
-        g->transform().SetPosition({at.x, at.y, 0});
-        auto* castle = g->AddComponent<CastleUnit>();
-        castle->IsCompleted = true;
-        castle->ProductionFrequency = 1e6f;
-        auto* stats = g->AddComponent<UnitStats>();
-        stats->MaxHealth = Stats(1000);
-        auto* capsule = g->AddComponent<CapsuleCollider>();
-        capsule->SetSize({4.9f, 2.9f});
-        capsule->SetOffset({0.f, 1.5f});
-        SceneObject* body = SceneObject::Create("Sprite");
-        body->transform().SetParent(&g->transform(), false);
-        body->AddComponent<SpriteRenderer>();
+        SceneObject* g =
+            Clone(StructureCatalog::Template("castle", "Blue"), Vector3(at.x, at.y, 0));
+        auto* castle = g ? g->GetComponent<CastleUnit>() : nullptr;
+        EXPECT_NE(castle, nullptr);
+        if (castle) castle->ProductionFrequency = 1e6f;
         return castle;
     }
 
