@@ -265,6 +265,8 @@ SceneObject* AddTowerUnit(SceneObject& root, const StructureDefinition& d,
     RecipePtr unit = UnitCatalog::Template(d.towerUnit, side);
     if (!unit) return nullptr;
     SceneObject* obj = unit->Clone(&root.transform());
+    // Off until the building stands: a hidden unit must not join the registry.
+    obj->SetActive(false);
     obj->SetName("TowerUnit");
     obj->transform().SetLocalPosition({0.f, d.standY, 0.f});
     obj->AddComponent<TowerUnit>();

@@ -25,6 +25,8 @@ Animator* StructureUnit::anim() const {
 void StructureUnit::Start() {
     Unit::Start();
     CheckTimer = Time::time();
+    // A building that stands from the start has its unit up at once.
+    if (IsCompleted && !IsDead && TowerUnit) TowerUnit->SetActive(true);
 }
 
 void StructureUnit::OnDestroy() {
@@ -118,6 +120,8 @@ int StructureUnit::FindCastleCount() const {
 // ---- The bounce -------------------------------------------------------------------------------
 
 void StructureUnit::BounceEffect() {
+    // A ruin does not bounce: a delivery that arrives late must not stop its fade.
+    if (IsDead) return;
     Transform& t = transform();
     Tweens::Kill(sceneObject());
     // A bounce that cut another short starts from the squashed state; the resting state is the
@@ -154,6 +158,8 @@ void StructureUnit::BounceEffect() {
 // ---- Death ------------------------------------------------------------------------------------
 
 void StructureUnit::Death() {
+    // A ruin is dead already: a second blow or blast must not raise the match-end check again.
+    if (IsDead) return;
     // A bounce cut short by the death would leave the ruin squashed.
     if (m_Bouncing) {
         Tweens::Kill(sceneObject());
@@ -188,7 +194,8 @@ Routine AfterDeath(Ref<StructureUnit> self) {
         co_return;
     }
     Ref<SceneObject> obj(self->sceneObject());
-    FadeTo(r, 0.f, StructureUnit::kRuinFade)->SetTarget(obj.get())->WhenDone([obj] {
+    // Bound to the picture, not to the building's holder, whose tweens a bounce would stop.
+    FadeTo(r, 0.f, StructureUnit::kRuinFade)->SetTarget(r->sceneObject())->WhenDone([obj] {
         if (obj) Destroy(obj.get());
     });
 }

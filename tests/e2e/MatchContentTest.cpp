@@ -152,6 +152,18 @@ TEST(MatchContentTest, AFaultInTheContentStopsTheProgramWithOneLineNamingTheFile
                       [](nlohmann::json& j) { j["monk"]["Icon"] = "ui/portrait_nobody"; });
          },
          "Content/actions/training.json", "monk.Icon"},
+        {"weightless-castle",
+         [](const fs::path& d) {
+             EditJson(d / "structures/structures.json",
+                      [](nlohmann::json& j) { j["castle"]["stats"]["MaxHealth"] = 0; });
+         },
+         "Content/structures/structures.json", "castle.stats.MaxHealth"},
+        {"tower-of-nobody",
+         [](const fs::path& d) {
+             EditJson(d / "structures/structures.json",
+                      [](nlohmann::json& j) { j["tower"]["tower"]["unit"] = "ghost"; });
+         },
+         "Content/structures/structures.json", "tower.tower.unit"},
         {"one-start",
          [](const fs::path& d) {
              EditJson(d / "maps/maps.json",

@@ -246,6 +246,7 @@ TEST_F(StructureTest, ARuinFreesItsWorkersAsksOnceStandsTwoSecondsAndFades) {
     Ref<SceneObject> obj(site->sceneObject());
     Frames(1);
     site->Death();
+    site->Death();  // a blast on the ruin
     Frames(1);
     EXPECT_EQ(gameEndChecks, 1);
     EXPECT_FALSE(towerRef) << "the unit on the tower goes with it";
@@ -262,7 +263,8 @@ TEST_F(StructureTest, ARuinFreesItsWorkersAsksOnceStandsTwoSecondsAndFades) {
     EXPECT_FALSE(site->GetComponent<Collider>());
     ASSERT_TRUE(obj);
     EXPECT_LT(site->sr()->GetColor().a, 1.f);
-    Frames(50);  // 3.1 s
+    site->BounceEffect();  // a load handed in at the ruin
+    Frames(50);            // 3.1 s
     EXPECT_FALSE(obj);
     EXPECT_EQ(gameEndChecks, 1);
 }
