@@ -33,6 +33,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
 #include "support/EngineFixture.h"
+#include "support/GrassField.h"
 
 using namespace cf;
 
@@ -52,29 +53,9 @@ protected:
         mineTemplate = GoldMinerUnit::LoadTemplate(&error);
         ASSERT_TRUE(mineTemplate) << error;
 
-        SceneObject* camObj = SceneObject::Create("Main Camera");
-        camObj->SetTag("MainCamera");
-        camera = camObj->AddComponent<Camera>();
-        camera->orthographicSize = 8.f;
-        camObj->transform().SetPosition({12.f, 8.f, -10.f});
-
-        SceneObject* grid = SceneObject::Create("Grid");
-        grid->AddComponent<Grid>();
-        SceneObject* layer = SceneObject::Create("Ground");
-        layer->transform().SetParent(&grid->transform(), false);
-        auto* ground = layer->AddComponent<Tilemap>();
-        TilePtr grass = MakeTile("tiles/grass");
-        for (int x = 0; x < 24; ++x)
-            for (int y = 0; y < 16; ++y) ground->SetTile({x, y}, grass);
-        SceneObject* tmObj = SceneObject::Create("TilemapManager");
-        tmObj->SetTag("TilemapManager");
-        tmObj->AddComponent<TilemapManager>()->WalkableTilemap = ground;
-
-        SceneObject* gmObj = SceneObject::Create("GameManager");
-        gmObj->SetTag("GameManager");
-        manager = gmObj->AddComponent<GameManager>();
-        manager->Pointer = marker;
-        manager->damageFont = UnitCatalog::DamageFontTemplate();
+        camera = GrassField::MakeCamera({12.f, 8.f}, 8.f);
+        GrassField::MakeField(24, 16);
+        manager = GrassField::MakeController(marker);
         manager->WoodCollection = ResourcePopUp::Template(ResourceType::wood);
         manager->MeatCollection = ResourcePopUp::Template(ResourceType::meat);
         manager->GoldCollection = ResourcePopUp::Template(ResourceType::gold);

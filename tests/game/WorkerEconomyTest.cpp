@@ -54,6 +54,18 @@ protected:
     static void Fell(WorkerUnit* w, Unit* resource) {
         for (int i = 0; i < 50 && !resource->IsDead; ++i) w->UsingAxe();
     }
+    // A worker at (4, 4) that has just felled the tree beside it, with a castle nearby.
+    WorkerUnit* FellBesideACastle() {
+        WorkerUnit* w = Worker({4, 4});
+        Castle({2, 4});
+        TreeUnit* felled = Tree({5, 4});
+        Frames(2);
+        felled->AssignWorker(w);
+        w->AssignTarget(felled);
+        w->UpdateWorkerTask(WorkerTask::Chopping);
+        Fell(w, felled);
+        return w;
+    }
     TilemapManager* tilemap = nullptr;
 };
 
@@ -234,14 +246,7 @@ TEST_F(WorkerEconomyTest, ADeliveryGoesToTheNearerCastleAndTheWorkerTakesTheFirs
 }
 
 TEST_F(WorkerEconomyTest, WithNoFreeTreeLeftADeliveringWorkerEndsIdleWithNoFlags) {
-    WorkerUnit* w = Worker({4, 4});
-    Castle({2, 4});
-    TreeUnit* felled = Tree({5, 4});
-    Frames(2);
-    felled->AssignWorker(w);
-    w->AssignTarget(felled);
-    w->UpdateWorkerTask(WorkerTask::Chopping);
-    Fell(w, felled);
+    WorkerUnit* w = FellBesideACastle();
     const int before = manager->WoodAmount;
     ASSERT_TRUE(RunUntil([&] { return manager->WoodAmount != before; }, 6.f));
     EXPECT_EQ(w->currentTask, WorkerTask::None);
@@ -250,15 +255,8 @@ TEST_F(WorkerEconomyTest, WithNoFreeTreeLeftADeliveringWorkerEndsIdleWithNoFlags
 }
 
 TEST_F(WorkerEconomyTest, AFollowUpToAResourceThatDiedMeanwhileIsNoneFound) {
-    WorkerUnit* w = Worker({4, 4});
-    Castle({2, 4});
-    TreeUnit* felled = Tree({5, 4});
+    WorkerUnit* w = FellBesideACastle();
     TreeUnit* next = Tree({2, 6});
-    Frames(2);
-    felled->AssignWorker(w);
-    w->AssignTarget(felled);
-    w->UpdateWorkerTask(WorkerTask::Chopping);
-    Fell(w, felled);
     const int before = manager->WoodAmount;
     // The delivery binds the next tree and follows up one physics step later; kill it between.
     ASSERT_TRUE(RunUntil([&] { return manager->WoodAmount != before; }, 6.f, 0.01f));
