@@ -12,6 +12,7 @@
 #include "Object/Pointer.h"
 #include "Scenes/MapLoader.h"
 #include "Scenes/MatchHud.h"
+#include "Unit/GoldMinerUnit.h"
 #include "Unit/HumanoidUnit.h"
 #include "Unit/StructureCatalog.h"
 #include "Unit/Unit.h"
@@ -37,6 +38,7 @@ namespace {
 std::vector<MatchEntry> g_entries;
 std::vector<std::shared_ptr<const MapData>> g_maps;
 RecipePtr g_pointer;
+RecipePtr g_goldMine;
 
 // 1080 pixels show 16.875 cells of 64 pixels: the art at its own size on a full-HD screen.
 constexpr float kCameraSize = 8.4375f;
@@ -102,8 +104,8 @@ void PlaceMapObjects(const MapData& data) {
     RecipePtr sheep = UnitCatalog::Template("sheep", "");
     for (Vector2 p : data.sheep)
         if (sheep) sheep->Clone({p.x, p.y, 0});
-    if (RecipePtr mine = StructureCatalog::Template("gold_mine", ""))
-        for (Vector2 p : data.goldMines) mine->Clone({p.x, p.y - 1.f, 0});
+    // The mines are GoldMinerUnits of their own file: neutral, complete, with their images.
+    for (Vector2 p : data.goldMines) Clone(g_goldMine, {p.x, p.y - 1.f, 0});
     for (const auto& b : data.buildings) {
         const std::string kind = UnitType(b.type);
         const Vector3 at{b.position.x, b.position.y - 1.5f, 0};
@@ -138,6 +140,8 @@ bool LoadMatchContent(std::string* error) {
     if (!EffectCatalog::CheckPictures(error)) return false;
     g_pointer = Pointer::LoadTemplate(error);
     if (!g_pointer) return false;
+    g_goldMine = GoldMinerUnit::LoadTemplate(error);
+    if (!g_goldMine) return false;
     std::string soundError;
     if (!AudioManager::ReadSoundList(AudioManager::DefaultSoundListPath(), soundError)) {
         if (error) *error = soundError;

@@ -17,11 +17,15 @@
 #include "Object/CameraController.h"
 #include "UI/ActionBar.h"
 #include "Unit/CastleUnit.h"
+#include "Unit/GoldMinerUnit.h"
 #include "Unit/HumanoidUnit.h"
 #include "Unit/ResourceType.h"
+#include "Unit/SheepUnit.h"
 #include "Unit/StructureUnit.h"
+#include "Unit/TreeUnit.h"
 #include "Unit/Unit.h"
 #include "Unit/UnitKind.h"
+#include "Unit/WorkerUnit.h"
 #include "ZarnUtils/ZarnUtils.h"
 #include "platform/Camera.h"
 #include "platform/Collider.h"
@@ -35,25 +39,6 @@
 #include "platform/Tween.h"
 #include "platform/WorldText.h"
 #include "platform/ui/Text.h"
-
-// Workers and resources arrive with their own parts of the
-// game. Until a class is there no unit can be one, so the orders that need it never apply.
-#if __has_include("Unit/WorkerUnit.h")
-#include "Unit/WorkerUnit.h"
-#define CF_HAS_WORKER_UNIT 1
-#endif
-#if __has_include("Unit/TreeUnit.h")
-#include "Unit/TreeUnit.h"
-#define CF_HAS_TREE_UNIT 1
-#endif
-#if __has_include("Unit/SheepUnit.h")
-#include "Unit/SheepUnit.h"
-#define CF_HAS_SHEEP_UNIT 1
-#endif
-#if __has_include("Unit/GoldMinerUnit.h")
-#include "Unit/GoldMinerUnit.h"
-#define CF_HAS_GOLD_MINER_UNIT 1
-#endif
 
 using namespace cf;
 
@@ -215,22 +200,15 @@ bool IsUnfinishedStructure(Unit* unit) {
     return s && !s->IsCompleted;
 }
 
-#ifdef CF_HAS_WORKER_UNIT
 bool IsSite(Unit* unit) {
     auto* s = As<StructureUnit>(unit);
     return s && s->IsUnderConstruction();
 }
 
 bool IsWorkableMine(Unit* unit) {
-#ifdef CF_HAS_GOLD_MINER_UNIT
     auto* mine = As<GoldMinerUnit>(unit);
     return mine && !mine->IsDead && mine->IsCompleted;
-#else
-    (void)unit;
-    return false;
-#endif
 }
-#endif
 }  // namespace
 
 void GameManager::HandleClick() {
@@ -298,7 +276,6 @@ void GameManager::HandleUnitsMovement(Vector2 p) {
 }
 
 bool GameManager::HandleWorkerTask(Unit* unit) {
-#ifdef CF_HAS_WORKER_UNIT
     if (!unit) return true;
     if (!SelectedUnits.empty()) {
         std::vector<Ref<WorkerUnit>> workers;
@@ -329,22 +306,15 @@ bool GameManager::HandleWorkerTask(Unit* unit) {
     if (IsSite(unit)) {
         worker->AssignTarget(unit);
         worker->UpdateWorkerTask(WorkerTask::Building);
-    }
-#ifdef CF_HAS_TREE_UNIT
-    else if (auto* tree = As<TreeUnit>(unit); tree && !tree->IsDead && idle) {
+    } else if (auto* tree = As<TreeUnit>(unit); tree && !tree->IsDead && idle) {
         tree->worker = worker;
         worker->AssignTarget(tree);
         worker->UpdateWorkerTask(WorkerTask::Chopping);
-    }
-#endif
-#ifdef CF_HAS_SHEEP_UNIT
-    else if (auto* sheep = As<SheepUnit>(unit); sheep && !sheep->IsDead && idle) {
+    } else if (auto* sheep = As<SheepUnit>(unit); sheep && !sheep->IsDead && idle) {
         sheep->AssignTarget(worker);
         worker->AssignTarget(sheep);
         worker->UpdateWorkerTask(WorkerTask::Killing);
-    }
-#endif
-    else if (IsWorkableMine(unit) && idle) {
+    } else if (IsWorkableMine(unit) && idle) {
         worker->AssignTarget(unit);
         worker->UpdateWorkerTask(WorkerTask::Mining);
     } else if (auto* castle = As<CastleUnit>(unit);
@@ -355,10 +325,6 @@ bool GameManager::HandleWorkerTask(Unit* unit) {
     }
     ResetSelectedUnits();
     return false;
-#else
-    (void)unit;
-    return true;
-#endif
 }
 
 bool GameManager::HandleUnitsAttack(Unit* unit, Vector2 p) {

@@ -9,8 +9,8 @@
 #include "Unit/UnitStats.h"
 #include "platform/Animator.h"
 #include "platform/CapsuleCollider.h"
-#include "platform/SceneObject.h"
 #include "platform/Physics.h"
+#include "platform/SceneObject.h"
 
 using namespace cf;
 
@@ -20,12 +20,14 @@ float Distance2D(const Component* a, const Component* b) {
                              Vector2(b->transform().position()));
 }
 
-// Whether the unit's capsule collider is among those touching the circle.
+// Whether the unit's capsule collider is among those touching the circle. A building may have
+// a box over its footprint instead: then the box is its body.
 bool CapsuleInCircle(const Unit* unit, Vector2 centre, float radius) {
-    auto* capsule = unit->GetComponent<CapsuleCollider>();
-    if (!capsule) return false;
+    Collider* body = unit->GetComponent<CapsuleCollider>();
+    if (!body) body = unit->GetComponent<Collider>();
+    if (!body) return false;
     for (Collider* c : Physics::CollidersInCircle(centre, radius))
-        if (c == capsule) return true;
+        if (c == body) return true;
     return false;
 }
 

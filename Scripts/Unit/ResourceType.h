@@ -1,4 +1,11 @@
-// What a worker carries and what a castle collects.
+// What a worker carries and what a castle collects; army only counts starting units on the
+// set-up screen.
 #pragma once
 
-enum class ResourceType { wood = 0, meat = 1, gold = 2, crystal = 3, army = 4 };
+#include <cstdint>
+
+enum class ResourceType : int32_t { wood = 0, meat = 1, gold = 2, crystal = 3, army = 4 };
+
+namespace IUnit {
+using ::ResourceType;
+}

@@ -5,19 +5,8 @@
 #include "Unit/UnitClassRegistry.h"
 #include "Unit/UnitStats.h"
 #include "platform/SceneObject.h"
-// The worker's tool events arrive with the worker; when it lands they move into its entry of
-// the class table (UnitClassRegistry.cpp) and this block goes.
-#if __has_include("Unit/WorkerUnit.h")
-#include "Unit/WorkerUnit.h"
-#define CF_HAS_WORKER_UNIT 1
-#endif
 
 using namespace cf;
-
-template <class T, class Fn>
-void UnitAnimationTrigger::Forward(Fn fn) {
-    if (auto* typed = dynamic_cast<T*>(unit())) fn(*typed);
-}
 
 UnitAnimationTrigger::UnitAnimationTrigger() {
     // The routes live as long as the program; a route only ever reaches this relay's own unit.
@@ -25,11 +14,6 @@ UnitAnimationTrigger::UnitAnimationTrigger() {
         BindEvent(route.name, [this, &route] {
             if (HumanoidUnit* u = unit()) route.Raise(*u, *this);
         });
-#ifdef CF_HAS_WORKER_UNIT
-    BindEvent("UsingAxe", [this] { Forward<WorkerUnit>([](WorkerUnit& u) { u.UsingAxe(); }); });
-    BindEvent("PlayBuildingSound",
-              [this] { Forward<WorkerUnit>([](WorkerUnit& u) { u.PlayBuildingSound(); }); });
-#endif
 }
 
 void UnitAnimationTrigger::OnCreate() {

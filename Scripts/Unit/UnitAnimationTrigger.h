@@ -34,8 +34,5 @@ protected:
     void OnCreate() override;
 
 private:
-    template <class T, class Fn>
-    void Forward(Fn fn);
-
     cf::Ref<HumanoidUnit> m_unit;
 };

@@ -20,13 +20,18 @@
 #include "Unit/MonkUnit.h"
 #include "Unit/PowerArcherUnit.h"
 #include "Unit/PowerWarriorUnit.h"
+#include "Unit/ResourcePieces.h"
 #include "Unit/ShamanUnit.h"
+#include "Unit/SheepUnit.h"
 #include "Unit/StructureUnit.h"
 #include "Unit/TorchUnit.h"
+#include "Unit/TreeUnit.h"
 #include "Unit/Unit.h"
 #include "Unit/UnitAnimationTrigger.h"
 #include "Unit/UnitDefinition.h"
 #include "Unit/WarriorUnit.h"
+#include "Unit/WorkerUnit.h"
+#include "platform/Resources.h"
 #include "platform/SceneObject.h"
 
 namespace {
@@ -102,11 +107,45 @@ Unit* AddBarrel(cf::SceneObject& root, const UnitDefinition&) {
     return unit;
 }
 
+Unit* AddTree(cf::SceneObject& root, const UnitDefinition&) {
+    auto* unit = root.AddComponent<TreeUnit>();
+    unit->woodPrefab = ResourcePieces::Template("wood_piece");
+    return unit;
+}
+
+Unit* AddSheep(cf::SceneObject& root, const UnitDefinition&) {
+    auto* unit = root.AddComponent<SheepUnit>();
+    unit->meatPrefab = ResourcePieces::Template("meat_piece");
+    return unit;
+}
+
+// The worker's task icons and the pictures of its loads.
+Unit* AddWorker(cf::SceneObject& root, const UnitDefinition&) {
+    auto* unit = root.AddComponent<WorkerUnit>();
+    auto ui = [](const char* frame) {
+        return cf::Resources::LoadSprite(std::string("ui/") + frame);
+    };
+    auto fx = [](const char* frame) {
+        return cf::Resources::LoadSprite(std::string("effects/") + frame);
+    };
+    unit->DefaultIcon = ui("icon_task_none");
+    unit->BuildIcon = ui("icon_task_build");
+    unit->ChopIcon = ui("icon_task_chop");
+    unit->KillIcon = ui("icon_task_kill");
+    unit->MiningIcon = ui("icon_task_mine");
+    unit->TransportIcon = ui("icon_task_transport");
+    unit->WoodIcon = fx("wood_load");
+    unit->MeatIcon = fx("meat_load");
+    unit->GoldIcon = fx("gold_load");
+    unit->CrystalIcon = fx("crystal_load");
+    return unit;
+}
+
 // The unit classes, in the order of the class tree. One entry per class: see the header.
 std::vector<UnitClass> MakeTable() {
     return {
         Class<Unit>("Unit", ""),
-        StandIn<Unit>("TreeUnit", "Unit"),
+        Class<TreeUnit>("TreeUnit", "Unit").Made(&AddTree),
         Class<StructureUnit>("StructureUnit", "Unit"),
         Class<CastleUnit>("CastleUnit", "StructureUnit"),
         Class<BarrackUnit>("BarrackUnit", "StructureUnit"),
@@ -144,9 +183,11 @@ std::vector<UnitClass> MakeTable() {
         Walker<BarrelUnit>("BarrelUnit").Made(&AddBarrel).On("TakeBomb", &BarrelUnit::TakeBomb),
         Walker<MonkUnit>("MonkUnit").On("TakeHealing", &MonkUnit::HealInjuredUnits),
         Walker<ShamanUnit>("ShamanUnit").On("LaunchMagicBall", &ShamanUnit::GenerateMagicExplosion),
-        // Their events (the worker's UsingAxe and PlayBuildingSound) come with the classes.
-        StandIn<HumanoidUnit>("WorkerUnit", "HumanoidUnit"),
-        StandIn<HumanoidUnit>("SheepUnit", "HumanoidUnit"),
+        Walker<WorkerUnit>("WorkerUnit")
+            .Made(&AddWorker)
+            .On("UsingAxe", &WorkerUnit::UsingAxe)
+            .On("PlayBuildingSound", &WorkerUnit::PlayBuildingSound),
+        Walker<SheepUnit>("SheepUnit").Made(&AddSheep),
     };
 }
 

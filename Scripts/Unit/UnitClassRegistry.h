@@ -9,7 +9,7 @@
 //     Walker<ArcherUnit>("ArcherUnit").On("LaunchArrow", &ArcherUnit::LaunchArrow),
 // with a factory of its own when the class takes more than its component (the power archer's
 // volley size from the type's "extra" numbers). A class that content may already name but that
-// the build does not have yet is a stand-in line on its base ("WorkerUnit" on HumanoidUnit): its
+// the build does not have yet is a stand-in line on its base (a new walker on HumanoidUnit): its
 // templates carry the base until the class replaces that line. An event name belongs to one
 // class (and its subclasses); a subclass that must react differently overrides a virtual.
 //

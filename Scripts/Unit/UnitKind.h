@@ -20,6 +20,7 @@ public:
     static bool IsTree(const Unit* unit);
     static bool IsWorker(const Unit* unit);
     static bool IsMonk(const Unit* unit);
-    // The tags of the neutral resources, "Tree" and "Sheep": never combatants, never registered.
+    // The tags of the neutral resources, "Tree", "Sheep" and "GoldMine": never combatants, never
+    // registered, owned by no side.
     static bool IsResourceTag(const std::string& tag);
 };

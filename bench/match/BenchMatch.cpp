@@ -16,12 +16,8 @@
 #include "platform/SceneObject.h"
 #include "platform/SceneLoader.h"
 
-// The effects of the combat classes, in a build that has them; without them the projectiles and
-// blasts have no templates.
-#if __has_include("Object/EffectCatalog.h")
+// The effects of the combat classes: the projectiles' and blasts' templates.
 #include "Object/EffectCatalog.h"
-#define CF_BENCH_COMBAT 1
-#endif
 
 // ---- Allocation counter --------------------------------------------------------------------
 
@@ -129,12 +125,10 @@ void LoadContent() {
         std::fprintf(stderr, "bench_match: %s\n", error.c_str());
         std::exit(1);
     }
-#ifdef CF_BENCH_COMBAT
     if (!EffectCatalog::Load(&error)) {
         std::fprintf(stderr, "bench_match: %s\n", error.c_str());
         std::exit(1);
     }
-#endif
 }
 
 Armies BuildMatch(int units, int warmFrames) {
@@ -146,9 +140,7 @@ Armies BuildMatch(int units, int warmFrames) {
         std::exit(1);
     }
     cf::SceneLoader::LoadSceneImmediate(kFourKeeps);
-#ifdef CF_BENCH_COMBAT
     if (GameManager* gm = GameManager::Get()) EffectCatalog::AssignTemplates(*gm);
-#endif
     Frames(2);
 
     Armies armies;

@@ -19,14 +19,15 @@
 #include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/CapsuleCollider.h"
-#include "platform/SceneObject.h"
 #include "platform/Grid.h"
 #include "platform/Input.h"
 #include "platform/LineRenderer.h"
+#include "platform/SceneObject.h"
 #include "platform/Tile.h"
 #include "platform/Tilemap.h"
 #include "platform/Time.h"
 #include "support/EngineFixture.h"
+#include "support/GrassField.h"
 
 using namespace cf;
 
@@ -54,30 +55,10 @@ protected:
         RecipePtr marker = Pointer::LoadTemplate(&error);
         ASSERT_TRUE(marker) << error;
 
-        SceneObject* camObj = SceneObject::Create("Main Camera");
-        camObj->SetTag("MainCamera");
-        camera = camObj->AddComponent<Camera>();
-        camera->orthographicSize = 7.f;
-        camObj->transform().SetPosition({12.f, 6.f, -10.f});
-
+        camera = GrassField::MakeCamera({12.f, 6.f}, 7.f);
         // A 24 x 12 field of grass, every cell walkable.
-        SceneObject* grid = SceneObject::Create("Grid");
-        grid->AddComponent<Grid>();
-        SceneObject* layer = SceneObject::Create("Ground");
-        layer->transform().SetParent(&grid->transform(), false);
-        auto* ground = layer->AddComponent<Tilemap>();
-        TilePtr grass = MakeTile("tiles/grass");
-        for (int x = 0; x < 24; ++x)
-            for (int y = 0; y < 12; ++y) ground->SetTile({x, y}, grass);
-        SceneObject* tmObj = SceneObject::Create("TilemapManager");
-        tmObj->SetTag("TilemapManager");
-        tmObj->AddComponent<TilemapManager>()->WalkableTilemap = ground;
-
-        SceneObject* gmObj = SceneObject::Create("GameManager");
-        gmObj->SetTag("GameManager");
-        manager = gmObj->AddComponent<GameManager>();
-        manager->Pointer = marker;
-        manager->damageFont = UnitCatalog::DamageFontTemplate();
+        GrassField::MakeField(24, 12);
+        manager = GrassField::MakeController(marker);
 
         for (Vector2 at : {Vector2{3.5f, 4.5f}, Vector2{3.5f, 6.5f}, Vector2{5.f, 5.5f}})
             blues.push_back(Spawn("Blue", at));

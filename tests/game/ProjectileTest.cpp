@@ -17,6 +17,7 @@
 #include "Unit/BarrelUnit.h"
 #include "Unit/ShamanUnit.h"
 #include "Unit/StructureUnit.h"
+#include "Unit/TreeUnit.h"
 #include "platform/BoxCollider.h"
 #include "platform/Debug.h"
 #include "platform/Resources.h"
@@ -296,8 +297,6 @@ TEST_F(ProjectileTest, AMagicExplosionPullsEnemyWalkersAndHurtsThoseAtItsHeart) 
     EXPECT_TRUE(RunUntil([&] { return !magic->activeFlag(); }, 1.f)) << "its clip returns it";
 }
 
-#if __has_include("Unit/TreeUnit.h")
-#include "Unit/TreeUnit.h"
 TEST_F(ProjectileTest, AMagicExplosionNeverPullsBuildingsOrTreesButDamagesThem) {
     auto* shaman = MakeUnit("RedUnit", {1, 5}, Plain(10));
     auto* building = MakeUnit<StructureUnit>("BlueUnit", {6.8f, 5}, Plain(0, 100));
@@ -312,7 +311,6 @@ TEST_F(ProjectileTest, AMagicExplosionNeverPullsBuildingsOrTreesButDamagesThem) 
     EXPECT_LT(Health(building), 100);
     EXPECT_LT(Health(tree), 100);
 }
-#endif
 
 // ---- Flames and water ---------------------------------------------------------------------
 

@@ -17,20 +17,11 @@
 #include "platform/Time.h"
 #include "support/UnitFixture.h"
 
-// The worker and the resources join these tests as their classes arrive.
-#if __has_include("Unit/WorkerUnit.h")
-#include "Unit/WorkerUnit.h"
-#define CF_HAS_WORKER_UNIT 1
-#endif
-#if __has_include("Unit/TreeUnit.h") && __has_include("Unit/SheepUnit.h")
+// The worker, resources and buildings join these tests as their classes arrive.
 #include "Unit/SheepUnit.h"
 #include "Unit/TreeUnit.h"
-#define CF_HAS_TREE_AND_SHEEP 1
-#endif
-#if __has_include("Unit/GoldMinerUnit.h")
+#include "Unit/WorkerUnit.h"
 #include "Unit/GoldMinerUnit.h"
-#define CF_HAS_GOLD_MINER_UNIT 1
-#endif
 
 using namespace cf;
 
@@ -505,8 +496,6 @@ TEST_F(SelectionTest, TheRectangleLineFollowsThePointerWhileHeld) {
 
 // ---- Workers and buildings ----------------------------------------------------------------
 
-#ifdef CF_HAS_WORKER_UNIT
-
 TEST_F(SelectionTest, AGroupAttackLeavesItsWorkersBehindButDrawsThemARay) {
     OrderedUnit* a = Own({-6, 0});
     auto* worker = MakeUnit<WorkerUnit>("BlueUnit", {-4, 0});
@@ -531,8 +520,6 @@ TEST_F(SelectionTest, ASingleWorkerIsNeverSentToAttack) {
     EXPECT_FALSE(manager->ActiveUnit);  // the tap fell through to selecting the opponent
     EXPECT_FALSE(worker->isSelected);
 }
-
-#ifdef CF_HAS_TREE_AND_SHEEP
 
 TEST_F(SelectionTest, AnIdleWorkerTakesATreeOrASheepAndABusyOneIsNotRetasked) {
     struct Case {
@@ -570,9 +557,6 @@ TEST_F(SelectionTest, AnIdleWorkerTakesATreeOrASheepAndABusyOneIsNotRetasked) {
         EXPECT_FALSE(worker->isSelected) << c.what;
     }
 }
-#endif
-
-#ifdef CF_HAS_GOLD_MINER_UNIT
 
 TEST_F(SelectionTest, OnlyTheIdleWorkersOfAGroupGoMiningAndOnlyInAFinishedMine) {
     for (bool completed : {true, false}) {
@@ -598,7 +582,6 @@ TEST_F(SelectionTest, OnlyTheIdleWorkersOfAGroupGoMiningAndOnlyInAFinishedMine) 
         EXPECT_FALSE(manager->ActiveUnit);
     }
 }
-#endif
 
 TEST_F(SelectionTest, ACarryingWorkerIsSentToAFinishedCastleAndKeepsItsTask) {
     auto* worker = MakeUnit<WorkerUnit>("BlueUnit", {0, 0});
@@ -619,7 +602,6 @@ TEST_F(SelectionTest, ACarryingWorkerIsSentToAFinishedCastleAndKeepsItsTask) {
     EXPECT_EQ(other->Target.get(), nullptr);
     EXPECT_EQ(manager->ActiveUnit.get(), castle);
 }
-#endif  // CF_HAS_WORKER_UNIT
 
 TEST_F(SelectionTest, ASelectedCastleTappingAnOpponentOrdersNothingAndIsDeselected) {
     auto* castle = MakeUnit<CastleUnit>("BlueUnit", {0, 0});

@@ -9,9 +9,12 @@
 #include "Unit/LancerUnit.h"
 #include "Unit/MonkUnit.h"
 #include "Unit/PowerArcherUnit.h"
+#include "Unit/SheepUnit.h"
 #include "Unit/TowerUnit.h"
+#include "Unit/TreeUnit.h"
 #include "Unit/UnitClassRegistry.h"
 #include "Unit/UnitKind.h"
+#include "Unit/WorkerUnit.h"
 #include "platform/AnimationGraph.h"
 #include "support/CombatFixture.h"
 
@@ -67,8 +70,7 @@ TEST_F(UnitClassRegistryTest, EveryEventATypesClipsRaiseReachesTheClassOfThatTyp
         std::string side = def->sides.empty() ? "" : def->sides.front();
         SceneObject* g = Clone(UnitCatalog::Template(type, side), Vector3{3, 3, 0});
         auto* unit = g->GetComponent<HumanoidUnit>();
-        AnimationGraphPtr anim =
-            AnimationGraph::Get(def->animator, UnitCatalog::Variant(side));
+        AnimationGraphPtr anim = AnimationGraph::Get(def->animator, UnitCatalog::Variant(side));
         ASSERT_NE(anim, nullptr) << type;
         for (const AnimatorState& state : anim->states) {
             if (!state.clip) continue;
@@ -116,7 +118,7 @@ TEST_F(UnitClassRegistryTest, AnEventRunsOnlyOnAUnitOfItsClass) {
     }
 }
 
-TEST_F(UnitClassRegistryTest, AStandInClassGivesItsBaseUntilTheClassLands) {
+TEST_F(UnitClassRegistryTest, TheEconomyTypesCarryTheirOwnClassesWithTheirPictures) {
     std::string error;
     ASSERT_TRUE(UnitCatalog::LoadAll(&error)) << error;
     struct Case {
@@ -125,21 +127,45 @@ TEST_F(UnitClassRegistryTest, AStandInClassGivesItsBaseUntilTheClassLands) {
         const std::type_info& carried;
     };
     const Case cases[] = {
-        {"worker", "Blue", typeid(HumanoidUnit)},
-        {"sheep", "", typeid(HumanoidUnit)},
-        {"tree", "", typeid(Unit)},
+        {"worker", "Blue", typeid(WorkerUnit)},
+        {"sheep", "", typeid(SheepUnit)},
+        {"tree", "", typeid(TreeUnit)},
     };
     for (const Case& c : cases) {
         UnitDefinitionPtr def = UnitCatalog::Find(c.type);
         ASSERT_NE(def, nullptr) << c.type;
         const UnitClass* own = UnitClassRegistry::Find(def->component);
         ASSERT_NE(own, nullptr) << c.type;
-        EXPECT_FALSE(own->inBuild) << c.type;
+        EXPECT_TRUE(own->inBuild) << c.type;
         SceneObject* g = Clone(UnitCatalog::Template(c.type, c.side));
         Unit* unit = g->GetComponent<Unit>();
         ASSERT_NE(unit, nullptr) << c.type;
         EXPECT_EQ(typeid(*unit), c.carried) << c.type;
-        EXPECT_FALSE(own->is(*unit)) << "nothing is a " << own->name << " yet";
+        EXPECT_TRUE(own->is(*unit)) << c.type;
+    }
+    Frames(1);
+    auto* worker = Clone(UnitCatalog::Template("worker", "Red"))->GetComponent<WorkerUnit>();
+    for (WorkerTask t : {WorkerTask::None, WorkerTask::Building, WorkerTask::Chopping,
+                         WorkerTask::Killing, WorkerTask::Mining, WorkerTask::Trasporting})
+        EXPECT_NE(worker->IconOf(t), nullptr) << static_cast<int>(t);
+    for (const SpritePtr& load :
+         {worker->WoodIcon, worker->MeatIcon, worker->GoldIcon, worker->CrystalIcon})
+        EXPECT_NE(load, nullptr);
+    auto* tree = Clone(UnitCatalog::Template("tree", ""))->GetComponent<TreeUnit>();
+    auto* sheep = Clone(UnitCatalog::Template("sheep", ""))->GetComponent<SheepUnit>();
+    EXPECT_NE(tree->woodPrefab, nullptr);
+    EXPECT_NE(sheep->meatPrefab, nullptr);
+}
+
+TEST_F(UnitClassRegistryTest, TheWorkersToolEventsReachOnlyAWorker) {
+    std::string error;
+    ASSERT_TRUE(UnitCatalog::LoadAll(&error)) << error;
+    for (const char* event : {"UsingAxe", "PlayBuildingSound"}) {
+        const UnitClassRegistry::EventRoute* route = nullptr;
+        for (const auto& r : UnitClassRegistry::Events())
+            if (r.name == event) route = &r;
+        ASSERT_NE(route, nullptr) << event;
+        EXPECT_EQ(route->owner->name, "WorkerUnit") << event;
     }
 }
 
