@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/Debug.h"
 #include "platform/Files.h"
@@ -18,6 +20,11 @@ std::unordered_map<SDL_Renderer*, uint64_t>& LiveRenderers() {
     return live;
 }
 uint64_t g_nextSerial = 1;
+std::unordered_set<uint64_t> g_lasting;  // serials of renderers that live as long as the window
+
+bool LastingSerial(uint64_t serial) {
+    return g_lasting.count(serial) > 0;
+}
 
 bool SerialLive(uint64_t serial) {
     if (serial == 0) return false;
@@ -36,12 +43,22 @@ uint64_t SerialOf(SDL_Renderer* renderer) {
 }
 }  // namespace
 
-void Texture::RendererCreated(SDL_Renderer* renderer) {
-    if (renderer) LiveRenderers()[renderer] = g_nextSerial++;
+void Texture::RendererCreated(SDL_Renderer* renderer, bool lasting) {
+    if (!renderer) return;
+    LiveRenderers()[renderer] = g_nextSerial;
+    if (lasting) g_lasting.insert(g_nextSerial);
+    ++g_nextSerial;
 }
 
 void Texture::RendererDestroyed(SDL_Renderer* renderer) {
-    LiveRenderers().erase(renderer);
+    auto it = LiveRenderers().find(renderer);
+    if (it == LiveRenderers().end()) return;
+    g_lasting.erase(it->second);
+    LiveRenderers().erase(it);
+}
+
+bool Texture::AnyRenderer() {
+    return !LiveRenderers().empty();
 }
 
 TexturePtr Texture::FromSurface(SDL_Surface* surface) {
@@ -90,9 +107,35 @@ uint32_t BigEndian32(const std::string& b, size_t at) {
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 8 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3]));
 }
+
+// The IHDR chunk: a size the game can hold and a depth the colour type allows.
+template <class Fail>
+bool CheckHeader(const std::string& b, uint64_t length, Fail& fail, int* width, int* height) {
+    if (length != 13) return fail("the IHDR chunk is " + std::to_string(length) + " bytes, not 13");
+    const uint32_t w = BigEndian32(b, 16), h = BigEndian32(b, 20);
+    constexpr uint32_t kMaxSide = 16384;
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide)
+        return fail("a size of " + std::to_string(w) + " x " + std::to_string(h) +
+                    " pixels (each side 1 to " + std::to_string(kMaxSide) + ")");
+    const int depth = static_cast<uint8_t>(b[24]), colour = static_cast<uint8_t>(b[25]);
+    const bool deep = depth == 8 || depth == 16;
+    const bool small = depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    const bool fits = colour == 0                                 ? small || depth == 16
+                      : colour == 3                               ? small
+                      : colour == 2 || colour == 4 || colour == 6 ? deep
+                                                                  : false;
+    if (!fits)
+        return fail("colour type " + std::to_string(colour) + " with " + std::to_string(depth) +
+                    "-bit samples is not a PNG layout");
+    if (b[26] != 0 || b[27] != 0 || (b[28] != 0 && b[28] != 1))
+        return fail("unknown compression, filter or interlace method in IHDR");
+    if (width) *width = static_cast<int>(w);
+    if (height) *height = static_cast<int>(h);
+    return true;
+}
 }  // namespace
 
-bool Texture::CheckPng(const std::string& b, std::string* error) {
+bool Texture::CheckPng(const std::string& b, std::string* error, int* width, int* height) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
@@ -113,11 +156,45 @@ bool Texture::CheckPng(const std::string& b, std::string* error) {
         if (crc != BigEndian32(b, at + 8 + length))
             return fail("chunk '" + type + "' at byte " + std::to_string(at) +
                         " fails its checksum");
+        if (at == 8 && !CheckHeader(b, length, fail, width, height)) return false;
         image = image || type == "IDAT";
         if (type == "IEND") return image ? true : fail("no image data (IDAT)");
         at += 12 + length;
     }
 }
+
+namespace {
+// The pixels of a PNG or any other picture the image library reads, as RGBA; null with the
+// reason in `error`.
+SDL_Surface* Decode(const std::string& path, std::string* error, int* width = nullptr,
+                    int* height = nullptr) {
+    auto fail = [&](const std::string& why) -> SDL_Surface* {
+        if (error) *error = why;
+        return nullptr;
+    };
+    auto bytes = FileSystem::ReadAllText(path);
+    if (!bytes) return fail(FileSystem::Exists(path) ? "cannot be read" : "file not found");
+    if (bytes->size() > INT32_MAX) return fail("too large for a picture");
+    const bool png = bytes->compare(0, 8, kPngSignature, 8) == 0;
+    if (png && !Texture::CheckPng(*bytes, error, width, height)) return nullptr;
+    SDL_Surface* s =
+        IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
+    if (!s) return fail(IMG_GetError());
+    if (s->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        if (!rgba) return fail(std::string("cannot convert to RGBA: ") + SDL_GetError());
+        s = rgba;
+    }
+    return s;
+}
+
+// File pictures whose pixels a scene change may let go of.
+std::vector<std::weak_ptr<const Texture>>& FileTextures() {
+    static std::vector<std::weak_ptr<const Texture>> all;
+    return all;
+}
+}  // namespace
 
 TexturePtr Texture::Load(const std::string& path, std::string* error) {
     auto bytes = FileSystem::ReadAllText(path);
@@ -129,21 +206,86 @@ TexturePtr Texture::Load(const std::string& path, std::string* error) {
         if (error) *error = "too large for a picture";
         return nullptr;
     }
-    const bool png = bytes->compare(0, 8, kPngSignature, 8) == 0;
-    if (png && !CheckPng(*bytes, error)) return nullptr;
-    SDL_Surface* s =
-        IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
-    if (!s) {
-        if (error) *error = IMG_GetError();
-        return nullptr;
+    if (bytes->compare(0, 8, kPngSignature, 8) == 0) {
+        // Checked whole now, decoded when first used.
+        int w = 0, h = 0;
+        if (!CheckPng(*bytes, error, &w, &h)) return nullptr;
+        TexturePtr t(new Texture());
+        t->m_width = w;
+        t->m_height = h;
+        t->m_path = path;
+        t->m_fromFile = true;
+        FileTextures().push_back(t);
+        return t;
     }
-    TexturePtr t = FromSurface(s);
-    if (!t) {
-        if (error) *error = std::string("cannot convert to RGBA: ") + SDL_GetError();
-        return nullptr;
-    }
+    TexturePtr t = FromSurface(Decode(path, error));
+    if (!t) return nullptr;
     t->m_path = path;
     return t;
+}
+
+bool Texture::EnsurePixels() const {
+    m_used = true;
+    if (m_surface) return true;
+    if (!m_fromFile || m_decodeFailed) return false;
+    std::string why;
+    int w = 0, h = 0;
+    SDL_Surface* s = Decode(m_path, &why, &w, &h);
+    if (s && (s->w != m_width || s->h != m_height)) {
+        why = "its size changed since it was loaded";
+        SDL_FreeSurface(s);
+        s = nullptr;
+    }
+    if (!s) {
+        m_decodeFailed = true;  // reported once; the picture draws as nothing
+        Debug::LogError("Cannot load image " + m_path + ": " + why);
+        return false;
+    }
+    m_surface = s;
+    m_alpha.clear();
+    m_alpha.shrink_to_fit();
+    auto hooks = std::move(m_whenDecoded);
+    m_whenDecoded.clear();
+    for (auto& fn : hooks) fn(*this);
+    return true;
+}
+
+bool Texture::Prepare() const {
+    return EnsurePixels();
+}
+
+void Texture::WhenDecoded(std::function<void(const Texture&)> fn) const {
+    if (m_surface || !m_alpha.empty())
+        fn(*this);
+    else if (m_fromFile && !m_decodeFailed)
+        m_whenDecoded.push_back(std::move(fn));
+}
+
+void Texture::MarkAllUnused() {
+    auto& all = FileTextures();
+    all.erase(std::remove_if(all.begin(), all.end(), [](auto& w) { return w.expired(); }),
+              all.end());
+    for (auto& w : all)
+        if (auto t = w.lock()) t->m_used = false;
+}
+
+void Texture::ReleaseUnused() {
+    for (auto& w : FileTextures()) {
+        auto t = w.lock();
+        if (!t || t->m_used) continue;
+        t->ReleaseNative();
+        if (t->m_surface) SDL_FreeSurface(t->m_surface);
+        t->m_surface = nullptr;
+        t->m_alpha.clear();
+        t->m_alpha.shrink_to_fit();
+    }
+}
+
+size_t Texture::DecodedFileBytes() {
+    size_t bytes = 0;
+    for (auto& w : FileTextures())
+        if (auto t = w.lock()) bytes += (t->m_surface ? t->byteSize() : 0) + t->m_alpha.size();
+    return bytes;
 }
 
 TexturePtr Texture::FromPixels(int width, int height, const uint32_t* rgba) {
@@ -186,43 +328,66 @@ void Texture::ReleaseNative() const {
 }
 
 uint32_t Texture::GetPixel(int x, int y) const {
-    if (!m_surface || x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+    if (!EnsurePixels() || x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
     const auto* p = static_cast<const uint8_t*>(m_surface->pixels) + y * m_surface->pitch + x * 4;
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
+bool Texture::EnsureAlpha() const {
+    m_used = true;
+    return !m_alpha.empty() || EnsurePixels();
+}
+
+uint8_t Texture::AlphaAt(int x, int y) const {
+    if (!m_alpha.empty()) return m_alpha[static_cast<size_t>(y) * m_width + x];
+    return static_cast<const uint8_t*>(m_surface->pixels)[y * m_surface->pitch + x * 4 + 3];
+}
+
 bool Texture::IsOpaque(int x0, int y0, int w, int h) const {
-    if (!m_surface || w <= 0 || h <= 0 || x0 < 0 || y0 < 0 || x0 + w > m_width || y0 + h > m_height)
+    if (!EnsureAlpha() || w <= 0 || h <= 0 || x0 < 0 || y0 < 0 || x0 + w > m_width ||
+        y0 + h > m_height)
         return false;
-    for (int y = y0; y < y0 + h; ++y) {
-        const auto* row = static_cast<const uint8_t*>(m_surface->pixels) + y * m_surface->pitch;
+    for (int y = y0; y < y0 + h; ++y)
         for (int x = x0; x < x0 + w; ++x)
-            if (row[x * 4 + 3] != 255) return false;
-    }
+            if (AlphaAt(x, y) != 255) return false;
     return true;
 }
 
+void Texture::KeepOnlyAlpha() const {
+    m_alpha.resize(static_cast<size_t>(m_width) * m_height);
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x)
+            m_alpha[static_cast<size_t>(y) * m_width + x] = AlphaAt(x, y);
+    SDL_FreeSurface(m_surface);
+    m_surface = nullptr;
+}
+
 SDL_Texture* Texture::Native(SDL_Renderer* renderer, bool silhouette) const {
-    if (!renderer || !m_surface) return nullptr;
+    if (!renderer) return nullptr;
     uint64_t serial = SerialOf(renderer);
     if (serial != m_nativeSerial) {
         ReleaseNative();
         m_nativeSerial = serial;
     }
     SDL_Texture*& slot = silhouette ? m_silhouette : m_native;
+    m_used = true;
     if (slot) return slot;
     if (!silhouette) {
+        if (!EnsurePixels()) return nullptr;
         slot = SDL_CreateTextureFromSurface(renderer, m_surface);
+        // The window's renderer keeps its own copy for good: a file picture keeps only what the
+        // silhouette and the opacity test read, and decodes again for another renderer.
+        if (slot && m_fromFile && LastingSerial(serial)) KeepOnlyAlpha();
     } else {
+        if (!EnsureAlpha()) return nullptr;
         SDL_Surface* white =
             SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_RGBA32);
         if (!white) return nullptr;
         for (int y = 0; y < m_height; ++y) {
-            const auto* src = static_cast<const uint8_t*>(m_surface->pixels) + y * m_surface->pitch;
             auto* dst = static_cast<uint8_t*>(white->pixels) + y * white->pitch;
             for (int x = 0; x < m_width; ++x) {
                 dst[x * 4 + 0] = dst[x * 4 + 1] = dst[x * 4 + 2] = 255;
-                dst[x * 4 + 3] = src[x * 4 + 3];
+                dst[x * 4 + 3] = AlphaAt(x, y);
             }
         }
         slot = SDL_CreateTextureFromSurface(renderer, white);

@@ -1,0 +1,182 @@
+// File pictures: checked when loaded, decoded when first used, let go of by a scene change that
+// does not use them, and decoded again when drawn after that.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/Atlas.h"
+#include "platform/SceneLoader.h"
+#include "platform/SceneObject.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Texture.h"
+#include "support/EngineFixture.h"
+
+using namespace cf;
+namespace fs = std::filesystem;
+
+namespace {
+const fs::path kSheets = fs::path(CF_SOURCE_DIR) / "Content" / "sprites";
+
+// A software renderer of its own, announced as the window's or as a passing one.
+struct SoftwareTarget {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    explicit SoftwareTarget(bool lasting) { Texture::RendererCreated(renderer, lasting); }
+    ~SoftwareTarget() {
+        Texture::RendererDestroyed(renderer);
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+};
+
+class TextureFileTest : public EngineTest {};
+}  // namespace
+
+TEST_F(TextureFileTest, ASheetIsMeasuredAtLoadAndDecodedOnFirstUse) {
+    auto atlas = Atlas::Load((kSheets / "tiles.json").string());
+    ASSERT_TRUE(atlas);
+    const TexturePtr& tex = atlas->texture();
+    EXPECT_FALSE(tex->decoded());
+    EXPECT_EQ(tex->width(), 704);
+    EXPECT_EQ(tex->height(), 64);
+    // Which frames are opaque is read from the pixels, once they are decoded.
+    bool anyOpaque = false;
+    tex->GetPixel(1, 1);
+    EXPECT_TRUE(tex->decoded());
+    for (const auto& [name, sprite] : atlas->sprites()) {
+        const bool opaque =
+            tex->IsOpaque(static_cast<int>(sprite->rect.x), static_cast<int>(sprite->rect.y),
+                          static_cast<int>(sprite->rect.w), static_cast<int>(sprite->rect.h));
+        EXPECT_EQ(sprite->opaque, opaque) << name;
+        anyOpaque = anyOpaque || opaque;
+    }
+    EXPECT_TRUE(anyOpaque);  // the ground tiles
+}
+
+TEST_F(TextureFileTest, ASceneChangeLetsGoOfPicturesTheNewSceneDoesNotShow) {
+    auto tiles = Atlas::Load((kSheets / "tiles.json").string());
+    auto trees = Atlas::Load((kSheets / "trees.json").string());
+    ASSERT_TRUE(tiles && trees);
+    SpritePtr ground = tiles->sprites().begin()->second;
+    SpritePtr tree = trees->sprites().begin()->second;
+    auto show = [](SpritePtr sprite) {
+        SceneObject::Create("shown")->AddComponent<SpriteRenderer>()->sprite = std::move(sprite);
+    };
+    SceneLoader::RegisterScene({0,
+                                "Both",
+                                [&] {
+                                    show(ground);
+                                    show(tree);
+                                },
+                                {}});
+    SceneLoader::RegisterScene({1, "Ground", [&] { show(ground); }, {}});
+    SceneLoader::LoadSceneImmediate(0);
+    const uint32_t before = tree->texture->GetPixel(10, 10);
+    ground->texture->GetPixel(0, 0);
+    ASSERT_TRUE(tree->texture->decoded() && ground->texture->decoded());
+
+    SceneLoader::LoadSceneImmediate(1);
+    EXPECT_FALSE(tree->texture->decoded());
+    EXPECT_TRUE(ground->texture->decoded());
+    // The texture itself lives on with whoever holds it, and decodes again when asked.
+    EXPECT_EQ(tree->texture->GetPixel(10, 10), before);
+    EXPECT_TRUE(tree->texture->decoded());
+}
+
+TEST_F(TextureFileTest, WhileDrawingASceneLoadDecodesWhatItShowsAndFreesTheRest) {
+    SoftwareTarget target(false);
+    auto tiles = Atlas::Load((kSheets / "tiles.json").string());
+    auto trees = Atlas::Load((kSheets / "trees.json").string());
+    ASSERT_TRUE(tiles && trees);
+    SpritePtr tree = trees->sprites().begin()->second;
+    ASSERT_TRUE(tiles->texture()->Native(target.renderer));  // drawn by the old scene
+    SceneLoader::RegisterScene(
+        {0,
+         "Trees",
+         [&] { SceneObject::Create("t")->AddComponent<SpriteRenderer>()->sprite = tree; },
+         {}});
+    SceneLoader::LoadSceneImmediate(0);
+    EXPECT_TRUE(tree->texture->decoded());
+    EXPECT_FALSE(tiles->texture()->decoded());
+    // Its GPU copy went with its pixels: the next draw uploads a fresh one.
+    EXPECT_TRUE(tiles->texture()->Native(target.renderer));
+    EXPECT_TRUE(tiles->texture()->decoded());
+}
+
+TEST_F(TextureFileTest, TheWindowsRendererLeavesOnlyTheAlphaInMemory) {
+    auto trees = Atlas::Load((kSheets / "trees.json").string());
+    ASSERT_TRUE(trees);
+    const TexturePtr& tex = trees->texture();
+    const int w = tex->width(), h = tex->height();
+    const uint32_t pixel = tex->GetPixel(w / 8, h / 2);
+    const bool opaque = tex->IsOpaque(0, 0, 4, 4);
+    {
+        SoftwareTarget passing(false);
+        ASSERT_TRUE(tex->Native(passing.renderer));
+        EXPECT_TRUE(tex->decoded());  // a passing renderer may be gone before the next frame
+    }
+    SoftwareTarget window(true);
+    const size_t held = Texture::DecodedFileBytes();
+    ASSERT_TRUE(tex->Native(window.renderer));
+    EXPECT_FALSE(tex->decoded());
+    EXPECT_EQ(held - Texture::DecodedFileBytes(), static_cast<size_t>(w) * h * 3);
+    EXPECT_EQ(tex->IsOpaque(0, 0, 4, 4), opaque);
+    EXPECT_TRUE(tex->Native(window.renderer, true));  // the silhouette from the alpha alone
+    EXPECT_FALSE(tex->decoded());
+    EXPECT_EQ(tex->GetPixel(w / 8, h / 2), pixel);
+}
+
+// The header is checked with the chunks, so that a picture that cannot be held stops the start.
+TEST(PngHeaderTest, ASizeOrLayoutNoPictureHasIsRefused) {
+    auto crc = [](const std::string& data) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (unsigned char ch : data) {
+            c ^= ch;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    auto be = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 8), static_cast<char>(v)};
+    };
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        return be(static_cast<uint32_t>(data.size())) + type + data + be(crc(type + data));
+    };
+    auto png = [&](uint32_t w, uint32_t h, char depth, char colour, std::string extra = "") {
+        std::string ihdr = be(w) + be(h) + depth + colour + std::string(3, '\0') + extra;
+        return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", "xx") +
+               chunk("IEND", "");
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* why;  // "" when accepted
+    };
+    const Case cases[] = {
+        {"rgba 8", png(96, 64, 8, 6), ""},
+        {"palette 4", png(3, 5, 4, 3), ""},
+        {"grey 16", png(1, 1, 16, 0), ""},
+        {"no width", png(0, 64, 8, 6), "a size of 0 x 64"},
+        {"too tall", png(64, 100000, 8, 6), "a size of 64 x 100000"},
+        {"rgb 4-bit", png(8, 8, 4, 2), "colour type 2 with 4-bit"},
+        {"colour type 5", png(8, 8, 8, 5), "colour type 5"},
+        {"long header", png(8, 8, 8, 6, "z"), "the IHDR chunk is 14 bytes"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        int w = 0, h = 0;
+        const bool ok = Texture::CheckPng(c.bytes, &error, &w, &h);
+        EXPECT_EQ(ok, std::string(c.why).empty()) << c.name << ": " << error;
+        if (ok) {
+            EXPECT_GT(w * h, 0) << c.name;
+        } else {
+            EXPECT_NE(error.find(c.why), std::string::npos) << c.name << ": " << error;
+        }
+    }
+}
