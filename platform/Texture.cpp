@@ -242,8 +242,8 @@ bool Texture::EnsurePixels() const {
         return false;
     }
     m_surface = s;
-    m_alpha.clear();
-    m_alpha.shrink_to_fit();
+    m_alphaRows = {};
+    m_alphaRuns = {};
     auto hooks = std::move(m_whenDecoded);
     m_whenDecoded.clear();
     for (auto& fn : hooks) fn(*this);
@@ -255,7 +255,7 @@ bool Texture::Prepare() const {
 }
 
 void Texture::WhenDecoded(std::function<void(const Texture&)> fn) const {
-    if (m_surface || !m_alpha.empty())
+    if (m_surface || !m_alphaRows.empty())
         fn(*this);
     else if (m_fromFile && !m_decodeFailed)
         m_whenDecoded.push_back(std::move(fn));
@@ -276,15 +276,17 @@ void Texture::ReleaseUnused() {
         t->ReleaseNative();
         if (t->m_surface) SDL_FreeSurface(t->m_surface);
         t->m_surface = nullptr;
-        t->m_alpha.clear();
-        t->m_alpha.shrink_to_fit();
+        t->m_alphaRows = {};
+        t->m_alphaRuns = {};
     }
 }
 
 size_t Texture::DecodedFileBytes() {
     size_t bytes = 0;
     for (auto& w : FileTextures())
-        if (auto t = w.lock()) bytes += (t->m_surface ? t->byteSize() : 0) + t->m_alpha.size();
+        if (auto t = w.lock())
+            bytes += (t->m_surface ? t->byteSize() : 0) +
+                     (t->m_alphaRows.size() + t->m_alphaRuns.size()) * sizeof(uint32_t);
     return bytes;
 }
 
@@ -335,11 +337,20 @@ uint32_t Texture::GetPixel(int x, int y) const {
 
 bool Texture::EnsureAlpha() const {
     m_used = true;
-    return !m_alpha.empty() || EnsurePixels();
+    return !m_alphaRows.empty() || EnsurePixels();
+}
+
+// Kept alpha is run-length coded row by row: each run is (end column << 8 | alpha), so the
+// transparent gutters and flat areas of a sheet cost a few words a row.
+const uint32_t* Texture::AlphaRun(int x, int y) const {
+    const uint32_t* first = m_alphaRuns.data() + m_alphaRows[static_cast<size_t>(y)];
+    const uint32_t* last = m_alphaRuns.data() + m_alphaRows[static_cast<size_t>(y) + 1];
+    return std::upper_bound(first, last, static_cast<uint32_t>(x),
+                            [](uint32_t column, uint32_t run) { return column < (run >> 8); });
 }
 
 uint8_t Texture::AlphaAt(int x, int y) const {
-    if (!m_alpha.empty()) return m_alpha[static_cast<size_t>(y) * m_width + x];
+    if (!m_surface) return static_cast<uint8_t>(*AlphaRun(x, y) & 0xFF);
     return static_cast<const uint8_t*>(m_surface->pixels)[y * m_surface->pitch + x * 4 + 3];
 }
 
@@ -347,17 +358,36 @@ bool Texture::IsOpaque(int x0, int y0, int w, int h) const {
     if (!EnsureAlpha() || w <= 0 || h <= 0 || x0 < 0 || y0 < 0 || x0 + w > m_width ||
         y0 + h > m_height)
         return false;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x)
-            if (AlphaAt(x, y) != 255) return false;
+    for (int y = y0; y < y0 + h; ++y) {
+        if (m_surface) {
+            for (int x = x0; x < x0 + w; ++x)
+                if (AlphaAt(x, y) != 255) return false;
+            continue;
+        }
+        for (const uint32_t* run = AlphaRun(x0, y);; ++run) {
+            if ((*run & 0xFF) != 255) return false;
+            if (static_cast<int>(*run >> 8) >= x0 + w) break;
+        }
+    }
     return true;
 }
 
 void Texture::KeepOnlyAlpha() const {
-    m_alpha.resize(static_cast<size_t>(m_width) * m_height);
-    for (int y = 0; y < m_height; ++y)
-        for (int x = 0; x < m_width; ++x)
-            m_alpha[static_cast<size_t>(y) * m_width + x] = AlphaAt(x, y);
+    std::vector<uint32_t> rows{0}, runs;
+    rows.reserve(static_cast<size_t>(m_height) + 1);
+    for (int y = 0; y < m_height; ++y) {
+        for (int x = 0; x < m_width;) {
+            const uint8_t a = AlphaAt(x, y);
+            int end = x + 1;
+            while (end < m_width && AlphaAt(end, y) == a) ++end;
+            runs.push_back(static_cast<uint32_t>(end) << 8 | a);
+            x = end;
+        }
+        rows.push_back(static_cast<uint32_t>(runs.size()));
+    }
+    runs.shrink_to_fit();
+    m_alphaRows = std::move(rows);
+    m_alphaRuns = std::move(runs);
     SDL_FreeSurface(m_surface);
     m_surface = nullptr;
 }
@@ -385,9 +415,11 @@ SDL_Texture* Texture::Native(SDL_Renderer* renderer, bool silhouette) const {
         if (!white) return nullptr;
         for (int y = 0; y < m_height; ++y) {
             auto* dst = static_cast<uint8_t*>(white->pixels) + y * white->pitch;
+            const uint32_t* run = m_surface ? nullptr : AlphaRun(0, y);
             for (int x = 0; x < m_width; ++x) {
+                if (run && x >= static_cast<int>(*run >> 8)) ++run;
                 dst[x * 4 + 0] = dst[x * 4 + 1] = dst[x * 4 + 2] = 255;
-                dst[x * 4 + 3] = AlphaAt(x, y);
+                dst[x * 4 + 3] = run ? static_cast<uint8_t>(*run & 0xFF) : AlphaAt(x, y);
             }
         }
         slot = SDL_CreateTextureFromSurface(renderer, white);

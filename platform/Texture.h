@@ -83,7 +83,8 @@ public:
     // Render-system use: a renderer's textures die with it, so copies made for a renderer that is
     // gone are forgotten rather than freed.
     // A `lasting` renderer (the window's) keeps what it was given for as long as the run: a file
-    // picture uploaded to it lets go of its colour pixels, keeping only their alpha.
+    // picture uploaded to it lets go of its colour pixels, keeping only their alpha (coded
+    // compactly).
     static void RendererCreated(SDL_Renderer* renderer, bool lasting = false);
     static void RendererDestroyed(SDL_Renderer* renderer);
     // Whether some renderer is alive: a window run, or a headless run that has drawn.
@@ -95,11 +96,13 @@ private:
     bool EnsurePixels() const;
     bool EnsureAlpha() const;
     uint8_t AlphaAt(int x, int y) const;
+    const uint32_t* AlphaRun(int x, int y) const;
     void KeepOnlyAlpha() const;
 
     mutable SDL_Surface* m_surface = nullptr;  // RGBA32; null until a file is decoded
-    mutable std::vector<uint8_t> m_alpha;      // instead of m_surface once the window has it
-    bool m_fromFile = false;                   // the pixels can be decoded again from m_path
+    // Instead of m_surface once the window has it: the alpha, run-length coded by row.
+    mutable std::vector<uint32_t> m_alphaRows, m_alphaRuns;
+    bool m_fromFile = false;  // the pixels can be decoded again from m_path
     mutable bool m_used = true;
     mutable bool m_decodeFailed = false;
     mutable std::vector<std::function<void(const Texture&)>> m_whenDecoded;

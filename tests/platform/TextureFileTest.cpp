@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/Atlas.h"
 #include "platform/SceneLoader.h"
@@ -114,20 +116,57 @@ TEST_F(TextureFileTest, TheWindowsRendererLeavesOnlyTheAlphaInMemory) {
     const TexturePtr& tex = trees->texture();
     const int w = tex->width(), h = tex->height();
     const uint32_t pixel = tex->GetPixel(w / 8, h / 2);
-    const bool opaque = tex->IsOpaque(0, 0, 4, 4);
     {
         SoftwareTarget passing(false);
         ASSERT_TRUE(tex->Native(passing.renderer));
         EXPECT_TRUE(tex->decoded());  // a passing renderer may be gone before the next frame
     }
+    // What the opacity test and the silhouette read, before the colour goes.
+    std::vector<uint8_t> alpha;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) alpha.push_back(static_cast<uint8_t>(tex->GetPixel(x, y)));
+    std::vector<std::array<int, 4>> regions;
+    for (const auto& [name, s] : trees->sprites())
+        regions.push_back({static_cast<int>(s->rect.x), static_cast<int>(s->rect.y),
+                           static_cast<int>(s->rect.w), static_cast<int>(s->rect.h)});
+    regions.push_back({0, 0, w, h});
+    for (int y = 0; y + 2 <= h; y += 7)  // small boxes starting anywhere, edges of runs too
+        for (int x = 0; x + 3 <= w; x += 5) regions.push_back({x, y, 3, 2});
+    std::vector<bool> opaque;
+    for (auto [x, y, rw, rh] : regions) opaque.push_back(tex->IsOpaque(x, y, rw, rh));
+    ASSERT_NE(std::count(opaque.begin(), opaque.end(), true), 0);
+
     SoftwareTarget window(true);
     const size_t held = Texture::DecodedFileBytes();
     ASSERT_TRUE(tex->Native(window.renderer));
     EXPECT_FALSE(tex->decoded());
-    EXPECT_EQ(held - Texture::DecodedFileBytes(), static_cast<size_t>(w) * h * 3);
-    EXPECT_EQ(tex->IsOpaque(0, 0, 4, 4), opaque);
-    EXPECT_TRUE(tex->Native(window.renderer, true));  // the silhouette from the alpha alone
+    EXPECT_LT(Texture::DecodedFileBytes(), held - static_cast<size_t>(w) * h * 3);
+    for (size_t i = 0; i < regions.size(); ++i) {
+        auto [x, y, rw, rh] = regions[i];
+        EXPECT_EQ(tex->IsOpaque(x, y, rw, rh), opaque[i])
+            << x << "," << y << " " << rw << "x" << rh;
+    }
+    SDL_Texture* white = tex->Native(window.renderer, true);  // from the alpha alone
+    ASSERT_TRUE(white);
     EXPECT_FALSE(tex->decoded());
+    SDL_Texture* target =
+        SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+    ASSERT_TRUE(target);
+    SDL_SetRenderTarget(window.renderer, target);
+    SDL_SetRenderDrawColor(window.renderer, 0, 0, 0, 0);
+    SDL_RenderClear(window.renderer);
+    SDL_SetTextureBlendMode(white, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(window.renderer, white, nullptr, nullptr);
+    std::vector<uint8_t> read(static_cast<size_t>(w) * h * 4);
+    ASSERT_EQ(
+        SDL_RenderReadPixels(window.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, read.data(), w * 4),
+        0);
+    SDL_SetRenderTarget(window.renderer, nullptr);
+    SDL_DestroyTexture(target);
+    size_t wrong = 0;
+    for (size_t i = 0; i < alpha.size(); ++i)
+        wrong += read[i * 4 + 3] != alpha[i] || (alpha[i] && read[i * 4] != 255);
+    EXPECT_EQ(wrong, 0u);
     EXPECT_EQ(tex->GetPixel(w / 8, h / 2), pixel);
 }
 
