@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -251,6 +253,10 @@ bool Texture::EnsurePixels() const {
 }
 
 bool Texture::Prepare() const {
+    // Straight to the window's renderer when there is one: the pixels never sit whole in memory.
+    if (m_fromFile && !m_surface)
+        for (auto& [renderer, serial] : LiveRenderers())
+            if (LastingSerial(serial)) return Native(renderer) != nullptr;
     return EnsurePixels();
 }
 
@@ -372,24 +378,140 @@ bool Texture::IsOpaque(int x0, int y0, int w, int h) const {
     return true;
 }
 
-void Texture::KeepOnlyAlpha() const {
-    std::vector<uint32_t> rows{0}, runs;
-    rows.reserve(static_cast<size_t>(m_height) + 1);
-    for (int y = 0; y < m_height; ++y) {
-        for (int x = 0; x < m_width;) {
-            const uint8_t a = AlphaAt(x, y);
-            int end = x + 1;
-            while (end < m_width && AlphaAt(end, y) == a) ++end;
-            runs.push_back(static_cast<uint32_t>(end) << 8 | a);
-            x = end;
-        }
-        rows.push_back(static_cast<uint32_t>(runs.size()));
+namespace {
+// Appends one row of RGBA pixels to run-length coded alpha.
+void AppendAlphaRow(const uint8_t* rgba, int width, std::vector<uint32_t>& rows,
+                    std::vector<uint32_t>& runs) {
+    if (rows.empty()) rows.push_back(0);
+    for (int x = 0; x < width;) {
+        const uint8_t a = rgba[x * 4 + 3];
+        int end = x + 1;
+        while (end < width && rgba[end * 4 + 3] == a) ++end;
+        runs.push_back(static_cast<uint32_t>(end) << 8 | a);
+        x = end;
     }
+    rows.push_back(static_cast<uint32_t>(runs.size()));
+}
+
+// Reads a non-interlaced PNG a band of rows at a time into `buffer` as RGBA, handing each band to
+// `band` (first row, row count). False when the image library refuses it or it is interlaced.
+struct PngSource {
+    const std::string* bytes;
+    size_t at;
+};
+void ReadFromMemory(png_structp png, png_bytep out, size_t length) {
+    auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (src->at + length > src->bytes->size()) png_error(png, "cut short");
+    std::memcpy(out, src->bytes->data() + src->at, length);
+    src->at += length;
+}
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+constexpr int kBandRows = 64;
+
+bool ReadPngBands(const std::string& bytes, int width, int height, uint8_t* buffer,
+                  const std::function<void(int, int)>& band) {
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    PngSource source{&bytes, 0};
+    // Nothing with a destructor lives in this frame past this point: libpng reports errors by
+    // jumping back here.
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &source, ReadFromMemory);
+    png_read_info(png, info);
+    if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE ||
+        static_cast<int>(png_get_image_width(png, info)) != width ||
+        static_cast<int>(png_get_image_height(png, info)) != height) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_expand(png);  // palettes, small greys and transparency keys to 8-bit RGB(A)
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_bytep rows[kBandRows];
+    for (int y = 0; y < height; y += kBandRows) {
+        const int n = std::min(kBandRows, height - y);
+        for (int i = 0; i < n; ++i) rows[i] = buffer + static_cast<size_t>(i) * width * 4;
+        png_read_rows(png, rows, nullptr, static_cast<png_uint_32>(n));
+        band(y, n);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+// The pixel format SDL would give a texture made from an RGBA surface on `renderer`.
+Uint32 UploadFormat(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return SDL_PIXELFORMAT_RGBA32;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+        if (info.texture_formats[i] == SDL_PIXELFORMAT_RGBA32) return SDL_PIXELFORMAT_RGBA32;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+        if (!SDL_ISPIXELFORMAT_FOURCC(info.texture_formats[i]) &&
+            SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[i]))
+            return info.texture_formats[i];
+    return SDL_PIXELFORMAT_RGBA32;
+}
+}  // namespace
+
+void Texture::KeepOnlyAlpha() const {
+    std::vector<uint32_t> rows, runs;
+    rows.reserve(static_cast<size_t>(m_height) + 1);
+    for (int y = 0; y < m_height; ++y)
+        AppendAlphaRow(static_cast<const uint8_t*>(m_surface->pixels) + y * m_surface->pitch,
+                       m_width, rows, runs);
     runs.shrink_to_fit();
     m_alphaRows = std::move(rows);
     m_alphaRuns = std::move(runs);
     SDL_FreeSurface(m_surface);
     m_surface = nullptr;
+}
+
+SDL_Texture* Texture::UploadInBands(SDL_Renderer* renderer) const {
+    auto bytes = FileSystem::ReadAllText(m_path);
+    if (!bytes || !CheckPng(*bytes, nullptr)) return nullptr;
+    const Uint32 format = UploadFormat(renderer);
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, m_width, m_height);
+    if (!texture) return nullptr;
+    std::vector<uint8_t> band(static_cast<size_t>(m_width) * 4 * kBandRows);
+    std::vector<uint8_t> converted(format == SDL_PIXELFORMAT_RGBA32 ? 0 : band.size());
+    std::vector<uint32_t> rows, runs;
+    rows.reserve(static_cast<size_t>(m_height) + 1);
+    bool ok = true;
+    const int pitch = m_width * 4;
+    auto upload = [&](int y, int n) {
+        for (int i = 0; i < n; ++i) AppendAlphaRow(band.data() + i * pitch, m_width, rows, runs);
+        const uint8_t* pixels = band.data();
+        if (!converted.empty()) {
+            ok = ok && SDL_ConvertPixels(m_width, n, SDL_PIXELFORMAT_RGBA32, band.data(), pitch,
+                                         format, converted.data(), pitch) == 0;
+            pixels = converted.data();
+        }
+        const SDL_Rect rect{0, y, m_width, n};
+        ok = ok && SDL_UpdateTexture(texture, &rect, pixels, pitch) == 0;
+    };
+    if (!ReadPngBands(*bytes, m_width, m_height, band.data(), upload) || !ok) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    runs.shrink_to_fit();
+    m_alphaRows = std::move(rows);
+    m_alphaRuns = std::move(runs);
+    auto hooks = std::move(m_whenDecoded);
+    m_whenDecoded.clear();
+    for (auto& fn : hooks) fn(*this);
+    return texture;
 }
 
 SDL_Texture* Texture::Native(SDL_Renderer* renderer, bool silhouette) const {
@@ -403,11 +525,16 @@ SDL_Texture* Texture::Native(SDL_Renderer* renderer, bool silhouette) const {
     m_used = true;
     if (slot) return slot;
     if (!silhouette) {
-        if (!EnsurePixels()) return nullptr;
-        slot = SDL_CreateTextureFromSurface(renderer, m_surface);
         // The window's renderer keeps its own copy for good: a file picture keeps only what the
-        // silhouette and the opacity test read, and decodes again for another renderer.
-        if (slot && m_fromFile && LastingSerial(serial)) KeepOnlyAlpha();
+        // silhouette and the opacity test read, and decodes again for another renderer. One not
+        // in memory goes up a band of rows at a time, never whole in memory besides.
+        const bool lasting = m_fromFile && LastingSerial(serial);
+        if (lasting && !m_surface && !m_decodeFailed) slot = UploadInBands(renderer);
+        if (!slot) {
+            if (!EnsurePixels()) return nullptr;
+            slot = SDL_CreateTextureFromSurface(renderer, m_surface);
+            if (slot && lasting) KeepOnlyAlpha();
+        }
     } else {
         if (!EnsureAlpha()) return nullptr;
         SDL_Surface* white =

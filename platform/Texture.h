@@ -60,11 +60,11 @@ public:
     // Whether the colour pixels are in memory now (a file's are decoded on first use, and let go
     // of once the window's renderer holds them).
     bool decoded() const { return m_surface != nullptr; }
-    // Decodes now, for a scene load that wants its pictures ready before its first frame. False
-    // when the file no longer decodes (logged once).
+    // Decodes now (uploads, when the window is open), for a scene load that wants its pictures
+    // ready before its first frame. False when the file no longer decodes (logged once).
     bool Prepare() const;
-    // Runs `fn` once the pixels are in memory: at once when they are, else at the first decode
-    // (facts read from the pixels, such as which frames are opaque).
+    // Runs `fn` once the pixels have been read: at once when they have, else at the first decode
+    // or upload (facts read from the pixels, such as which frames are opaque).
     void WhenDecoded(std::function<void(const Texture&)> fn) const;
 
     // Scene changes: MarkAllUnused, then whatever is prepared or drawn counts as used, and
@@ -98,6 +98,7 @@ private:
     uint8_t AlphaAt(int x, int y) const;
     const uint32_t* AlphaRun(int x, int y) const;
     void KeepOnlyAlpha() const;
+    SDL_Texture* UploadInBands(SDL_Renderer* renderer) const;
 
     mutable SDL_Surface* m_surface = nullptr;  // RGBA32; null until a file is decoded
     // Instead of m_surface once the window has it: the alpha, run-length coded by row.

@@ -136,37 +136,59 @@ TEST_F(TextureFileTest, TheWindowsRendererLeavesOnlyTheAlphaInMemory) {
     for (auto [x, y, rw, rh] : regions) opaque.push_back(tex->IsOpaque(x, y, rw, rh));
     ASSERT_NE(std::count(opaque.begin(), opaque.end(), true), 0);
 
+    std::vector<uint32_t> colour;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) colour.push_back(tex->GetPixel(x, y));
+
     SoftwareTarget window(true);
-    const size_t held = Texture::DecodedFileBytes();
-    ASSERT_TRUE(tex->Native(window.renderer));
-    EXPECT_FALSE(tex->decoded());
-    EXPECT_LT(Texture::DecodedFileBytes(), held - static_cast<size_t>(w) * h * 3);
-    for (size_t i = 0; i < regions.size(); ++i) {
-        auto [x, y, rw, rh] = regions[i];
-        EXPECT_EQ(tex->IsOpaque(x, y, rw, rh), opaque[i])
-            << x << "," << y << " " << rw << "x" << rh;
+    // A texture's pixels as 0xRRGGBBAA, copied onto a cleared target.
+    auto readBack = [&](SDL_Texture* t) {
+        std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+        SDL_Texture* target = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGBA8888,
+                                                SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!target || !t) return out;
+        SDL_SetRenderTarget(window.renderer, target);
+        SDL_SetRenderDrawColor(window.renderer, 0, 0, 0, 0);
+        SDL_RenderClear(window.renderer);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(window.renderer, t, nullptr, nullptr);
+        SDL_RenderReadPixels(window.renderer, nullptr, SDL_PIXELFORMAT_RGBA8888, out.data(), w * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderTarget(window.renderer, nullptr);
+        SDL_DestroyTexture(target);
+        return out;
+    };
+    // The decoded sheet goes up whole; one never decoded goes up a band of rows at a time.
+    auto fresh = Atlas::Load((kSheets / "trees.json").string());
+    ASSERT_TRUE(fresh);
+    for (const TexturePtr& t : {tex, fresh->texture()}) {
+        const bool wasDecoded = t->decoded();
+        const size_t held = Texture::DecodedFileBytes();
+        const std::vector<uint32_t> uploaded = readBack(t->Native(window.renderer));
+        EXPECT_FALSE(t->decoded()) << wasDecoded;
+        // Whole: the colour goes. In bands: it never was in memory.
+        const size_t limit =
+            wasDecoded ? held - static_cast<size_t>(w) * h * 3 : held + static_cast<size_t>(w) * h;
+        EXPECT_LT(Texture::DecodedFileBytes(), limit) << wasDecoded;
+        size_t wrong = 0;
+        for (size_t i = 0; i < colour.size(); ++i) wrong += uploaded[i] != colour[i];
+        EXPECT_EQ(wrong, 0u) << wasDecoded;
+        size_t differ = 0;
+        for (size_t i = 0; i < regions.size(); ++i) {
+            auto [x, y, rw, rh] = regions[i];
+            differ += t->IsOpaque(x, y, rw, rh) != opaque[i];
+        }
+        EXPECT_EQ(differ, 0u) << wasDecoded;
+        const std::vector<uint32_t> white = readBack(t->Native(window.renderer, true));
+        EXPECT_FALSE(t->decoded());  // the silhouette comes from the alpha alone
+        wrong = 0;
+        for (size_t i = 0; i < alpha.size(); ++i)
+            wrong += (white[i] & 0xFF) != alpha[i] || (alpha[i] && white[i] >> 8 != 0xFFFFFF);
+        EXPECT_EQ(wrong, 0u) << wasDecoded;
     }
-    SDL_Texture* white = tex->Native(window.renderer, true);  // from the alpha alone
-    ASSERT_TRUE(white);
-    EXPECT_FALSE(tex->decoded());
-    SDL_Texture* target =
-        SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
-    ASSERT_TRUE(target);
-    SDL_SetRenderTarget(window.renderer, target);
-    SDL_SetRenderDrawColor(window.renderer, 0, 0, 0, 0);
-    SDL_RenderClear(window.renderer);
-    SDL_SetTextureBlendMode(white, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(window.renderer, white, nullptr, nullptr);
-    std::vector<uint8_t> read(static_cast<size_t>(w) * h * 4);
-    ASSERT_EQ(
-        SDL_RenderReadPixels(window.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, read.data(), w * 4),
-        0);
-    SDL_SetRenderTarget(window.renderer, nullptr);
-    SDL_DestroyTexture(target);
-    size_t wrong = 0;
-    for (size_t i = 0; i < alpha.size(); ++i)
-        wrong += read[i * 4 + 3] != alpha[i] || (alpha[i] && read[i * 4] != 255);
-    EXPECT_EQ(wrong, 0u);
+    // The frames' opacity was learnt from the bands.
+    for (const auto& [name, sprite] : fresh->sprites())
+        EXPECT_EQ(sprite->opaque, trees->GetSprite(name)->opaque) << name;
     EXPECT_EQ(tex->GetPixel(w / 8, h / 2), pixel);
 }
 
