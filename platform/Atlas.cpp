@@ -31,8 +31,6 @@ void ReadFrame(const std::string& name, const json& f, const TexturePtr& tex, fl
         out.rect.y + out.rect.h > static_cast<float>(tex->height()))
         Fail(key, "rectangle outside the image");
     out.pivot = {f.value("pivotX", 0.5f), f.value("pivotY", 0.5f)};
-    out.opaque = tex->IsOpaque(static_cast<int>(out.rect.x), static_cast<int>(out.rect.y),
-                               static_cast<int>(out.rect.w), static_cast<int>(out.rect.h));
     out.pixelsPerUnit = ppu;
     if (auto b = f.find("border"); b != f.end()) {
         if (!b->is_array() || b->size() != 4) Fail(key + ".border", "must be [l, b, r, t]");
@@ -98,11 +96,15 @@ std::shared_ptr<const Atlas> Atlas::Load(const std::string& jsonPath, const std:
         if (!atlas->m_texture)
             Fail("image", "cannot read " + (fs::path(shown).parent_path() / image).string() + " (" +
                               why + ")");
+        std::vector<std::weak_ptr<Sprite>> frames;
         for (auto& [name, f] : doc["frames"].items()) {
             auto s = std::make_shared<Sprite>();
             ReadFrame(name, f, atlas->m_texture, ppu, *s);
+            frames.push_back(s);
             atlas->m_sprites.emplace(name, std::move(s));
         }
+        // Read from the pixels, which are decoded only when the sheet is first drawn.
+        Sprite::FindOpaqueWhenDecoded(*atlas->m_texture, std::move(frames));
         if (auto clips = doc.find("clips"); clips != doc.end())
             ReadClips(*clips, *atlas, atlas->m_clips);
     };

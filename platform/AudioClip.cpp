@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/Debug.h"
 #include "platform/Files.h"
 
 namespace cf {
@@ -15,6 +16,49 @@ AudioClip::AudioClip(std::string name, std::vector<float> samples, int channels,
       m_sampleRate(sampleRate > 0 ? sampleRate : kSampleRate) {
     m_samples.resize(m_samples.size() - m_samples.size() % static_cast<size_t>(m_channels));
     m_frames = static_cast<int64_t>(m_samples.size()) / m_channels;
+}
+
+AudioClip::AudioClip(std::string name, std::string path, int64_t dataAt, int64_t frames,
+                     int channels, int sampleRate)
+    : m_name(std::move(name)),
+      m_path(std::move(path)),
+      m_dataAt(dataAt),
+      m_channels(channels == 2 ? 2 : 1),
+      m_sampleRate(sampleRate > 0 ? sampleRate : kSampleRate),
+      m_frames(frames) {}
+
+const float* AudioClip::data() const {
+    if (!m_path.empty()) std::call_once(m_read, [this] { ReadSamples(); });
+    return m_samples.data();
+}
+
+bool AudioClip::Prepare() const {
+    data();
+    if (m_readError.empty()) return true;
+    Debug::LogError("Cannot read sound " + m_path + ": " + m_readError);
+    m_readError.clear();  // reported once; the clip plays as silence
+    return false;
+}
+
+// Runs once, on whichever thread first asks; writes nothing but the clip's own fields.
+void AudioClip::ReadSamples() const {
+    const size_t count = static_cast<size_t>(m_frames) * static_cast<size_t>(m_channels);
+    m_samples.assign(count, 0.f);
+    auto bytes = FileSystem::ReadAllText(m_path);
+    std::string why;
+    if (!bytes || !CheckWav(*bytes, &why)) {
+        m_readError = bytes ? why : "cannot be read";
+        return;
+    }
+    if (static_cast<uint64_t>(m_dataAt) + count * 2 > bytes->size()) {
+        m_readError = "it changed since it was checked";
+        return;
+    }
+    const auto* in = reinterpret_cast<const uint8_t*>(bytes->data() + m_dataAt);
+    // As the sound library converts: the 16-bit value over 32768.
+    for (size_t i = 0; i < count; ++i)
+        m_samples[i] = static_cast<float>(static_cast<int16_t>(in[2 * i] | in[2 * i + 1] << 8)) *
+                       (1.f / 32768.f);
 }
 
 float AudioClip::length() const {
@@ -29,6 +73,11 @@ std::shared_ptr<const AudioClip> AudioClip::FromSamples(std::string name,
 }
 
 namespace {
+uint16_t U16(const std::string& b, size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1])
+                                                                   << 8);
+}
+
 uint32_t U32(const std::string& b, size_t at) {
     return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
@@ -83,6 +132,27 @@ std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::string& path, std
     if (!bytes) return fail(FileSystem::Exists(path) ? "cannot be read" : "file not found");
     std::string why;
     if (!CheckWav(*bytes, &why)) return fail(why);
+    std::string name = std::filesystem::path(path).stem().string();
+    // 16-bit PCM, mono or stereo (every shipped sound): measured now, read when first played.
+    int64_t format = -1, dataAt = -1, dataLength = 0;
+    for (uint64_t at = 12; at + 8 <= bytes->size();) {
+        const uint64_t length = U32(*bytes, at + 4);
+        if (bytes->compare(at, 4, "fmt ") == 0 && format < 0) format = static_cast<int64_t>(at + 8);
+        if (bytes->compare(at, 4, "data") == 0 && dataAt < 0) {
+            dataAt = static_cast<int64_t>(at + 8);
+            dataLength = static_cast<int64_t>(length);
+        }
+        at += 8 + length + (length & 1);
+    }
+    if (format >= 0 && dataAt >= 0) {
+        const auto f = static_cast<size_t>(format);
+        const int tag = U16(*bytes, f), channels = U16(*bytes, f + 2);
+        const auto rate = static_cast<int>(U32(*bytes, f + 4));
+        const int bits = U16(*bytes, f + 14);
+        if (tag == 1 && bits == 16 && (channels == 1 || channels == 2) && rate > 0)
+            return std::make_shared<const AudioClip>(std::move(name), path, dataAt,
+                                                     dataLength / (2 * channels), channels, rate);
+    }
     SDL_AudioSpec wav{};
     Uint8* raw = nullptr;
     Uint32 rawLength = 0;
@@ -115,7 +185,6 @@ std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::string& path, std
     SDL_FreeAudioStream(stream);
     if (ok != 0) return fail(std::string("cannot convert WAV: ") + SDL_GetError());
 
-    std::string name = std::filesystem::path(path).stem().string();
     return FromSamples(std::move(name), std::move(samples), outChannels, wav.freq);
 }
 

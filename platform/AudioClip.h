@@ -4,10 +4,13 @@
 //
 // Cost: 4 bytes per sample per channel (a second of 44.1 kHz stereo is 353 KB); loading converts
 // the sample format once, and the mixer converts the rate as it plays, in the same step as pitch.
+// A 16-bit WAV file is only checked and measured when loaded: its samples are read the first time
+// it is played (or its data asked for), so sounds a scene never plays cost no memory.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,17 +35,32 @@ public:
                                                         int sampleRate = kSampleRate);
 
     AudioClip(std::string name, std::vector<float> samples, int channels, int sampleRate);
+    // A 16-bit PCM clip whose samples stay in `path` until first used: `frames` frames of
+    // `channels` at `sampleRate`, the data chunk starting at byte `dataAt`.
+    AudioClip(std::string name, std::string path, int64_t dataAt, int64_t frames, int channels,
+              int sampleRate);
 
     const std::string& name() const { return m_name; }
     int channels() const { return m_channels; }
     int sampleRate() const { return m_sampleRate; }
     int64_t frames() const { return m_frames; }  // samples per channel
     float length() const;                        // seconds at pitch 1
-    const float* data() const { return m_samples.data(); }
+    // The samples, read from the file first if they wait there (silence, should the file have
+    // changed since it was checked; Prepare reports that).
+    const float* data() const;
+    // Reads waiting samples now, on the caller's thread (before the mixer asks for them). False,
+    // with one log line, when the file no longer holds them.
+    bool Prepare() const;
 
 private:
+    void ReadSamples() const;
+
     std::string m_name;
-    std::vector<float> m_samples;
+    mutable std::vector<float> m_samples;
+    std::string m_path;  // empty when the samples are in memory from the start
+    int64_t m_dataAt = 0;
+    mutable std::once_flag m_read;
+    mutable std::string m_readError;
     int m_channels;
     int m_sampleRate;
     int64_t m_frames;

@@ -73,6 +73,7 @@ void AudioMixer::Play(int voice, AudioClipPtr clip, float volume, float pitch, b
         Stop(voice);
         return;
     }
+    clip->Prepare();  // here, not on the mix thread
     Command c;
     c.kind = Command::Kind::Play;
     c.voice = voice;

@@ -22,7 +22,10 @@ bool ContentCheck::CheckFile(const std::string& path, const std::string& shown,
     std::string why;
     bool whole = true;
     if (ext == ".png") {
-        whole = Texture::Load(path, &why) != nullptr;
+        // The structure only: decoding is left to the scene that shows the picture.
+        auto bytes = FileSystem::ReadAllText(path);
+        whole = bytes && Texture::CheckPng(*bytes, &why);
+        if (!bytes) why = "cannot be read";
         if (!whole) why = "not a picture (" + why + ")";
     } else if (ext == ".wav") {
         auto bytes = FileSystem::ReadAllText(path);

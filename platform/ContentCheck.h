@@ -1,10 +1,10 @@
 // The start-up check of the content folder as files, before any reader looks at what they mean:
-// every JSON file parses, every picture decodes and every sound is whole (its header and chunk
-// sizes agree with the file). A file of another kind is not read by the game and not checked;
-// notes (*.md) are not content.
+// every JSON file parses, every picture is a whole PNG (a sane header, every chunk present with
+// its checksum) and every sound is whole (its header and chunk sizes agree with the file). A file
+// of another kind is not read by the game and not checked; notes (*.md) are not content.
 //
-// Cost: each file is read once and each picture decoded once more than the game needs; a few
-// tens of milliseconds for the shipped content.
+// Cost: each file is read once; nothing is decoded (pictures wait for the scene that shows them).
+// A few tens of milliseconds for the shipped content.
 #pragma once
 
 #include <string>

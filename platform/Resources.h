@@ -39,9 +39,10 @@ public:
     // Drops every cached resource, added ones too (tests; a content reload).
     static void Clear();
 
-    // The start-up check: every sprite sheet of Content/sprites loads with its picture, and every
-    // entry of Content/resources.json is well formed and names a frame that exists. False at the
-    // first fault, with one line naming the file and the key. The sheets stay cached.
+    // The start-up check: every sprite sheet of Content/sprites loads with its picture checked
+    // (not decoded: see Texture), and every entry of Content/resources.json is well formed and
+    // names a frame that exists. False at the first fault, with one line naming the file and the
+    // key. The sheets stay cached.
     static bool CheckContent(std::string* error);
 };
 

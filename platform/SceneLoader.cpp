@@ -1,7 +1,12 @@
 #include "platform/SceneLoader.h"
 
+#include <unordered_set>
+
+#include "platform/Animator.h"
 #include "platform/Debug.h"
 #include "platform/Engine.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Texture.h"
 
 namespace cf {
 
@@ -94,11 +99,36 @@ void SceneLoader::RemoveSceneLoaded(int id) {
         }
 }
 
+namespace {
+// The sheets the new scene shows, decoded during the load rather than at its first frames; the
+// rest of the previous scene's pictures are let go. Runs with no renderer do not draw, so they
+// decode nothing until a screenshot asks.
+void PreparePictures(Engine& eng) {
+    std::unordered_set<const Texture*> seen;
+    const bool drawing = Texture::AnyRenderer();
+    auto use = [&](const SpritePtr& sprite) {
+        if (!sprite || !sprite->texture || !seen.insert(sprite->texture.get()).second) return;
+        if (drawing)
+            sprite->texture->Prepare();
+        else
+            sprite->texture->MarkUsed();
+    };
+    for (SpriteRenderer* r : eng.FindAllOfType<SpriteRenderer>(true)) use(r->sprite);
+    for (Animator* a : eng.FindAllOfType<Animator>(true)) {
+        if (!a->controller()) continue;
+        for (const AnimatorState& state : a->controller()->states)
+            if (state.clip)
+                for (const SpritePtr& frame : state.clip->frames) use(frame);
+    }
+}
+}  // namespace
+
 void SceneState::Activate(int buildPosition) {
     const SceneDefinition* def = FindDef(buildPosition);
     if (!def) return;
     Engine& eng = Engine::Get();
     eng.DestroyImmediateAll(active.handle);
+    Texture::MarkAllUnused();
     active = Scene{def->buildPosition, def->name, nextHandle++};
     auto build = def->build;  // the definition list may change while building
     {
@@ -107,6 +137,8 @@ void SceneState::Activate(int buildPosition) {
     }
     auto listeners = loadedListeners;
     for (auto& [id, fn] : listeners) fn(active);
+    PreparePictures(eng);
+    Texture::ReleaseUnused();
 }
 
 void SceneState::EndOfFrame() {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Math.h"
 #include "platform/Texture.h"
@@ -27,7 +28,8 @@ struct Sprite {
     float pixelsPerUnit = 64.f;
     SpriteBorder border;
     // Every pixel of the rectangle is opaque: drawn without blending when untinted by alpha,
-    // which the software renderer does several times faster (tile maps).
+    // which the software renderer does several times faster (tile maps). Known once the
+    // texture's pixels are decoded; false (blended, which looks the same) until then.
     bool opaque = false;
 
     // Size in world units.
@@ -41,6 +43,9 @@ struct Sprite {
     // A sprite showing a whole texture, pivot at the centre.
     static std::shared_ptr<const Sprite> Create(TexturePtr texture, float pixelsPerUnit = 64.f,
                                                 Vector2 pivot = {0.5f, 0.5f});
+    // Fills in `opaque` of sprites of one texture when its pixels are decoded.
+    static void FindOpaqueWhenDecoded(const Texture& texture,
+                                      std::vector<std::weak_ptr<Sprite>> sprites);
 };
 
 using SpritePtr = std::shared_ptr<const Sprite>;

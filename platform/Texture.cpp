@@ -2,9 +2,13 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/Debug.h"
 #include "platform/Files.h"
@@ -18,6 +22,11 @@ std::unordered_map<SDL_Renderer*, uint64_t>& LiveRenderers() {
     return live;
 }
 uint64_t g_nextSerial = 1;
+std::unordered_set<uint64_t> g_lasting;  // serials of renderers that live as long as the window
+
+bool LastingSerial(uint64_t serial) {
+    return g_lasting.count(serial) > 0;
+}
 
 bool SerialLive(uint64_t serial) {
     if (serial == 0) return false;
@@ -36,12 +45,22 @@ uint64_t SerialOf(SDL_Renderer* renderer) {
 }
 }  // namespace
 
-void Texture::RendererCreated(SDL_Renderer* renderer) {
-    if (renderer) LiveRenderers()[renderer] = g_nextSerial++;
+void Texture::RendererCreated(SDL_Renderer* renderer, bool lasting) {
+    if (!renderer) return;
+    LiveRenderers()[renderer] = g_nextSerial;
+    if (lasting) g_lasting.insert(g_nextSerial);
+    ++g_nextSerial;
 }
 
 void Texture::RendererDestroyed(SDL_Renderer* renderer) {
-    LiveRenderers().erase(renderer);
+    auto it = LiveRenderers().find(renderer);
+    if (it == LiveRenderers().end()) return;
+    g_lasting.erase(it->second);
+    LiveRenderers().erase(it);
+}
+
+bool Texture::AnyRenderer() {
+    return !LiveRenderers().empty();
 }
 
 TexturePtr Texture::FromSurface(SDL_Surface* surface) {
@@ -90,9 +109,35 @@ uint32_t BigEndian32(const std::string& b, size_t at) {
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 8 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3]));
 }
+
+// The IHDR chunk: a size the game can hold and a depth the colour type allows.
+template <class Fail>
+bool CheckHeader(const std::string& b, uint64_t length, Fail& fail, int* width, int* height) {
+    if (length != 13) return fail("the IHDR chunk is " + std::to_string(length) + " bytes, not 13");
+    const uint32_t w = BigEndian32(b, 16), h = BigEndian32(b, 20);
+    constexpr uint32_t kMaxSide = 16384;
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide)
+        return fail("a size of " + std::to_string(w) + " x " + std::to_string(h) +
+                    " pixels (each side 1 to " + std::to_string(kMaxSide) + ")");
+    const int depth = static_cast<uint8_t>(b[24]), colour = static_cast<uint8_t>(b[25]);
+    const bool deep = depth == 8 || depth == 16;
+    const bool small = depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    const bool fits = colour == 0                                 ? small || depth == 16
+                      : colour == 3                               ? small
+                      : colour == 2 || colour == 4 || colour == 6 ? deep
+                                                                  : false;
+    if (!fits)
+        return fail("colour type " + std::to_string(colour) + " with " + std::to_string(depth) +
+                    "-bit samples is not a PNG layout");
+    if (b[26] != 0 || b[27] != 0 || (b[28] != 0 && b[28] != 1))
+        return fail("unknown compression, filter or interlace method in IHDR");
+    if (width) *width = static_cast<int>(w);
+    if (height) *height = static_cast<int>(h);
+    return true;
+}
 }  // namespace
 
-bool Texture::CheckPng(const std::string& b, std::string* error) {
+bool Texture::CheckPng(const std::string& b, std::string* error, int* width, int* height) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
@@ -113,11 +158,45 @@ bool Texture::CheckPng(const std::string& b, std::string* error) {
         if (crc != BigEndian32(b, at + 8 + length))
             return fail("chunk '" + type + "' at byte " + std::to_string(at) +
                         " fails its checksum");
+        if (at == 8 && !CheckHeader(b, length, fail, width, height)) return false;
         image = image || type == "IDAT";
         if (type == "IEND") return image ? true : fail("no image data (IDAT)");
         at += 12 + length;
     }
 }
+
+namespace {
+// The pixels of a PNG or any other picture the image library reads, as RGBA; null with the
+// reason in `error`.
+SDL_Surface* Decode(const std::string& path, std::string* error, int* width = nullptr,
+                    int* height = nullptr) {
+    auto fail = [&](const std::string& why) -> SDL_Surface* {
+        if (error) *error = why;
+        return nullptr;
+    };
+    auto bytes = FileSystem::ReadAllText(path);
+    if (!bytes) return fail(FileSystem::Exists(path) ? "cannot be read" : "file not found");
+    if (bytes->size() > INT32_MAX) return fail("too large for a picture");
+    const bool png = bytes->compare(0, 8, kPngSignature, 8) == 0;
+    if (png && !Texture::CheckPng(*bytes, error, width, height)) return nullptr;
+    SDL_Surface* s =
+        IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
+    if (!s) return fail(IMG_GetError());
+    if (s->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        if (!rgba) return fail(std::string("cannot convert to RGBA: ") + SDL_GetError());
+        s = rgba;
+    }
+    return s;
+}
+
+// File pictures whose pixels a scene change may let go of.
+std::vector<std::weak_ptr<const Texture>>& FileTextures() {
+    static std::vector<std::weak_ptr<const Texture>> all;
+    return all;
+}
+}  // namespace
 
 TexturePtr Texture::Load(const std::string& path, std::string* error) {
     auto bytes = FileSystem::ReadAllText(path);
@@ -129,21 +208,92 @@ TexturePtr Texture::Load(const std::string& path, std::string* error) {
         if (error) *error = "too large for a picture";
         return nullptr;
     }
-    const bool png = bytes->compare(0, 8, kPngSignature, 8) == 0;
-    if (png && !CheckPng(*bytes, error)) return nullptr;
-    SDL_Surface* s =
-        IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
-    if (!s) {
-        if (error) *error = IMG_GetError();
-        return nullptr;
+    if (bytes->compare(0, 8, kPngSignature, 8) == 0) {
+        // Checked whole now, decoded when first used.
+        int w = 0, h = 0;
+        if (!CheckPng(*bytes, error, &w, &h)) return nullptr;
+        TexturePtr t(new Texture());
+        t->m_width = w;
+        t->m_height = h;
+        t->m_path = path;
+        t->m_fromFile = true;
+        FileTextures().push_back(t);
+        return t;
     }
-    TexturePtr t = FromSurface(s);
-    if (!t) {
-        if (error) *error = std::string("cannot convert to RGBA: ") + SDL_GetError();
-        return nullptr;
-    }
+    TexturePtr t = FromSurface(Decode(path, error));
+    if (!t) return nullptr;
     t->m_path = path;
     return t;
+}
+
+bool Texture::EnsurePixels() const {
+    m_used = true;
+    if (m_surface) return true;
+    if (!m_fromFile || m_decodeFailed) return false;
+    std::string why;
+    int w = 0, h = 0;
+    SDL_Surface* s = Decode(m_path, &why, &w, &h);
+    if (s && (s->w != m_width || s->h != m_height)) {
+        why = "its size changed since it was loaded";
+        SDL_FreeSurface(s);
+        s = nullptr;
+    }
+    if (!s) {
+        m_decodeFailed = true;  // reported once; the picture draws as nothing
+        Debug::LogError("Cannot load image " + m_path + ": " + why);
+        return false;
+    }
+    m_surface = s;
+    m_alphaRows = {};
+    m_alphaRuns = {};
+    auto hooks = std::move(m_whenDecoded);
+    m_whenDecoded.clear();
+    for (auto& fn : hooks) fn(*this);
+    return true;
+}
+
+bool Texture::Prepare() const {
+    // Straight to the window's renderer when there is one: the pixels never sit whole in memory.
+    if (m_fromFile && !m_surface)
+        for (auto& [renderer, serial] : LiveRenderers())
+            if (LastingSerial(serial)) return Native(renderer) != nullptr;
+    return EnsurePixels();
+}
+
+void Texture::WhenDecoded(std::function<void(const Texture&)> fn) const {
+    if (m_surface || !m_alphaRows.empty())
+        fn(*this);
+    else if (m_fromFile && !m_decodeFailed)
+        m_whenDecoded.push_back(std::move(fn));
+}
+
+void Texture::MarkAllUnused() {
+    auto& all = FileTextures();
+    all.erase(std::remove_if(all.begin(), all.end(), [](auto& w) { return w.expired(); }),
+              all.end());
+    for (auto& w : all)
+        if (auto t = w.lock()) t->m_used = false;
+}
+
+void Texture::ReleaseUnused() {
+    for (auto& w : FileTextures()) {
+        auto t = w.lock();
+        if (!t || t->m_used) continue;
+        t->ReleaseNative();
+        if (t->m_surface) SDL_FreeSurface(t->m_surface);
+        t->m_surface = nullptr;
+        t->m_alphaRows = {};
+        t->m_alphaRuns = {};
+    }
+}
+
+size_t Texture::DecodedFileBytes() {
+    size_t bytes = 0;
+    for (auto& w : FileTextures())
+        if (auto t = w.lock())
+            bytes += (t->m_surface ? t->byteSize() : 0) +
+                     (t->m_alphaRows.size() + t->m_alphaRuns.size()) * sizeof(uint32_t);
+    return bytes;
 }
 
 TexturePtr Texture::FromPixels(int width, int height, const uint32_t* rgba) {
@@ -186,43 +336,217 @@ void Texture::ReleaseNative() const {
 }
 
 uint32_t Texture::GetPixel(int x, int y) const {
-    if (!m_surface || x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+    if (!EnsurePixels() || x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
     const auto* p = static_cast<const uint8_t*>(m_surface->pixels) + y * m_surface->pitch + x * 4;
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
+bool Texture::EnsureAlpha() const {
+    m_used = true;
+    return !m_alphaRows.empty() || EnsurePixels();
+}
+
+// Kept alpha is run-length coded row by row: each run is (end column << 8 | alpha), so the
+// transparent gutters and flat areas of a sheet cost a few words a row.
+const uint32_t* Texture::AlphaRun(int x, int y) const {
+    const uint32_t* first = m_alphaRuns.data() + m_alphaRows[static_cast<size_t>(y)];
+    const uint32_t* last = m_alphaRuns.data() + m_alphaRows[static_cast<size_t>(y) + 1];
+    return std::upper_bound(first, last, static_cast<uint32_t>(x),
+                            [](uint32_t column, uint32_t run) { return column < (run >> 8); });
+}
+
+uint8_t Texture::AlphaAt(int x, int y) const {
+    if (!m_surface) return static_cast<uint8_t>(*AlphaRun(x, y) & 0xFF);
+    return static_cast<const uint8_t*>(m_surface->pixels)[y * m_surface->pitch + x * 4 + 3];
+}
+
 bool Texture::IsOpaque(int x0, int y0, int w, int h) const {
-    if (!m_surface || w <= 0 || h <= 0 || x0 < 0 || y0 < 0 || x0 + w > m_width || y0 + h > m_height)
+    if (!EnsureAlpha() || w <= 0 || h <= 0 || x0 < 0 || y0 < 0 || x0 + w > m_width ||
+        y0 + h > m_height)
         return false;
     for (int y = y0; y < y0 + h; ++y) {
-        const auto* row = static_cast<const uint8_t*>(m_surface->pixels) + y * m_surface->pitch;
-        for (int x = x0; x < x0 + w; ++x)
-            if (row[x * 4 + 3] != 255) return false;
+        if (m_surface) {
+            for (int x = x0; x < x0 + w; ++x)
+                if (AlphaAt(x, y) != 255) return false;
+            continue;
+        }
+        for (const uint32_t* run = AlphaRun(x0, y);; ++run) {
+            if ((*run & 0xFF) != 255) return false;
+            if (static_cast<int>(*run >> 8) >= x0 + w) break;
+        }
     }
     return true;
 }
 
+namespace {
+// Appends one row of RGBA pixels to run-length coded alpha.
+void AppendAlphaRow(const uint8_t* rgba, int width, std::vector<uint32_t>& rows,
+                    std::vector<uint32_t>& runs) {
+    if (rows.empty()) rows.push_back(0);
+    for (int x = 0; x < width;) {
+        const uint8_t a = rgba[x * 4 + 3];
+        int end = x + 1;
+        while (end < width && rgba[end * 4 + 3] == a) ++end;
+        runs.push_back(static_cast<uint32_t>(end) << 8 | a);
+        x = end;
+    }
+    rows.push_back(static_cast<uint32_t>(runs.size()));
+}
+
+// Reads a non-interlaced PNG a band of rows at a time into `buffer` as RGBA, handing each band to
+// `band` (first row, row count). False when the image library refuses it or it is interlaced.
+struct PngSource {
+    const std::string* bytes;
+    size_t at;
+};
+void ReadFromMemory(png_structp png, png_bytep out, size_t length) {
+    auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (src->at + length > src->bytes->size()) png_error(png, "cut short");
+    std::memcpy(out, src->bytes->data() + src->at, length);
+    src->at += length;
+}
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+constexpr int kBandRows = 64;
+
+bool ReadPngBands(const std::string& bytes, int width, int height, uint8_t* buffer,
+                  const std::function<void(int, int)>& band) {
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    PngSource source{&bytes, 0};
+    // Nothing with a destructor lives in this frame past this point: libpng reports errors by
+    // jumping back here.
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &source, ReadFromMemory);
+    png_read_info(png, info);
+    if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE ||
+        static_cast<int>(png_get_image_width(png, info)) != width ||
+        static_cast<int>(png_get_image_height(png, info)) != height) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_expand(png);  // palettes, small greys and transparency keys to 8-bit RGB(A)
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_bytep rows[kBandRows];
+    for (int y = 0; y < height; y += kBandRows) {
+        const int n = std::min(kBandRows, height - y);
+        for (int i = 0; i < n; ++i) rows[i] = buffer + static_cast<size_t>(i) * width * 4;
+        png_read_rows(png, rows, nullptr, static_cast<png_uint_32>(n));
+        band(y, n);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+// The pixel format SDL would give a texture made from an RGBA surface on `renderer`.
+Uint32 UploadFormat(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return SDL_PIXELFORMAT_RGBA32;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+        if (info.texture_formats[i] == SDL_PIXELFORMAT_RGBA32) return SDL_PIXELFORMAT_RGBA32;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+        if (!SDL_ISPIXELFORMAT_FOURCC(info.texture_formats[i]) &&
+            SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[i]))
+            return info.texture_formats[i];
+    return SDL_PIXELFORMAT_RGBA32;
+}
+}  // namespace
+
+void Texture::KeepOnlyAlpha() const {
+    std::vector<uint32_t> rows, runs;
+    rows.reserve(static_cast<size_t>(m_height) + 1);
+    for (int y = 0; y < m_height; ++y)
+        AppendAlphaRow(static_cast<const uint8_t*>(m_surface->pixels) + y * m_surface->pitch,
+                       m_width, rows, runs);
+    runs.shrink_to_fit();
+    m_alphaRows = std::move(rows);
+    m_alphaRuns = std::move(runs);
+    SDL_FreeSurface(m_surface);
+    m_surface = nullptr;
+}
+
+SDL_Texture* Texture::UploadInBands(SDL_Renderer* renderer) const {
+    auto bytes = FileSystem::ReadAllText(m_path);
+    if (!bytes || !CheckPng(*bytes, nullptr)) return nullptr;
+    const Uint32 format = UploadFormat(renderer);
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, m_width, m_height);
+    if (!texture) return nullptr;
+    std::vector<uint8_t> band(static_cast<size_t>(m_width) * 4 * kBandRows);
+    std::vector<uint8_t> converted(format == SDL_PIXELFORMAT_RGBA32 ? 0 : band.size());
+    std::vector<uint32_t> rows, runs;
+    rows.reserve(static_cast<size_t>(m_height) + 1);
+    bool ok = true;
+    const int pitch = m_width * 4;
+    auto upload = [&](int y, int n) {
+        for (int i = 0; i < n; ++i) AppendAlphaRow(band.data() + i * pitch, m_width, rows, runs);
+        const uint8_t* pixels = band.data();
+        if (!converted.empty()) {
+            ok = ok && SDL_ConvertPixels(m_width, n, SDL_PIXELFORMAT_RGBA32, band.data(), pitch,
+                                         format, converted.data(), pitch) == 0;
+            pixels = converted.data();
+        }
+        const SDL_Rect rect{0, y, m_width, n};
+        ok = ok && SDL_UpdateTexture(texture, &rect, pixels, pitch) == 0;
+    };
+    if (!ReadPngBands(*bytes, m_width, m_height, band.data(), upload) || !ok) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    runs.shrink_to_fit();
+    m_alphaRows = std::move(rows);
+    m_alphaRuns = std::move(runs);
+    auto hooks = std::move(m_whenDecoded);
+    m_whenDecoded.clear();
+    for (auto& fn : hooks) fn(*this);
+    return texture;
+}
+
 SDL_Texture* Texture::Native(SDL_Renderer* renderer, bool silhouette) const {
-    if (!renderer || !m_surface) return nullptr;
+    if (!renderer) return nullptr;
     uint64_t serial = SerialOf(renderer);
     if (serial != m_nativeSerial) {
         ReleaseNative();
         m_nativeSerial = serial;
     }
     SDL_Texture*& slot = silhouette ? m_silhouette : m_native;
+    m_used = true;
     if (slot) return slot;
     if (!silhouette) {
-        slot = SDL_CreateTextureFromSurface(renderer, m_surface);
+        // The window's renderer keeps its own copy for good: a file picture keeps only what the
+        // silhouette and the opacity test read, and decodes again for another renderer. One not
+        // in memory goes up a band of rows at a time, never whole in memory besides.
+        const bool lasting = m_fromFile && LastingSerial(serial);
+        if (lasting && !m_surface && !m_decodeFailed) slot = UploadInBands(renderer);
+        if (!slot) {
+            if (!EnsurePixels()) return nullptr;
+            slot = SDL_CreateTextureFromSurface(renderer, m_surface);
+            if (slot && lasting) KeepOnlyAlpha();
+        }
     } else {
+        if (!EnsureAlpha()) return nullptr;
         SDL_Surface* white =
             SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_RGBA32);
         if (!white) return nullptr;
         for (int y = 0; y < m_height; ++y) {
-            const auto* src = static_cast<const uint8_t*>(m_surface->pixels) + y * m_surface->pitch;
             auto* dst = static_cast<uint8_t*>(white->pixels) + y * white->pitch;
+            const uint32_t* run = m_surface ? nullptr : AlphaRun(0, y);
             for (int x = 0; x < m_width; ++x) {
+                if (run && x >= static_cast<int>(*run >> 8)) ++run;
                 dst[x * 4 + 0] = dst[x * 4 + 1] = dst[x * 4 + 2] = 255;
-                dst[x * 4 + 3] = src[x * 4 + 3];
+                dst[x * 4 + 3] = run ? static_cast<uint8_t>(*run & 0xFF) : AlphaAt(x, y);
             }
         }
         slot = SDL_CreateTextureFromSurface(renderer, white);

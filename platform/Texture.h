@@ -1,13 +1,20 @@
 // Pixels that can be drawn: an RGBA image kept in memory, uploaded to the active renderer the first
 // time it is drawn there. Loading needs no window, so sizes and bounds are known in headless runs.
 //
-// Cost: one CPU copy per texture, one GPU copy per renderer that drew it. A texture outliving its
-// renderer simply uploads again to the next one.
+// A PNG file is only checked and measured when loaded; its pixels are decoded the first time
+// something reads or draws them, and a scene change lets go of the pixels (and the GPU copies) of
+// files the new scene does not use, to be decoded again if they are drawn later. Start-up and the
+// menu therefore hold no unit sheets.
+//
+// Cost: one CPU copy per decoded texture, one GPU copy per renderer that drew it. A texture
+// outliving its renderer simply uploads again to the next one.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Surface;
 struct SDL_Texture;
@@ -20,15 +27,17 @@ using TexturePtr = std::shared_ptr<Texture>;
 
 class Texture {
 public:
-    // Loads a PNG (any format SDL2_image reads). Null, with one log line naming the file, on
-    // failure.
+    // Loads a picture (any format SDL2_image reads; a PNG is decoded on first use). Null, with
+    // one log line naming the file, on failure.
     static TexturePtr Load(const std::string& path);
     // The same without the log line: on failure `error` holds the reason (not the file name).
     static TexturePtr Load(const std::string& path, std::string* error);
-    // Whether the bytes of a PNG file are whole: the signature, then chunks that each fit in the
-    // file with a matching checksum, from IHDR to IEND. Checked before the image library decodes
-    // a PNG, since it prints its own complaints about a broken one to the console.
-    static bool CheckPng(const std::string& bytes, std::string* error);
+    // Whether the bytes of a PNG file are whole: the signature, a sane header (size, depth and
+    // colour type), then chunks that each fit in the file with a matching checksum, up to IEND.
+    // Checked before the image library decodes a PNG, since it prints its own complaints about a
+    // broken one to the console. The header's size goes to `width` and `height` when given.
+    static bool CheckPng(const std::string& bytes, std::string* error, int* width = nullptr,
+                         int* height = nullptr);
     // From 32-bit pixels, row by row from the top, each 0xRRGGBBAA.
     static TexturePtr FromPixels(int width, int height, const uint32_t* rgba);
     // Takes ownership of an SDL surface (any format; converted to RGBA).
@@ -48,20 +57,56 @@ public:
     // True when every pixel of the region (pixels, top-left origin) is fully opaque.
     bool IsOpaque(int x, int y, int w, int h) const;
     size_t byteSize() const { return static_cast<size_t>(m_width) * m_height * 4; }
+    // Whether the colour pixels are in memory now (a file's are decoded on first use, and let go
+    // of once the window's renderer holds them).
+    bool decoded() const { return m_surface != nullptr; }
+    // Decodes now (uploads, when the window is open), for a scene load that wants its pictures
+    // ready before its first frame. False when the file no longer decodes (logged once).
+    bool Prepare() const;
+    // Runs `fn` once the pixels have been read: at once when they have, else at the first decode
+    // or upload (facts read from the pixels, such as which frames are opaque).
+    void WhenDecoded(std::function<void(const Texture&)> fn) const;
+
+    // Scene changes: MarkAllUnused, then whatever is prepared or drawn counts as used, and
+    // ReleaseUnused lets go of the pixels and GPU copies of every file picture still unused.
+    // Textures made from pixels in code are never released: nothing could decode them again.
+    static void MarkAllUnused();
+    // Counts as used by the scene being loaded, without decoding.
+    void MarkUsed() const { m_used = true; }
+    static void ReleaseUnused();
+    // Bytes of decoded file pictures held now (tests, benchmarks).
+    static size_t DecodedFileBytes();
 
     // Renderer use: the GPU copy for `renderer` (uploaded on first use). `silhouette` asks for a
     // copy whose colour is white and alpha kept, for outlines and flashes.
     SDL_Texture* Native(SDL_Renderer* renderer, bool silhouette = false) const;
     // Render-system use: a renderer's textures die with it, so copies made for a renderer that is
     // gone are forgotten rather than freed.
-    static void RendererCreated(SDL_Renderer* renderer);
+    // A `lasting` renderer (the window's) keeps what it was given for as long as the run: a file
+    // picture uploaded to it lets go of its colour pixels, keeping only their alpha (coded
+    // compactly).
+    static void RendererCreated(SDL_Renderer* renderer, bool lasting = false);
     static void RendererDestroyed(SDL_Renderer* renderer);
+    // Whether some renderer is alive: a window run, or a headless run that has drawn.
+    static bool AnyRenderer();
 
 private:
     Texture() = default;
     void ReleaseNative() const;
+    bool EnsurePixels() const;
+    bool EnsureAlpha() const;
+    uint8_t AlphaAt(int x, int y) const;
+    const uint32_t* AlphaRun(int x, int y) const;
+    void KeepOnlyAlpha() const;
+    SDL_Texture* UploadInBands(SDL_Renderer* renderer) const;
 
-    SDL_Surface* m_surface = nullptr;  // RGBA32
+    mutable SDL_Surface* m_surface = nullptr;  // RGBA32; null until a file is decoded
+    // Instead of m_surface once the window has it: the alpha, run-length coded by row.
+    mutable std::vector<uint32_t> m_alphaRows, m_alphaRuns;
+    bool m_fromFile = false;  // the pixels can be decoded again from m_path
+    mutable bool m_used = true;
+    mutable bool m_decodeFailed = false;
+    mutable std::vector<std::function<void(const Texture&)>> m_whenDecoded;
     int m_width = 0, m_height = 0;
     std::string m_path;
     mutable SDL_Texture* m_native = nullptr;

@@ -293,3 +293,37 @@ TEST_F(AudioTest, AWavFileWhoseSizesDisagreeWithTheFileIsRefused) {
     std::string error;
     EXPECT_TRUE(AudioClip::LoadWav(PathOf("whole.wav"), &error)) << error;
 }
+
+// A 16-bit file is measured when loaded and read when first played: each sample is its value over
+// 32768, and a file that went away in between plays as silence with one log line.
+TEST_F(AudioTest, A16BitSoundIsReadWhenFirstPlayed) {
+    std::vector<int16_t> stereo;
+    for (int i = 0; i < 3000; ++i) {
+        stereo.push_back(static_cast<int16_t>(i * 21 - 32768));
+        stereo.push_back(static_cast<int16_t>(32767 - i * 7));
+    }
+    ASSERT_TRUE(cftest::WriteWav16(PathOf("pair.wav"), stereo, 2, 32000));
+    ASSERT_TRUE(cftest::WriteWav16(PathOf("gone.wav"), stereo, 2, 32000));
+    std::string error;
+    auto pair = AudioClip::LoadWav(PathOf("pair.wav"), &error);
+    auto gone = AudioClip::LoadWav(PathOf("gone.wav"), &error);
+    ASSERT_TRUE(pair && gone) << error;
+    std::remove(PathOf("gone.wav").c_str());  // after loading: the samples were not read yet
+    EXPECT_EQ(pair->frames(), 3000);
+    EXPECT_EQ(gone->frames(), 3000);
+    EXPECT_EQ(gone->sampleRate(), 32000);
+
+    EXPECT_TRUE(pair->Prepare());
+    for (size_t i = 0; i < stereo.size(); i += 997)
+        EXPECT_EQ(pair->data()[i], static_cast<float>(stereo[i]) / 32768.f) << i;
+    EXPECT_EQ(pair->data()[0], -1.f);
+
+    Debug::Clear();
+    EXPECT_FALSE(gone->Prepare());
+    EXPECT_EQ(Debug::Lines().size(), 1u);
+    EXPECT_NE(Debug::Lines()[0].find("gone.wav"), std::string::npos);
+    float loudest = 0;
+    for (size_t i = 0; i < 6000; ++i) loudest = std::max(loudest, std::fabs(gone->data()[i]));
+    EXPECT_EQ(loudest, 0.f);
+    EXPECT_TRUE(gone->Prepare());  // reported once
+}
