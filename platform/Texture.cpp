@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 
@@ -177,11 +178,11 @@ Texture::~Texture() {
 }
 
 void Texture::ReleaseNative() const {
-    if (SerialLive(m_nativeSerial)) {
-        if (m_native) SDL_DestroyTexture(m_native);
-        if (m_silhouette) SDL_DestroyTexture(m_silhouette);
+    const bool live = SerialLive(m_nativeSerial);
+    for (SDL_Texture*& t : m_native) {
+        if (live && t) SDL_DestroyTexture(t);
+        t = nullptr;
     }
-    m_native = m_silhouette = nullptr;
     m_nativeSerial = 0;
 }
 
@@ -202,31 +203,58 @@ bool Texture::IsOpaque(int x0, int y0, int w, int h) const {
     return true;
 }
 
-SDL_Texture* Texture::Native(SDL_Renderer* renderer, bool silhouette) const {
+Texture::Region Texture::VisibleBounds(Region r) const {
+    if (!m_surface || r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > m_width ||
+        r.y + r.h > m_height)
+        return r;
+    const uint64_t key = (uint64_t(uint16_t(r.x)) << 48) | (uint64_t(uint16_t(r.y)) << 32) |
+                         (uint64_t(uint16_t(r.w)) << 16) | uint64_t(uint16_t(r.h));
+    if (auto it = m_visible.find(key); it != m_visible.end()) return it->second;
+    int x0 = r.x + r.w, x1 = r.x, y0 = r.y + r.h, y1 = r.y;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(m_surface->pixels) + y * m_surface->pitch;
+        for (int x = r.x; x < r.x + r.w; ++x)
+            if (row[x * 4 + 3] != 0) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+                y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+            }
+    }
+    Region out = x1 > x0 ? Region{x0, y0, x1 - x0, y1 - y0} : Region{r.x, r.y, 0, 0};
+    m_visible.emplace(key, out);
+    return out;
+}
+
+SDL_Texture* Texture::Native(SDL_Renderer* renderer, bool silhouette, bool mirrored) const {
     if (!renderer || !m_surface) return nullptr;
     uint64_t serial = SerialOf(renderer);
     if (serial != m_nativeSerial) {
         ReleaseNative();
         m_nativeSerial = serial;
     }
-    SDL_Texture*& slot = silhouette ? m_silhouette : m_native;
+    SDL_Texture*& slot = m_native[(silhouette ? 1 : 0) + (mirrored ? 2 : 0)];
     if (slot) return slot;
-    if (!silhouette) {
+    if (!silhouette && !mirrored) {
         slot = SDL_CreateTextureFromSurface(renderer, m_surface);
     } else {
-        SDL_Surface* white =
+        SDL_Surface* copy =
             SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_RGBA32);
-        if (!white) return nullptr;
+        if (!copy) return nullptr;
         for (int y = 0; y < m_height; ++y) {
             const auto* src = static_cast<const uint8_t*>(m_surface->pixels) + y * m_surface->pitch;
-            auto* dst = static_cast<uint8_t*>(white->pixels) + y * white->pitch;
+            auto* dst = static_cast<uint8_t*>(copy->pixels) + y * copy->pitch;
             for (int x = 0; x < m_width; ++x) {
-                dst[x * 4 + 0] = dst[x * 4 + 1] = dst[x * 4 + 2] = 255;
-                dst[x * 4 + 3] = src[x * 4 + 3];
+                const uint8_t* p = src + (mirrored ? m_width - 1 - x : x) * 4;
+                uint8_t* q = dst + x * 4;
+                if (silhouette) {
+                    q[0] = q[1] = q[2] = 255;
+                } else {
+                    q[0] = p[0], q[1] = p[1], q[2] = p[2];
+                }
+                q[3] = p[3];
             }
         }
-        slot = SDL_CreateTextureFromSurface(renderer, white);
-        SDL_FreeSurface(white);
+        slot = SDL_CreateTextureFromSurface(renderer, copy);
+        SDL_FreeSurface(copy);
     }
     if (slot) SDL_SetTextureBlendMode(slot, SDL_BLENDMODE_BLEND);
     return slot;

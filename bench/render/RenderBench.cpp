@@ -83,7 +83,7 @@ void BM_DrawMatchFrameSoftware1080p(benchmark::State& state) {
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
     Texture::RendererCreated(r);
     for (auto _ : state) {
-        render->DrawInto(r, 1920, 1080);
+        render->DrawInto(r, 1920, 1080, target);
         SDL_RenderFlush(r);
     }
     state.counters["renderers"] = render->stats().renderersDrawn;
