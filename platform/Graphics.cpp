@@ -184,19 +184,28 @@ bool Narrow(int& src, int& srcLen, float& dst, float& dstLen, int visible, int v
 // included), done here with the same integer steps so the pixels are the same, but skipping
 // texels that end up fully transparent, which leave the target as it was: most of a unit's
 // frame. SDL's general path converts and dispatches per pixel and is several times slower.
+// The texels a software copy reads: the packed visible part of the picture; texels outside it
+// are transparent.
+struct TexelSource {
+    const uint8_t* rgba;
+    int x, y, w, h;  // bounds of the packed part, texture pixels
+};
+
 template <bool kBlend, bool kSilhouette>
-void ScaledRows(const SDL_Surface* from, SDL_Surface* to, const int* texelOffsets, int incy,
+void ScaledRows(const TexelSource& from, SDL_Surface* to, const int* texelOffsets, int incy,
                 int srcY, const SDL_Rect& d, SDL_Color mod) {
     const uint32_t mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
     const bool plainColour = mr == 255 && mg == 255 && mb == 255;
     uint32_t posy = static_cast<uint32_t>(incy / 2);
     for (int row = 0; row < d.h; ++row, posy += static_cast<uint32_t>(incy)) {
-        const auto* srow = static_cast<const uint8_t*>(from->pixels) +
-                           (srcY + static_cast<int>(posy >> 16)) * from->pitch;
+        const int y = srcY + static_cast<int>(posy >> 16) - from.y;
+        if (y < 0 || y >= from.h) continue;  // a transparent row
+        const uint8_t* srow = from.rgba + static_cast<size_t>(y) * from.w * 4;
         auto* drow = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(to->pixels) +
                                                  (d.y + row) * to->pitch) +
                      d.x;
         for (int col = 0; col < d.w; ++col) {
+            if (texelOffsets[col] < 0) continue;  // a transparent column
             const uint8_t* p = srow + texelOffsets[col];  // R, G, B, A
             const uint32_t a = ma == 255 ? p[3] : p[3] * ma / 255;
             if (kBlend && a == 0) continue;
@@ -224,8 +233,19 @@ void ScaledRows(const SDL_Surface* from, SDL_Surface* to, const int* texelOffset
 // included), done here with the same integer steps so the pixels are the same, but skipping
 // texels that end up fully transparent, which leave the target as it was: most of a unit's
 // frame. SDL's general path converts and dispatches per pixel and is several times slower.
+// `region` is the picture's rect in the texture (unmirrored), `s` the copy's source rect (in
+// the mirrored texture's coordinates when mirrored).
 void ScaledCopy(const Texture& texture, bool silhouette, bool mirrored, bool blend,
-                const SDL_Rect& s, const SDL_Rect& d, SDL_Color mod) {
+                const SDL_Rect& region, const SDL_Rect& s, const SDL_Rect& d, SDL_Color mod) {
+    TexelSource from{};
+    if (blend) {
+        const Texture::Visible& v = texture.VisiblePart({region.x, region.y, region.w, region.h});
+        from = {v.rgba.data(), v.bounds.x, v.bounds.y, v.bounds.w, v.bounds.h};
+    } else {  // opaque: the sheet itself
+        const SDL_Surface* p = texture.pixels();
+        from = {static_cast<const uint8_t*>(p->pixels), 0, 0, p->pitch / 4, p->h};
+    }
+    if (from.w <= 0 || from.h <= 0) return;
     static std::vector<int> offsets;
     offsets.resize(static_cast<size_t>(d.w));
     const int incx = (s.w << 16) / d.w, incy = (s.h << 16) / d.h;
@@ -233,9 +253,9 @@ void ScaledCopy(const Texture& texture, bool silhouette, bool mirrored, bool ble
     for (int col = 0; col < d.w; ++col, posx += static_cast<uint32_t>(incx)) {
         int x = s.x + static_cast<int>(posx >> 16);
         if (mirrored) x = texture.width() - 1 - x;
-        offsets[static_cast<size_t>(col)] = x * 4;
+        x -= from.x;
+        offsets[static_cast<size_t>(col)] = x >= 0 && x < from.w ? x * 4 : -1;
     }
-    const SDL_Surface* from = texture.pixels();
     if (blend && silhouette)
         ScaledRows<true, true>(from, g_pass.pixels, offsets.data(), incy, s.y, d, mod);
     else if (blend)
@@ -290,8 +310,8 @@ void Blit(const Texture& texture, bool silhouette, const SDL_Rect& src, Rect dst
                 texture.pixels()) {
                 // Anything SDL still holds goes first, to keep the order.
                 SDL_RenderFlush(g_pass.renderer);
-                ScaledCopy(texture, silhouette, fromMirror, blend == SDL_BLENDMODE_BLEND, s, r,
-                           ToSdl(tint));
+                ScaledCopy(texture, silhouette, fromMirror, blend == SDL_BLENDMODE_BLEND, src, s,
+                           r, ToSdl(tint));
                 return;
             }
         }

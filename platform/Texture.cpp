@@ -203,25 +203,29 @@ bool Texture::IsOpaque(int x0, int y0, int w, int h) const {
     return true;
 }
 
-Texture::Region Texture::VisibleBounds(Region r) const {
+const Texture::Visible& Texture::VisiblePart(Region r) const {
+    static const Visible kOutside{};
     if (!m_surface || r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > m_width ||
-        r.y + r.h > m_height)
-        return r;
+        r.y + r.h > m_height || r.x > 0xffff || r.y > 0xffff || r.w > 0xffff || r.h > 0xffff)
+        return kOutside;
     const uint64_t key = (uint64_t(uint16_t(r.x)) << 48) | (uint64_t(uint16_t(r.y)) << 32) |
                          (uint64_t(uint16_t(r.w)) << 16) | uint64_t(uint16_t(r.h));
     if (auto it = m_visible.find(key); it != m_visible.end()) return it->second;
     int x0 = r.x + r.w, x1 = r.x, y0 = r.y + r.h, y1 = r.y;
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        const auto* row = static_cast<const uint8_t*>(m_surface->pixels) + y * m_surface->pitch;
+    auto row = [&](int y) { return static_cast<const uint8_t*>(m_surface->pixels) + y * m_surface->pitch; };
+    for (int y = r.y; y < r.y + r.h; ++y)
         for (int x = r.x; x < r.x + r.w; ++x)
-            if (row[x * 4 + 3] != 0) {
+            if (row(y)[x * 4 + 3] != 0) {
                 x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
                 y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
             }
-    }
-    Region out = x1 > x0 ? Region{x0, y0, x1 - x0, y1 - y0} : Region{r.x, r.y, 0, 0};
-    m_visible.emplace(key, out);
-    return out;
+    Visible v;
+    v.bounds = x1 > x0 ? Region{x0, y0, x1 - x0, y1 - y0} : Region{r.x, r.y, 0, 0};
+    v.rgba.resize(static_cast<size_t>(v.bounds.w) * static_cast<size_t>(v.bounds.h) * 4);
+    for (int y = 0; y < v.bounds.h; ++y)
+        std::copy_n(row(v.bounds.y + y) + v.bounds.x * 4, v.bounds.w * 4,
+                    v.rgba.data() + static_cast<size_t>(y) * v.bounds.w * 4);
+    return m_visible.emplace(key, std::move(v)).first->second;
 }
 
 SDL_Texture* Texture::Native(SDL_Renderer* renderer, bool silhouette, bool mirrored) const {

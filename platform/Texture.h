@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct SDL_Surface;
 struct SDL_Texture;
@@ -52,8 +53,15 @@ public:
         int x = 0, y = 0, w = 0, h = 0;
     };
     // The smallest part of the region holding every pixel that is not fully transparent (w = 0
-    // when there is none). Worked out once per region and kept: drawing asks every frame.
-    Region VisibleBounds(Region region) const;
+    // when there is none), with a packed copy of its pixels (rows of bounds.w RGBA pixels): a
+    // software copy reads a frame's few kilobytes from one place rather than a row of a large
+    // sheet per line. Worked out once per region and kept: drawing asks every frame.
+    struct Visible {
+        Region bounds;
+        std::vector<uint8_t> rgba;
+    };
+    const Visible& VisiblePart(Region region) const;
+    Region VisibleBounds(Region region) const { return VisiblePart(region).bounds; }
     size_t byteSize() const { return static_cast<size_t>(m_width) * m_height * 4; }
 
     // Renderer use: the GPU copy for `renderer` (uploaded on first use). `silhouette` asks for a
@@ -79,7 +87,7 @@ private:
     // Native copies by variant: plain, silhouette, mirrored, mirrored silhouette.
     mutable SDL_Texture* m_native[4] = {nullptr, nullptr, nullptr, nullptr};
     mutable uint64_t m_nativeSerial = 0;  // renderer serial the native copies belong to
-    mutable std::unordered_map<uint64_t, Region> m_visible;  // VisibleBounds by region
+    mutable std::unordered_map<uint64_t, Visible> m_visible;  // VisiblePart by region
 };
 
 }  // namespace cf
