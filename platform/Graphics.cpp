@@ -205,7 +205,7 @@ void ScaledRows(const TexelSource& from, SDL_Surface* to, const int* texelOffset
                                                  (d.y + row) * to->pitch) +
                      d.x;
         for (int col = 0; col < d.w; ++col) {
-            if (texelOffsets[col] < 0) continue;  // a transparent column
+            if (texelOffsets[col] < 0) continue;          // a transparent column
             const uint8_t* p = srow + texelOffsets[col];  // R, G, B, A
             const uint32_t a = ma == 255 ? p[3] : p[3] * ma / 255;
             if (kBlend && a == 0) continue;
@@ -274,8 +274,7 @@ bool Whole(float v) {
 void Blit(const Texture& texture, bool silhouette, const SDL_Rect& src, Rect dst, Color tint,
           const DrawOptions& opt, bool opaque = false) {
     if (tint.a <= 0) return;
-    const SDL_BlendMode blend =
-        opaque && tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    const SDL_BlendMode blend = opaque && tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     const SDL_FRect d = ToSdl(dst);
     const SDL_FPoint centre{opt.pivot.x * dst.w, (1.f - opt.pivot.y) * dst.h};
     if (!g_pass.software) {
@@ -300,18 +299,21 @@ void Blit(const Texture& texture, bool silhouette, const SDL_Rect& src, Rect dst
                 Texture::Region v = texture.VisibleBounds({src.x, src.y, src.w, src.h});
                 if (v.w == 0) return;
                 if (fromMirror) v.x = texture.width() - v.x - v.w;
-                if (!Narrow(s.x, s.w, n.x, n.w, v.x, v.w) ||
-                    !Narrow(s.y, s.h, n.y, n.h, v.y, v.h))
+                if (!Narrow(s.x, s.w, n.x, n.w, v.x, v.w) || !Narrow(s.y, s.h, n.y, n.h, v.y, v.h))
                     return;
             }
-            const SDL_Rect r{static_cast<int>(n.x), static_cast<int>(n.y),
-                             static_cast<int>(n.w), static_cast<int>(n.h)};
-            if (g_pass.pixels && (r.w != s.w || r.h != s.h) && r.w > 0 && r.h > 0 &&
-                texture.pixels()) {
+            const SDL_Rect r{static_cast<int>(n.x), static_cast<int>(n.y), static_cast<int>(n.w),
+                             static_cast<int>(n.h)};
+            // Unscaled plain blends stay with SDL, whose own path for them rounds differently.
+            const bool scaled = r.w != s.w || r.h != s.h;
+            const bool plain = Byte(tint.r) == 255 && Byte(tint.g) == 255 && Byte(tint.b) == 255 &&
+                               Byte(tint.a) == 255;
+            if (g_pass.pixels && (scaled || blend == SDL_BLENDMODE_NONE || !plain) && r.w > 0 &&
+                r.h > 0 && texture.pixels()) {
                 // Anything SDL still holds goes first, to keep the order.
                 SDL_RenderFlush(g_pass.renderer);
-                ScaledCopy(texture, silhouette, fromMirror, blend == SDL_BLENDMODE_BLEND, src, s,
-                           r, ToSdl(tint));
+                ScaledCopy(texture, silhouette, fromMirror, blend == SDL_BLENDMODE_BLEND, src, s, r,
+                           ToSdl(tint));
                 return;
             }
         }
@@ -492,7 +494,10 @@ void Graphics::DrawText(const std::string& utf8, Rect area, const TextStyle& sty
     const TextLayout& ref = cache.Layout(utf8, style.size, style.wrap ? area.w : 0);
     const float lineH = ref.lineHeight;
     const float blockH = ref.height();
-    std::vector<TextLayout::Line> lines = ref.lines;
+    // Kept between calls: short lines copy without allocating (a frame draws thousands).
+    static std::vector<std::string> lines;
+    lines.clear();
+    for (const TextLayout::Line& l : ref.lines) lines.push_back(l.text);
 
     int a = static_cast<int>(style.anchor);
     int col = a % 3, row = a / 3;  // row 0 upper, 1 middle, 2 lower
@@ -503,9 +508,8 @@ void Graphics::DrawText(const std::string& utf8, Rect area, const TextStyle& sty
     for (size_t i = 0; i < lines.size(); ++i) {
         const auto& line = lines[i];
         float lineTop = top - lineH * static_cast<float>(i);
-        if (line.text.empty() || lineTop < 0 || lineTop - lineH > static_cast<float>(g_pass.h))
-            continue;
-        TexturePtr tex = cache.Line(line.text, style.size);
+        if (line.empty() || lineTop < 0 || lineTop - lineH > static_cast<float>(g_pass.h)) continue;
+        TexturePtr tex = cache.Line(line, style.size);
         if (!tex) continue;
         float w = static_cast<float>(tex->width()), h = static_cast<float>(tex->height());
         float x = col == 0 ? area.x : col == 1 ? area.x + (area.w - w) / 2 : area.x + area.w - w;

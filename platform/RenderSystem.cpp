@@ -10,11 +10,11 @@
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
-#include "platform/SceneObject.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/RenderContext.h"
 #include "platform/Renderer.h"
+#include "platform/SceneObject.h"
 #include "platform/SdlInput.h"
 #include "platform/Texture.h"
 

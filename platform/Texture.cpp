@@ -212,7 +212,9 @@ const Texture::Visible& Texture::VisiblePart(Region r) const {
                          (uint64_t(uint16_t(r.w)) << 16) | uint64_t(uint16_t(r.h));
     if (auto it = m_visible.find(key); it != m_visible.end()) return it->second;
     int x0 = r.x + r.w, x1 = r.x, y0 = r.y + r.h, y1 = r.y;
-    auto row = [&](int y) { return static_cast<const uint8_t*>(m_surface->pixels) + y * m_surface->pitch; };
+    auto row = [&](int y) {
+        return static_cast<const uint8_t*>(m_surface->pixels) + y * m_surface->pitch;
+    };
     for (int y = r.y; y < r.y + r.h; ++y)
         for (int x = r.x; x < r.x + r.w; ++x)
             if (row(y)[x * 4 + 3] != 0) {

@@ -5,16 +5,16 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <cstdlib>
-#include <time.h>
 
 #include "../match/BenchMatch.h"
 #include "Unit/Unit.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
-#include "platform/Renderer.h"
 #include "platform/RenderSystem.h"
+#include "platform/Renderer.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Texture.h"
 #include "platform/WorldText.h"

@@ -8,10 +8,10 @@
 
 #include "platform/Camera.h"
 #include "platform/Engine.h"
-#include "platform/SceneObject.h"
 #include "platform/Grid.h"
 #include "platform/RenderSystem.h"
 #include "platform/Resources.h"
+#include "platform/SceneObject.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Texture.h"
 #include "platform/Tilemap.h"
