@@ -111,7 +111,9 @@ void QueueQuad(SDL_Texture* t, SDL_BlendMode blend, const SDL_Rect& src, const S
         SDL_FPoint p{ox + c * xs[i] - s * ys[i], oy + s * xs[i] + c * ys[i]};
         g_batch.vertices.push_back(SDL_Vertex{p, colour, SDL_FPoint{us[i], vs[i]}});
     }
-    for (int k : {0, 1, 2, 0, 2, 3}) g_batch.indices.push_back(base + k);
+    // Split as SDL splits its own copies (a strip: top-left, top-right, bottom-left, then
+    // bottom-right), so texels at the diagonal interpolate to the same values.
+    for (int k : {0, 1, 3, 1, 3, 2}) g_batch.indices.push_back(base + k);
 }
 
 // Narrowing a software copy to the part of its picture that is not transparent, leaving every

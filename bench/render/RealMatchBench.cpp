@@ -119,6 +119,18 @@ void BM_DrawBattleWindow720p(benchmark::State& state) {
     auto* render = RenderSystem::Install({});
     Texture::RendererCreated(r);
     render->DrawInto(r, kWidth, kHeight);
+    // CF_BATTLE_WINDOW_PNG=path keeps the first run's window frame, read back before presenting.
+    static bool saved = false;
+    if (const char* png = std::getenv("CF_BATTLE_WINDOW_PNG"); png && !saved) {
+        if (SDL_Surface* shot =
+                SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888)) {
+            if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                     shot->pitch) == 0)
+                IMG_SavePNG(shot, png);
+            SDL_FreeSurface(shot);
+        }
+        saved = true;
+    }
     SDL_RenderPresent(r);
     double drawing = 0, presenting = 0;
     for (auto _ : state) {
