@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Input.h"
@@ -12,12 +14,26 @@
 namespace cf {
 
 namespace {
+// Consecutive textured quads of one texture and blend mode, sent as one geometry call: the draw
+// order stays that of the calls, since any other draw sends the batch first.
+struct QuadBatch {
+    SDL_Texture* texture = nullptr;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+};
+
 struct Pass {
     SDL_Renderer* renderer = nullptr;
     int w = 0, h = 0;
     std::vector<SDL_Rect> clips;  // SDL coordinates (y down)
+    // SDL's software renderer turns geometry back into one copy per quad, and its copies
+    // sample exactly as they always did, so there every picture stays a copy.
+    bool software = false;
+    SDL_Surface* pixels = nullptr;  // the software renderer's target, when known (ARGB8888)
 };
 Pass g_pass;
+QuadBatch g_batch;
 
 Uint8 Byte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
@@ -50,21 +66,275 @@ bool OffTarget(Rect r, float rotation) {
            r.y > static_cast<float>(g_pass.h);
 }
 
-void Blit(SDL_Texture* t, const SDL_Rect& src, Rect dst, Color tint, const DrawOptions& opt,
-          bool opaque = false) {
-    if (!t || tint.a <= 0) return;
-    SDL_SetTextureBlendMode(t, opaque && tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
-    SDL_SetTextureAlphaMod(t, Byte(tint.a));
-    SDL_FRect d = ToSdl(dst);
-    int flip = (opt.flipX ? SDL_FLIP_HORIZONTAL : 0) | (opt.flipY ? SDL_FLIP_VERTICAL : 0);
-    if (opt.rotation == 0 && flip == 0) {
-        SDL_RenderCopyF(g_pass.renderer, t, &src, &d);
+void FlushBatch() {
+    if (g_batch.vertices.empty()) return;
+    SDL_SetTextureBlendMode(g_batch.texture, g_batch.blend);
+    SDL_RenderGeometry(g_pass.renderer, g_batch.texture, g_batch.vertices.data(),
+                       static_cast<int>(g_batch.vertices.size()), g_batch.indices.data(),
+                       static_cast<int>(g_batch.indices.size()));
+    g_batch.vertices.clear();
+    g_batch.indices.clear();
+}
+
+// One picture as a quad of the batch: tint as the corners' colour, flips as swapped texture
+// coordinates, the turn (degrees clockwise on screen, about `centre` in the rect) applied to the
+// corners, as SDL's own turned copy does.
+void QueueQuad(SDL_Texture* t, SDL_BlendMode blend, const SDL_Rect& src, const SDL_FRect& d,
+               SDL_Color colour, double angle, SDL_FPoint centre, bool flipX, bool flipY) {
+    if (t != g_batch.texture || blend != g_batch.blend) {
+        FlushBatch();
+        g_batch.texture = t;
+        g_batch.blend = blend;
+    }
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    if (tw <= 0 || th <= 0) return;
+    float u0 = static_cast<float>(src.x) / static_cast<float>(tw);
+    float u1 = static_cast<float>(src.x + src.w) / static_cast<float>(tw);
+    float v0 = static_cast<float>(src.y) / static_cast<float>(th);
+    float v1 = static_cast<float>(src.y + src.h) / static_cast<float>(th);
+    if (flipX) std::swap(u0, u1);
+    if (flipY) std::swap(v0, v1);
+    // Corners relative to the centre: top-left, top-right, bottom-right, bottom-left.
+    const float xs[4] = {-centre.x, d.w - centre.x, d.w - centre.x, -centre.x};
+    const float ys[4] = {-centre.y, -centre.y, d.h - centre.y, d.h - centre.y};
+    const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+    float c = 1, s = 0;
+    if (angle != 0) {
+        const double rad = angle * (3.14159265358979323846 / 180.0);
+        c = static_cast<float>(std::cos(rad));
+        s = static_cast<float>(std::sin(rad));
+    }
+    const int base = static_cast<int>(g_batch.vertices.size());
+    const float ox = d.x + centre.x, oy = d.y + centre.y;
+    for (int i = 0; i < 4; ++i) {
+        SDL_FPoint p{ox + c * xs[i] - s * ys[i], oy + s * xs[i] + c * ys[i]};
+        g_batch.vertices.push_back(SDL_Vertex{p, colour, SDL_FPoint{us[i], vs[i]}});
+    }
+    // Split as SDL splits its own copies (a strip: top-left, top-right, bottom-left, then
+    // bottom-right), so texels at the diagonal interpolate to the same values.
+    for (int k : {0, 1, 3, 1, 3, 2}) g_batch.indices.push_back(base + k);
+}
+
+// Narrowing a software copy to the part of its picture that is not transparent, leaving every
+// drawn pixel exactly as it was. SDL's scaled copy gives output pixel j of a row the texel
+// (inc / 2 + j * inc) >> 16, inc = (texels << 16) / pixels, so a narrower copy keeps the picture
+// only when its own steps land on the same texels; the search below checks that step by step.
+struct Span {
+    int pixelStart = 0, pixels = 0;  // kept output pixels
+    int texelStart = 0, texels = 0;  // the narrower copy's texels
+    bool narrowed = false;
+    bool empty = false;  // no output pixel shows a visible texel
+};
+
+int SampleAt(int64_t inc, int j) {
+    return static_cast<int>((inc / 2 + j * inc) >> 16);
+}
+
+Span FindSpan(int texels, int pixels, int visible0, int visible1) {
+    Span out{0, pixels, 0, texels, false, false};
+    if (texels == pixels) {  // a plain copy: texel j for pixel j
+        int a = std::max(visible0, 0), b = std::min(visible1, texels);
+        if (a >= b) return out.empty = true, out;
+        return Span{a, b - a, a, b - a, a > 0 || b < texels, false};
+    }
+    const int64_t inc = (int64_t{texels} << 16) / pixels;
+    int j0 = 0, j1 = pixels;
+    while (j0 < pixels && SampleAt(inc, j0) < visible0) ++j0;
+    while (j1 > j0 && SampleAt(inc, j1 - 1) >= visible1) --j1;
+    if (j0 >= j1) return out.empty = true, out;
+    if (j0 == 0 && j1 == pixels) return out;
+    const int t0 = SampleAt(inc, j0), n = j1 - j0;
+    for (int len = SampleAt(inc, j1 - 1) - t0 + 1; t0 + len <= texels; ++len) {
+        const int64_t inc2 = (int64_t{len} << 16) / n;
+        int k = 0;
+        while (k < n && t0 + SampleAt(inc2, k) == SampleAt(inc, j0 + k)) ++k;
+        if (k == n) return Span{j0, n, t0, len, true, false};
+    }
+    return out;
+}
+
+// FindSpan, remembered: a frame asks the same few questions thousands of times.
+const Span& CachedSpan(int texels, int pixels, int visible0, int visible1) {
+    static std::unordered_map<uint64_t, Span> cache;
+    const uint64_t key = (uint64_t(uint16_t(texels)) << 48) | (uint64_t(uint16_t(pixels)) << 32) |
+                         (uint64_t(uint16_t(visible0)) << 16) | uint64_t(uint16_t(visible1));
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() > 65536) cache.clear();  // bounded: sizes change with the zoom
+        it = cache.emplace(key, FindSpan(texels, pixels, visible0, visible1)).first;
+    }
+    return it->second;
+}
+
+// Applies the span of one axis; false when nothing visible is drawn along it.
+bool Narrow(int& src, int& srcLen, float& dst, float& dstLen, int visible, int visibleLen) {
+    const int pixels = static_cast<int>(dstLen);
+    if (pixels <= 0 || srcLen <= 0 || srcLen > 0xffff || pixels > 0xffff) return true;
+    const Span& span = CachedSpan(srcLen, pixels, visible - src, visible - src + visibleLen);
+    if (span.empty) return false;
+    if (!span.narrowed) return true;
+    src += span.texelStart;
+    srcLen = span.texels;
+    dst += static_cast<float>(span.pixelStart);
+    dstLen = static_cast<float>(span.pixels);
+    return true;
+}
+
+// SDL's scaled copy (texels picked as above; colour and alpha modulated; when blending, the
+// colour multiplied by alpha, then dst = src + (255 - a) * dst / 255 per channel, alpha
+// included), done here with the same integer steps so the pixels are the same, but skipping
+// texels that end up fully transparent, which leave the target as it was: most of a unit's
+// frame. SDL's general path converts and dispatches per pixel and is several times slower.
+// The texels a software copy reads: the packed visible part of the picture; texels outside it
+// are transparent.
+struct TexelSource {
+    const uint8_t* rgba;
+    int x, y, w, h;  // bounds of the packed part, texture pixels
+};
+
+template <bool kBlend, bool kSilhouette>
+void ScaledRows(const TexelSource& from, SDL_Surface* to, const int* texelOffsets, int incy,
+                int srcY, const SDL_Rect& d, SDL_Color mod) {
+    const uint32_t mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
+    const bool plainColour = mr == 255 && mg == 255 && mb == 255;
+    uint32_t posy = static_cast<uint32_t>(incy / 2);
+    for (int row = 0; row < d.h; ++row, posy += static_cast<uint32_t>(incy)) {
+        const int y = srcY + static_cast<int>(posy >> 16) - from.y;
+        if (y < 0 || y >= from.h) continue;  // a transparent row
+        const uint8_t* srow = from.rgba + static_cast<size_t>(y) * from.w * 4;
+        auto* drow = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(to->pixels) +
+                                                 (d.y + row) * to->pitch) +
+                     d.x;
+        for (int col = 0; col < d.w; ++col) {
+            if (texelOffsets[col] < 0) continue;          // a transparent column
+            const uint8_t* p = srow + texelOffsets[col];  // R, G, B, A
+            const uint32_t a = ma == 255 ? p[3] : p[3] * ma / 255;
+            if (kBlend && a == 0) continue;
+            uint32_t r = kSilhouette ? 255 : p[0], g = kSilhouette ? 255 : p[1],
+                     b = kSilhouette ? 255 : p[2];
+            if (!plainColour) r = r * mr / 255, g = g * mg / 255, b = b * mb / 255;
+            // Opaque, or an opaque copy: the pixel is replaced.
+            if (!kBlend || a == 255) {
+                drow[col] = (a << 24) | (r << 16) | (g << 8) | b;
+                continue;
+            }
+            r = r * a / 255, g = g * a / 255, b = b * a / 255;
+            const uint32_t q = drow[col], k = 255 - a;
+            const uint32_t da = a + k * (q >> 24) / 255;
+            const uint32_t dr = r + k * ((q >> 16) & 0xff) / 255;
+            const uint32_t dg = g + k * ((q >> 8) & 0xff) / 255;
+            const uint32_t db = b + k * (q & 0xff) / 255;
+            drow[col] = (da << 24) | (dr << 16) | (dg << 8) | db;
+        }
+    }
+}
+
+// SDL's scaled copy (texels picked as above; colour and alpha modulated; when blending, the
+// colour multiplied by alpha, then dst = src + (255 - a) * dst / 255 per channel, alpha
+// included), done here with the same integer steps so the pixels are the same, but skipping
+// texels that end up fully transparent, which leave the target as it was: most of a unit's
+// frame. SDL's general path converts and dispatches per pixel and is several times slower.
+// `region` is the picture's rect in the texture (unmirrored), `s` the copy's source rect (in
+// the mirrored texture's coordinates when mirrored).
+void ScaledCopy(const Texture& texture, bool silhouette, bool mirrored, bool blend,
+                const SDL_Rect& region, const SDL_Rect& s, const SDL_Rect& d, SDL_Color mod) {
+    TexelSource from{};
+    if (blend) {
+        const Texture::Visible& v = texture.VisiblePart({region.x, region.y, region.w, region.h});
+        from = {v.rgba.data(), v.bounds.x, v.bounds.y, v.bounds.w, v.bounds.h};
+    } else {  // opaque: the sheet itself
+        const SDL_Surface* p = texture.pixels();
+        from = {static_cast<const uint8_t*>(p->pixels), 0, 0, p->pitch / 4, p->h};
+    }
+    if (from.w <= 0 || from.h <= 0) return;
+    static std::vector<int> offsets;
+    offsets.resize(static_cast<size_t>(d.w));
+    const int incx = (s.w << 16) / d.w, incy = (s.h << 16) / d.h;
+    uint32_t posx = static_cast<uint32_t>(incx / 2);
+    for (int col = 0; col < d.w; ++col, posx += static_cast<uint32_t>(incx)) {
+        int x = s.x + static_cast<int>(posx >> 16);
+        if (mirrored) x = texture.width() - 1 - x;
+        x -= from.x;
+        offsets[static_cast<size_t>(col)] = x >= 0 && x < from.w ? x * 4 : -1;
+    }
+    if (blend && silhouette)
+        ScaledRows<true, true>(from, g_pass.pixels, offsets.data(), incy, s.y, d, mod);
+    else if (blend)
+        ScaledRows<true, false>(from, g_pass.pixels, offsets.data(), incy, s.y, d, mod);
+    else if (silhouette)
+        ScaledRows<false, true>(from, g_pass.pixels, offsets.data(), incy, s.y, d, mod);
+    else
+        ScaledRows<false, false>(from, g_pass.pixels, offsets.data(), incy, s.y, d, mod);
+}
+
+bool Whole(float v) {
+    return v == std::floor(v);
+}
+
+// Draws region `src` of `texture` over `dst`; `silhouette` picks the white copy.
+void Blit(const Texture& texture, bool silhouette, const SDL_Rect& src, Rect dst, Color tint,
+          const DrawOptions& opt, bool opaque = false) {
+    if (tint.a <= 0) return;
+    const SDL_BlendMode blend = opaque && tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    const SDL_FRect d = ToSdl(dst);
+    const SDL_FPoint centre{opt.pivot.x * dst.w, (1.f - opt.pivot.y) * dst.h};
+    if (!g_pass.software) {
+        SDL_Texture* t = texture.Native(g_pass.renderer, silhouette);
+        if (!t) return;
+        QueueQuad(t, blend, src, d, ToSdl(tint), -opt.rotation, centre, opt.flipX, opt.flipY);
         return;
     }
-    SDL_FPoint centre{opt.pivot.x * dst.w, (1.f - opt.pivot.y) * dst.h};
-    SDL_RenderCopyExF(g_pass.renderer, t, &src, &d, -opt.rotation, &centre,
-                      static_cast<SDL_RendererFlip>(flip));
+    // Software: a left-right mirror is a plain copy from the mirrored texture.
+    const bool fromMirror = opt.flipX;
+    SDL_Rect s = src;
+    if (fromMirror) s.x = texture.width() - src.x - src.w;
+    if (opt.rotation == 0 && !opt.flipY) {
+        SDL_FRect n = d;
+        // Whole-pixel rects inside the target, no clipping: the cases worked out below, where
+        // the pixels come out exactly as SDL's copy makes them.
+        if (g_pass.clips.empty() && Whole(n.x) && Whole(n.y) && Whole(n.w) && Whole(n.h) &&
+            n.x >= 0 && n.y >= 0 && n.x + n.w <= static_cast<float>(g_pass.w) &&
+            n.y + n.h <= static_cast<float>(g_pass.h)) {
+            // Transparent margins cost a copy as much as the picture: drop them.
+            if (blend == SDL_BLENDMODE_BLEND) {
+                Texture::Region v = texture.VisibleBounds({src.x, src.y, src.w, src.h});
+                if (v.w == 0) return;
+                if (fromMirror) v.x = texture.width() - v.x - v.w;
+                if (!Narrow(s.x, s.w, n.x, n.w, v.x, v.w) || !Narrow(s.y, s.h, n.y, n.h, v.y, v.h))
+                    return;
+            }
+            const SDL_Rect r{static_cast<int>(n.x), static_cast<int>(n.y), static_cast<int>(n.w),
+                             static_cast<int>(n.h)};
+            // Unscaled plain blends stay with SDL, whose own path for them rounds differently.
+            const bool scaled = r.w != s.w || r.h != s.h;
+            const bool plain = Byte(tint.r) == 255 && Byte(tint.g) == 255 && Byte(tint.b) == 255 &&
+                               Byte(tint.a) == 255;
+            if (g_pass.pixels && (scaled || blend == SDL_BLENDMODE_NONE || !plain) && r.w > 0 &&
+                r.h > 0 && texture.pixels()) {
+                // Anything SDL still holds goes first, to keep the order.
+                SDL_RenderFlush(g_pass.renderer);
+                ScaledCopy(texture, silhouette, fromMirror, blend == SDL_BLENDMODE_BLEND, src, s, r,
+                           ToSdl(tint));
+                return;
+            }
+        }
+        SDL_Texture* t = texture.Native(g_pass.renderer, silhouette, fromMirror);
+        if (!t) return;
+        SDL_SetTextureBlendMode(t, blend);
+        SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+        SDL_SetTextureAlphaMod(t, Byte(tint.a));
+        SDL_RenderCopyF(g_pass.renderer, t, &s, &n);
+        return;
+    }
+    SDL_Texture* t = texture.Native(g_pass.renderer, silhouette, fromMirror);
+    if (!t) return;
+    SDL_SetTextureBlendMode(t, blend);
+    SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+    SDL_SetTextureAlphaMod(t, Byte(tint.a));
+    // The mirrored texture turned about the same centre is the mirrored picture turned.
+    SDL_RenderCopyExF(g_pass.renderer, t, &s, &d, -opt.rotation, &centre,
+                      opt.flipY ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
 }
 
 SDL_Rect SrcRect(Rect src) {
@@ -77,7 +347,6 @@ void DrawRegion(const Texture& texture, Rect src, Rect dst, const DrawOptions& o
     Color tint = m ? Mul(opt.tint, m->color) : opt.tint;
     SDL_Rect s = SrcRect(src);
     if (m && m->IsOutline() && m->outlineWidth > 0 && src.w > 0) {
-        SDL_Texture* sil = texture.Native(g_pass.renderer, true);
         float px = m->outlineWidth * std::fabs(dst.w) / src.w;
         Color oc = m->outlineColor;
         oc.a *= tint.a;
@@ -85,20 +354,35 @@ void DrawRegion(const Texture& texture, Rect src, Rect dst, const DrawOptions& o
                                          {0, -1},       {0.7f, 0.7f},  {-0.7f, 0.7f},
                                          {0.7f, -0.7f}, {-0.7f, -0.7f}};
         for (auto& d : dirs)
-            Blit(sil, s, Rect{dst.x + d[0] * px, dst.y + d[1] * px, dst.w, dst.h}, oc, opt);
+            Blit(texture, true, s, Rect{dst.x + d[0] * px, dst.y + d[1] * px, dst.w, dst.h}, oc,
+                 opt);
     }
-    Blit(texture.Native(g_pass.renderer), s, dst, tint, opt, opaque);
+    Blit(texture, false, s, dst, tint, opt, opaque);
 }
 
 }  // namespace
 
-void Graphics::BeginPass(SDL_Renderer* renderer, int w, int h) {
-    g_pass = Pass{renderer, w, h, {}};
-    if (renderer) SDL_RenderSetClipRect(renderer, nullptr);
+void Graphics::BeginPass(SDL_Renderer* renderer, int w, int h, SDL_Surface* pixels) {
+    g_pass = Pass{renderer, w, h, {}, false, nullptr};
+    g_batch.vertices.clear();
+    g_batch.indices.clear();
+    g_batch.texture = nullptr;
+    if (!renderer) return;
+    SDL_RendererInfo info;
+    g_pass.software =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (g_pass.software && pixels && pixels->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+        pixels->w == w && pixels->h == h)
+        g_pass.pixels = pixels;
+    SDL_RenderSetClipRect(renderer, nullptr);
 }
 
 void Graphics::EndPass() {
-    if (g_pass.renderer) SDL_RenderSetClipRect(g_pass.renderer, nullptr);
+    if (g_pass.renderer) {
+        FlushBatch();
+        SDL_RenderSetClipRect(g_pass.renderer, nullptr);
+    }
+    g_batch.texture = nullptr;
     g_pass = Pass{};
 }
 
@@ -154,6 +438,7 @@ void Graphics::DrawSpriteSliced(const Sprite& sprite, Rect dst, const DrawOption
 
 void Graphics::FillRect(Rect r, Color c) {
     if (!g_pass.renderer || c.a <= 0 || OffTarget(r, 0)) return;
+    FlushBatch();
     SDL_Color s = ToSdl(c);
     SDL_SetRenderDrawBlendMode(g_pass.renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(g_pass.renderer, s.r, s.g, s.b, s.a);
@@ -184,6 +469,7 @@ void Graphics::DrawLine(Vector2 a, Vector2 b, Color c, float width) {
 
 void Graphics::DrawTriangles(const Vertex* vertices, int count, const Texture* texture) {
     if (!g_pass.renderer || !vertices || count < 3) return;
+    FlushBatch();
     static std::vector<SDL_Vertex> buf;
     buf.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -210,7 +496,10 @@ void Graphics::DrawText(const std::string& utf8, Rect area, const TextStyle& sty
     const TextLayout& ref = cache.Layout(utf8, style.size, style.wrap ? area.w : 0);
     const float lineH = ref.lineHeight;
     const float blockH = ref.height();
-    std::vector<TextLayout::Line> lines = ref.lines;
+    // Kept between calls: short lines copy without allocating (a frame draws thousands).
+    static std::vector<std::string> lines;
+    lines.clear();
+    for (const TextLayout::Line& l : ref.lines) lines.push_back(l.text);
 
     int a = static_cast<int>(style.anchor);
     int col = a % 3, row = a / 3;  // row 0 upper, 1 middle, 2 lower
@@ -221,21 +510,23 @@ void Graphics::DrawText(const std::string& utf8, Rect area, const TextStyle& sty
     for (size_t i = 0; i < lines.size(); ++i) {
         const auto& line = lines[i];
         float lineTop = top - lineH * static_cast<float>(i);
-        if (line.text.empty() || lineTop < 0 || lineTop - lineH > static_cast<float>(g_pass.h))
-            continue;
-        TexturePtr tex = cache.Line(line.text, style.size);
+        if (line.empty() || lineTop < 0 || lineTop - lineH > static_cast<float>(g_pass.h)) continue;
+        TexturePtr tex = cache.Line(line, style.size);
         if (!tex) continue;
         float w = static_cast<float>(tex->width()), h = static_cast<float>(tex->height());
         float x = col == 0 ? area.x : col == 1 ? area.x + (area.w - w) / 2 : area.x + area.w - w;
         // Whole pixels keep glyphs sharp.
         Rect dst{std::round(x), std::round(lineTop - h), w, h};
         SDL_Rect src{0, 0, tex->width(), tex->height()};
-        Blit(tex->Native(g_pass.renderer), src, dst, style.color, opt);
+        Blit(*tex, false, src, dst, style.color, opt);
+        // The line's texture may leave the cache (and die) before the next draw.
+        FlushBatch();
     }
 }
 
 void Graphics::PushClip(Rect r) {
     if (!g_pass.renderer) return;
+    FlushBatch();
     SDL_FRect f = ToSdl(r);
     SDL_Rect c{static_cast<int>(std::floor(f.x)), static_cast<int>(std::floor(f.y)),
                static_cast<int>(std::ceil(f.x + f.w) - std::floor(f.x)),
@@ -253,6 +544,7 @@ void Graphics::PushClip(Rect r) {
 
 void Graphics::PopClip() {
     if (!g_pass.renderer || g_pass.clips.empty()) return;
+    FlushBatch();
     g_pass.clips.pop_back();
     if (g_pass.clips.empty()) {
         SDL_RenderSetClipRect(g_pass.renderer, nullptr);

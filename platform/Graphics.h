@@ -21,6 +21,7 @@
 #include "platform/Texture.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace cf {
 
@@ -91,8 +92,9 @@ public:
     static void PushClip(Rect r);
     static void PopClip();
 
-    // Render-system use: a pass draws into `renderer`, a target of w x h pixels.
-    static void BeginPass(SDL_Renderer* renderer, int w, int h);
+    // Render-system use: a pass draws into `renderer`, a target of w x h pixels. `pixels`, for
+    // a software renderer, is the surface it draws into (null when unknown).
+    static void BeginPass(SDL_Renderer* renderer, int w, int h, SDL_Surface* pixels = nullptr);
     static void EndPass();
     static SDL_Renderer* passRenderer();
 };

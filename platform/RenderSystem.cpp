@@ -198,7 +198,7 @@ void RenderSystem::PollInput() {
     }
 }
 
-void RenderSystem::DrawScene(SDL_Renderer* renderer, int w, int h) {
+void RenderSystem::DrawScene(SDL_Renderer* renderer, int w, int h, SDL_Surface* pixels) {
     const Camera* cam = Camera::main();
     Color bg = cam ? cam->backgroundColor : Color::Black();
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
@@ -207,7 +207,7 @@ void RenderSystem::DrawScene(SDL_Renderer* renderer, int w, int h) {
                            static_cast<Uint8>(std::clamp(bg.b, 0.f, 1.f) * 255), 255);
     SDL_RenderClear(renderer);
 
-    Graphics::BeginPass(renderer, w, h);
+    Graphics::BeginPass(renderer, w, h, pixels);
     RenderContext ctx(cam, w, h);
     m_stats.renderersDrawn = m_stats.renderersCulled = 0;
     m_world.clear();
@@ -299,7 +299,7 @@ void RenderSystem::SavePng(SDL_Surface* surface, const std::string& path) {
 
 void RenderSystem::Draw() {
     if (m_renderer) {
-        DrawScene(m_renderer, Screen::width(), Screen::height());
+        DrawScene(m_renderer, Screen::width(), Screen::height(), nullptr);
         if (!m_pendingShot.empty()) {
             SDL_Surface* s = ReadTarget(m_renderer, Screen::width(), Screen::height());
             SavePng(s, m_pendingShot);
@@ -318,7 +318,7 @@ void RenderSystem::Draw() {
         m_lastShotError = std::string("no offscreen target: ") + SDL_GetError();
         return;
     }
-    DrawScene(m_offscreenRenderer, m_offscreen->w, m_offscreen->h);
+    DrawScene(m_offscreenRenderer, m_offscreen->w, m_offscreen->h, m_offscreen);
     SDL_RenderFlush(m_offscreenRenderer);
     SavePng(m_offscreen, path);
 }
@@ -332,7 +332,7 @@ SDL_Surface* RenderSystem::DrawToSurface(int w, int h) {
         return nullptr;
     }
     Texture::RendererCreated(r);
-    DrawScene(r, w, h);
+    DrawScene(r, w, h, target);
     SDL_RenderFlush(r);
     Texture::RendererDestroyed(r);
     SDL_DestroyRenderer(r);

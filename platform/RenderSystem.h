@@ -89,7 +89,11 @@ public:
     void Draw() override;
 
     // Draws one frame into the caller's renderer, a target of w x h pixels (benchmarks, tools).
-    void DrawInto(SDL_Renderer* renderer, int w, int h) { DrawScene(renderer, w, h); }
+    // `pixels`: the surface a software renderer draws into, when the caller has it; copies that
+    // only blend then skip SDL's slowest path.
+    void DrawInto(SDL_Renderer* renderer, int w, int h, SDL_Surface* pixels = nullptr) {
+        DrawScene(renderer, w, h, pixels);
+    }
     // Draws one frame into a fresh software target of w x h pixels and returns it (RGBA32; the
     // caller frees it with SDL_FreeSurface). For tests that inspect pixels directly.
     SDL_Surface* DrawToSurface(int w, int h);
@@ -104,7 +108,7 @@ private:
         size_t index;
         Renderer* renderer;
     };
-    void DrawScene(SDL_Renderer* renderer, int w, int h);
+    void DrawScene(SDL_Renderer* renderer, int w, int h, SDL_Surface* pixels);
     void UpdateScreenSize();
     bool EnsureOffscreen(int w, int h);
     void ReleaseOffscreen();

@@ -284,6 +284,7 @@ void Texture::ReleaseUnused() {
         t->m_surface = nullptr;
         t->m_alphaRows = {};
         t->m_alphaRuns = {};
+        t->m_visible.clear();
     }
 }
 
@@ -327,11 +328,11 @@ Texture::~Texture() {
 }
 
 void Texture::ReleaseNative() const {
-    if (SerialLive(m_nativeSerial)) {
-        if (m_native) SDL_DestroyTexture(m_native);
-        if (m_silhouette) SDL_DestroyTexture(m_silhouette);
+    const bool live = SerialLive(m_nativeSerial);
+    for (SDL_Texture*& t : m_native) {
+        if (live && t) SDL_DestroyTexture(t);
+        t = nullptr;
     }
-    m_native = m_silhouette = nullptr;
     m_nativeSerial = 0;
 }
 
@@ -514,17 +515,45 @@ SDL_Texture* Texture::UploadInBands(SDL_Renderer* renderer) const {
     return texture;
 }
 
-SDL_Texture* Texture::Native(SDL_Renderer* renderer, bool silhouette) const {
+const Texture::Visible& Texture::VisiblePart(Region r) const {
+    static const Visible kOutside{};
+    // A file picture not read yet is read now: the software copies need its pixels.
+    if (!EnsurePixels() || r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > m_width ||
+        r.y + r.h > m_height || r.x > 0xffff || r.y > 0xffff || r.w > 0xffff || r.h > 0xffff)
+        return kOutside;
+    const uint64_t key = (uint64_t(uint16_t(r.x)) << 48) | (uint64_t(uint16_t(r.y)) << 32) |
+                         (uint64_t(uint16_t(r.w)) << 16) | uint64_t(uint16_t(r.h));
+    if (auto it = m_visible.find(key); it != m_visible.end()) return it->second;
+    int x0 = r.x + r.w, x1 = r.x, y0 = r.y + r.h, y1 = r.y;
+    auto row = [&](int y) {
+        return static_cast<const uint8_t*>(m_surface->pixels) + y * m_surface->pitch;
+    };
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x)
+            if (row(y)[x * 4 + 3] != 0) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+                y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+            }
+    Visible v;
+    v.bounds = x1 > x0 ? Region{x0, y0, x1 - x0, y1 - y0} : Region{r.x, r.y, 0, 0};
+    v.rgba.resize(static_cast<size_t>(v.bounds.w) * static_cast<size_t>(v.bounds.h) * 4);
+    for (int y = 0; y < v.bounds.h; ++y)
+        std::copy_n(row(v.bounds.y + y) + v.bounds.x * 4, v.bounds.w * 4,
+                    v.rgba.data() + static_cast<size_t>(y) * v.bounds.w * 4);
+    return m_visible.emplace(key, std::move(v)).first->second;
+}
+
+SDL_Texture* Texture::Native(SDL_Renderer* renderer, bool silhouette, bool mirrored) const {
     if (!renderer) return nullptr;
     uint64_t serial = SerialOf(renderer);
     if (serial != m_nativeSerial) {
         ReleaseNative();
         m_nativeSerial = serial;
     }
-    SDL_Texture*& slot = silhouette ? m_silhouette : m_native;
+    SDL_Texture*& slot = m_native[(silhouette ? 1 : 0) + (mirrored ? 2 : 0)];
     m_used = true;
     if (slot) return slot;
-    if (!silhouette) {
+    if (!silhouette && !mirrored) {
         // The window's renderer keeps its own copy for good: a file picture keeps only what the
         // silhouette and the opacity test read, and decodes again for another renderer. One not
         // in memory goes up a band of rows at a time, never whole in memory besides.
@@ -535,7 +564,7 @@ SDL_Texture* Texture::Native(SDL_Renderer* renderer, bool silhouette) const {
             slot = SDL_CreateTextureFromSurface(renderer, m_surface);
             if (slot && lasting) KeepOnlyAlpha();
         }
-    } else {
+    } else if (!mirrored) {
         if (!EnsureAlpha()) return nullptr;
         SDL_Surface* white =
             SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_RGBA32);
@@ -551,6 +580,28 @@ SDL_Texture* Texture::Native(SDL_Renderer* renderer, bool silhouette) const {
         }
         slot = SDL_CreateTextureFromSurface(renderer, white);
         SDL_FreeSurface(white);
+    } else {
+        // Mirrored copies serve the software renderer only, which keeps the pixels.
+        if (!EnsurePixels()) return nullptr;
+        SDL_Surface* copy =
+            SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!copy) return nullptr;
+        for (int y = 0; y < m_height; ++y) {
+            const auto* src = static_cast<const uint8_t*>(m_surface->pixels) + y * m_surface->pitch;
+            auto* dst = static_cast<uint8_t*>(copy->pixels) + y * copy->pitch;
+            for (int x = 0; x < m_width; ++x) {
+                const uint8_t* p = src + (m_width - 1 - x) * 4;
+                uint8_t* q = dst + x * 4;
+                if (silhouette) {
+                    q[0] = q[1] = q[2] = 255;
+                } else {
+                    q[0] = p[0], q[1] = p[1], q[2] = p[2];
+                }
+                q[3] = p[3];
+            }
+        }
+        slot = SDL_CreateTextureFromSurface(renderer, copy);
+        SDL_FreeSurface(copy);
     }
     if (slot) SDL_SetTextureBlendMode(slot, SDL_BLENDMODE_BLEND);
     return slot;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct SDL_Surface;
@@ -56,6 +57,19 @@ public:
     uint32_t GetPixel(int x, int y) const;
     // True when every pixel of the region (pixels, top-left origin) is fully opaque.
     bool IsOpaque(int x, int y, int w, int h) const;
+    struct Region {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    // The smallest part of the region holding every pixel that is not fully transparent (w = 0
+    // when there is none), with a packed copy of its pixels (rows of bounds.w RGBA pixels): a
+    // software copy reads a frame's few kilobytes from one place rather than a row of a large
+    // sheet per line. Worked out once per region and kept: drawing asks every frame.
+    struct Visible {
+        Region bounds;
+        std::vector<uint8_t> rgba;
+    };
+    const Visible& VisiblePart(Region region) const;
+    Region VisibleBounds(Region region) const { return VisiblePart(region).bounds; }
     size_t byteSize() const { return static_cast<size_t>(m_width) * m_height * 4; }
     // Whether the colour pixels are in memory now (a file's are decoded on first use, and let go
     // of once the window's renderer holds them).
@@ -78,8 +92,13 @@ public:
     static size_t DecodedFileBytes();
 
     // Renderer use: the GPU copy for `renderer` (uploaded on first use). `silhouette` asks for a
-    // copy whose colour is white and alpha kept, for outlines and flashes.
-    SDL_Texture* Native(SDL_Renderer* renderer, bool silhouette = false) const;
+    // copy whose colour is white and alpha kept, for outlines and flashes; `mirrored` for one
+    // turned left to right (the software renderer draws mirrored pictures from it with a plain
+    // copy, several times faster than its flipping copy).
+    SDL_Texture* Native(SDL_Renderer* renderer, bool silhouette = false,
+                        bool mirrored = false) const;
+    // Drawing use: the pixels (RGBA32), for copies done without SDL.
+    const SDL_Surface* pixels() const { return m_surface; }
     // Render-system use: a renderer's textures die with it, so copies made for a renderer that is
     // gone are forgotten rather than freed.
     // A `lasting` renderer (the window's) keeps what it was given for as long as the run: a file
@@ -109,9 +128,10 @@ private:
     mutable std::vector<std::function<void(const Texture&)>> m_whenDecoded;
     int m_width = 0, m_height = 0;
     std::string m_path;
-    mutable SDL_Texture* m_native = nullptr;
-    mutable SDL_Texture* m_silhouette = nullptr;
+    // Native copies by variant: plain, silhouette, mirrored, mirrored silhouette.
+    mutable SDL_Texture* m_native[4] = {nullptr, nullptr, nullptr, nullptr};
     mutable uint64_t m_nativeSerial = 0;  // renderer serial the native copies belong to
+    mutable std::unordered_map<uint64_t, Visible> m_visible;  // VisiblePart by region
 };
 
 }  // namespace cf

@@ -8,10 +8,10 @@
 
 #include "platform/Camera.h"
 #include "platform/Engine.h"
-#include "platform/SceneObject.h"
 #include "platform/Grid.h"
 #include "platform/RenderSystem.h"
 #include "platform/Resources.h"
+#include "platform/SceneObject.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Texture.h"
 #include "platform/Tilemap.h"
@@ -83,7 +83,7 @@ void BM_DrawMatchFrameSoftware1080p(benchmark::State& state) {
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
     Texture::RendererCreated(r);
     for (auto _ : state) {
-        render->DrawInto(r, 1920, 1080);
+        render->DrawInto(r, 1920, 1080, target);
         SDL_RenderFlush(r);
     }
     state.counters["renderers"] = render->stats().renderersDrawn;
