@@ -1,12 +1,16 @@
 #include "Scenes/MatchHud.h"
 
+#include <map>
 #include <string>
+#include <utility>
 
+#include "Actions/ActionCatalog.h"
 #include "Manager/GameManager.h"
 #include "UI/ActionBar.h"
 #include "UI/ActionButton.h"
 #include "UI/PlaceBuildingUI.h"
 #include "UI/ResourcesUI.h"
+#include "UI/TrainingUI.h"
 #include "UI/TrainingUnitUI.h"
 #include "platform/Engine.h"
 #include "platform/SceneObject.h"
@@ -15,6 +19,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UISkin.h"
 
@@ -174,6 +179,67 @@ void AddTrainingUnitUI(LayoutRect* root, GameManager& gm) {
     gm.TrainingUnitUI = ui;
 }
 
+constexpr Vector2 kSlotSize{112.f, 140.f};
+
+// One queue slot: the unit's portrait over its progress bar, on a frame the queue brightens
+// while the order runs.
+RecipePtr TrainingSlotTemplate(const std::string& name, SpritePtr portrait) {
+    return std::make_shared<Recipe>(name, [portrait](SceneObject& g) {
+        LayoutRect* rt = LayoutRect::Of(&g);
+        rt->sizeDelta = kSlotSize;
+        Image* frame = Image::AddTo(g, nullptr, Color::White());
+        frame->raycastTarget = false;
+        Image* back = Image::Create(rt, "Back", nullptr, UISkin::Panel);
+        back->rectTransform()->Stretch(4, 4, 4, 4);
+        back->raycastTarget = false;
+        Image* picture = Image::Create(rt, "Portrait", portrait);
+        picture->rectTransform()->Place({0.5f, 1.f}, {0, -8.f}, {96.f, 96.f});
+        picture->preserveAspect = true;
+        picture->raycastTarget = false;
+        Slider* bar = Slider::Create(rt, "Progress");
+        bar->rectTransform()->Place({0.5f, 0.f}, {0, 10.f}, {kSlotSize.x - 16.f, 20.f});
+        bar->interactable = false;
+        bar->raycastTarget = false;
+        bar->backColor = UISkin::SliderBack;
+        bar->fillColor = UISkin::SliderFill;
+        bar->knobColor = Color::Clear();
+        bar->SetValueQuietly(0.f);
+    });
+}
+
+// The queue row sits at the top left, under nothing the player needs while ordering; the
+// slots line up left to right in the order they will run.
+void AddTrainingUI(LayoutRect* root, GameManager& gm) {
+    LayoutRect* form = LayoutRect::Create("TrainingUI", root);
+    form->Place({0.f, 1.f}, {kEdge, -kEdge}, {0.f, kSlotSize.y});
+    form->pivot = {0.f, 1.f};
+    auto* row = Row(*form->sceneObject(), 8.f, 0.f);
+    row->fitContent = true;
+    auto* ui = form->sceneObject()->AddComponent<TrainingUI>();
+    ui->PartForm = form;
+    std::map<TrainingUnitType, SpritePtr> portraits;
+    for (const std::string& id : ActionCatalog::TrainingIds())
+        if (TrainingActionSOPtr a = ActionCatalog::Training(id, "Blue"))
+            portraits.emplace(a->UnitType(), a->Icon);
+    const std::pair<RecipePtr TrainingUI::*, TrainingUnitType> slots[] = {
+        {&TrainingUI::WarriorSlot, TrainingUnitType::Warrior},
+        {&TrainingUI::ArcherSlot, TrainingUnitType::Archer},
+        {&TrainingUI::WorkerSlot, TrainingUnitType::Worker},
+        {&TrainingUI::TorchSlot, TrainingUnitType::Torch},
+        {&TrainingUI::DemolisherSlot, TrainingUnitType::Demolisher},
+        {&TrainingUI::BarrelSlot, TrainingUnitType::Barrel},
+        {&TrainingUI::LancerSlot, TrainingUnitType::Lancer},
+        {&TrainingUI::GoblinSlot, TrainingUnitType::Goblin},
+        {&TrainingUI::PowerWarriorSlot, TrainingUnitType::PowerWarrior},
+        {&TrainingUI::PowerArcherSlot, TrainingUnitType::PowerArcher},
+        {&TrainingUI::MonkSlot, TrainingUnitType::Monk},
+        {&TrainingUI::ShamanSlot, TrainingUnitType::Shaman},
+    };
+    for (const auto& [field, type] : slots)
+        ui->*field = TrainingSlotTemplate("TrainingSlot", portraits[type]);
+    gm.TrainingUI = ui;
+}
+
 }  // namespace
 
 void BuildMatchHud(Canvas& canvas, GameManager& gm) {
@@ -183,6 +249,7 @@ void BuildMatchHud(Canvas& canvas, GameManager& gm) {
     AddActionBar(root, gm);
     AddPlaceBuildingUI(root, gm);
     AddTrainingUnitUI(root, gm);
+    AddTrainingUI(root, gm);
 }
 
 }  // namespace Scenes

@@ -2,5 +2,6 @@
 
 void TrainingActionSO::ExecuteAction() const {
     m_GameManger = GameManager::Get();
-    // Next: m_GameManger->StartRoutine(TrainingProcessWithDelay(this)), once training exists.
+    if (m_GameManger)
+        m_GameManger->StartRoutine(m_GameManger->TrainingProcessWithDelay(weak_from_this()));
 }

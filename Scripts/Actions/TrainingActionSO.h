@@ -12,7 +12,8 @@
 #include "platform/Object.h"
 #include "platform/Recipe.h"
 
-class TrainingActionSO : public ActionSO {
+// Shared from itself so that the panel's hooks never outlive the asset they pay for.
+class TrainingActionSO : public ActionSO, public std::enable_shared_from_this<TrainingActionSO> {
 public:
     const cf::RecipePtr& UnitPrefab() const { return m_UnitPrefab; }
     int GoldCost() const { return m_GoldCost; }
@@ -23,8 +24,7 @@ public:
 
     // Keeps the match controller in m_GameManger, then hands over to training: the controller's
     // TrainingProcessWithDelay(this) routine opens the confirmation panel at the end of the
-    // frame. Training is not in the game yet, so the hand-over is still missing and the action
-    // bar's button only keeps the controller.
+    // frame. Nothing without a match controller.
     void ExecuteAction() const override;
 
 private:

@@ -29,6 +29,7 @@ class CameraBounds;
 class CameraController;
 class TilemapManager;
 class PlacementProcess;
+class TrainingActionSO;
 namespace cf {
 class LineRenderer;
 class Text;
@@ -113,6 +114,21 @@ public:
     void ResetSelectedUnits();
     // Empties the action bar and hides it; the selection stays. Placement and training use it.
     void ClearActionBarUI();
+
+    // Training (GameManagerTraining.cpp).
+    static constexpr int kTrainingConfirmSound = 27;
+    static constexpr int kTrainingCancelSound = 28;
+    // Opens the training panel with the action's costs at the end of the frame; started by the
+    // action's button.
+    cf::Routine TrainingProcessWithDelay(std::weak_ptr<const TrainingActionSO> action);
+    // The same as pressing the action's button.
+    void StartTrainingProcess(const TrainingActionSO& action);
+    // Pays and queues one order, only while the active unit is one of the commander's living,
+    // completed structures and the unit type has a queue slot; refused silently otherwise.
+    // Returns whether the order was queued.
+    bool ConfirmTraining(const TrainingActionSO& action);
+    // Closes the training panel and empties the action bar.
+    void CancleTraining();
 
     // Resources.
     void CollectResource(int type, int amount, cf::Vector3 start);

@@ -67,7 +67,7 @@ void BarrackUnit::Produce() {
 
 void BarrackUnit::UnselectedUnit() {
     StructureUnit::UnselectedUnit();
-    // The training panel, which deselection also closes, comes with unit training.
+    if (GameManager* gm = GameManager::Get()) gm->CancleTraining();
 }
 
 void BarrackUnit::OnPopUpImage(SceneObject* image) {

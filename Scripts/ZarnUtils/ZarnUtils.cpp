@@ -1,5 +1,8 @@
 #include "ZarnUtils/ZarnUtils.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/Input.h"
 #include "platform/ui/UI.h"
 
@@ -39,4 +42,11 @@ Vector3 ZarnUtils::GetPointerPositoin() {
         return {t.x, t.y, 0.f};
     }
     return Input::pointerPosition();
+}
+
+int ZarnUtils::ComputeTrainingTime(int barrackCount, float maxTime, float minTime) {
+    const int n = std::min(barrackCount, 12);
+    const int k = n <= 1 ? 0 : n - 1;
+    const float t = (maxTime - minTime) / (1.f + a * std::pow(static_cast<float>(k), p)) + minTime;
+    return static_cast<int>(std::ceil(t));
 }

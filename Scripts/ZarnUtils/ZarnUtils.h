@@ -26,6 +26,11 @@ public:
     // The first touch's screen position with z 0, else the mouse's screen position.
     static cf::Vector3 GetPointerPositoin();
 
+    // Seconds an order takes with `barrackCount` of the commander's barracks: maxTime with one
+    // barrack or none, falling towards minTime as more stand (capped at 12), in single precision
+    // and rounded up to whole seconds.
+    static int ComputeTrainingTime(int barrackCount, float maxTime, float minTime);
+
 private:
     static bool TouchMode();
 };
