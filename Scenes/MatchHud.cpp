@@ -180,39 +180,39 @@ void AddTrainingUnitUI(LayoutRect* root, GameManager& gm) {
 }
 
 constexpr Vector2 kSlotSize{112.f, 140.f};
+constexpr float kQueueTop = 184.f;  // below the three production figures
 
-// One queue slot: the unit's portrait over its progress bar, on a frame the queue brightens
-// while the order runs.
+// One queue slot: the unit's portrait over its progress bar, on a frame; the queue dims the
+// portrait of a waiting order.
 RecipePtr TrainingSlotTemplate(const std::string& name, SpritePtr portrait) {
     return std::make_shared<Recipe>(name, [portrait](SceneObject& g) {
         LayoutRect* rt = LayoutRect::Of(&g);
         rt->sizeDelta = kSlotSize;
-        Image* frame = Image::AddTo(g, nullptr, Color::White());
+        Image* frame = Image::AddTo(g, nullptr, UISkin::PanelEdge);
         frame->raycastTarget = false;
         Image* back = Image::Create(rt, "Back", nullptr, UISkin::Panel);
         back->rectTransform()->Stretch(4, 4, 4, 4);
         back->raycastTarget = false;
         Image* picture = Image::Create(rt, "Portrait", portrait);
-        picture->rectTransform()->Place({0.5f, 1.f}, {0, -8.f}, {96.f, 96.f});
+        picture->rectTransform()->Place({0.5f, 1.f}, {0, -6.f}, {96.f, 96.f});
         picture->preserveAspect = true;
         picture->raycastTarget = false;
         Slider* bar = Slider::Create(rt, "Progress");
-        bar->rectTransform()->Place({0.5f, 0.f}, {0, 10.f}, {kSlotSize.x - 16.f, 20.f});
-        bar->interactable = false;
-        bar->raycastTarget = false;
+        bar->rectTransform()->Place({0.5f, 0.f}, {0, 6.f}, {kSlotSize.x - 12.f, 40.f});
+        bar->raycastTarget = false;  // shows progress only: no dragging, and no knob to see
         bar->backColor = UISkin::SliderBack;
         bar->fillColor = UISkin::SliderFill;
+        bar->knobSprite = portrait;
         bar->knobColor = Color::Clear();
         bar->SetValueQuietly(0.f);
     });
 }
 
-// The queue row sits at the top left, under nothing the player needs while ordering; the
-// slots line up left to right in the order they will run.
+// The queue row sits at the top left under the production figures; the slots line up left to
+// right in the order they will run.
 void AddTrainingUI(LayoutRect* root, GameManager& gm) {
     LayoutRect* form = LayoutRect::Create("TrainingUI", root);
-    form->Place({0.f, 1.f}, {kEdge, -kEdge}, {0.f, kSlotSize.y});
-    form->pivot = {0.f, 1.f};
+    form->Place({0.f, 1.f}, {kEdge, -kQueueTop}, {0.f, kSlotSize.y});
     auto* row = Row(*form->sceneObject(), 8.f, 0.f);
     row->fitContent = true;
     auto* ui = form->sceneObject()->AddComponent<TrainingUI>();

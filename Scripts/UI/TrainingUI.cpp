@@ -135,7 +135,7 @@ Routine TrainingUI::StartTrainingProcess() {
     fixedTimer = 0.f;
     Ref<SceneObject> slot = TrainingSlots.front();
     Shade(slot.get(), 1.f);
-    Slider* bar = slot ? slot->FindInChildren<Slider>() : nullptr;
+    Slider* bar = slot ? slot->FindInChildren<Slider>(true) : nullptr;
     Ref<Slider> progress(bar);
     if (progress) progress->SetValue(Progress(0.f, trainingTimer));
     while (fixedTimer <= trainingTimer) {
@@ -185,6 +185,10 @@ void TrainingUI::Spawn(const RecipePtr& unit, StructureUnit& barrack) {
 
 void TrainingUI::Shade(SceneObject* slot, float brightness) {
     if (!slot) return;
-    if (auto* frame = slot->GetComponent<Image>())
-        frame->color = Color{brightness, brightness, brightness, 1.f};
+    // Only the running order shows a bar: an empty bar still shows a sliver of fill.
+    const bool running = brightness >= 1.f;
+    if (Slider* bar = slot->FindInChildren<Slider>(true)) bar->sceneObject()->SetActive(running);
+    // The portrait is the slot's one white-based picture; frame and backing keep their colours.
+    for (Image* image : slot->FindAllInChildren<Image>(true))
+        if (image->sprite) image->color = Color{brightness, brightness, brightness, image->color.a};
 }

@@ -3,9 +3,10 @@
 // building), which every step takes from or appends to together, so they never drift apart.
 //
 // The running order's slot is the leftmost and is drawn bright while its progress bar fills;
-// waiting slots are dimmed behind it, in the order they will run. An order whose building is
-// gone or dead when its time ends is dropped, and so are the orders right behind it whose
-// building is gone too (their slots vanish at once instead of each running its time for nothing).
+// waiting slots are dimmed, without a bar, behind it in the order they will run. An order whose
+// building is gone or dead when its time ends is dropped, and so are the orders right behind it
+// whose building is gone too (their slots vanish at once instead of each running its time for
+// nothing).
 //
 // Cost: one slot object per order; the running order counts the barracks of the registry once.
 #pragma once
@@ -30,7 +31,7 @@ public:
     static constexpr int kTrainedSound = 38;
     static constexpr float kBarrelSlide = 2.f;
     // A waiting slot is drawn at this brightness; the running one at full.
-    static constexpr float kWaitingShade = 0.55f;
+    static constexpr float kWaitingShade = 0.45f;
 
     cf::Ref<cf::LayoutRect> PartForm;
     cf::RecipePtr WarriorSlot;

@@ -137,17 +137,21 @@ TEST_F(TrainingE2ETest, ThreeConfirmsPayThreeTimesAndThreeSoldiersWalkOutOneAfte
     EXPECT_EQ(queue->PartForm->sceneObject()->transform().childCount(), 3)
         << "three slots in the row";
 
-    // Work the queue off: only the head slot's bar moves, and the units come one at a time.
+    // Work the queue off: only the head slot shows a bar, and the units come one at a time.
     std::vector<float> spawnedAt;
     float t = 0.f;
     size_t seen = before.size();
     const float limit = 3.f * action->TrainingTime() + 10.f;
     while (spawnedAt.size() < 3 && t < limit) {
-        std::vector<float> bars;
-        for (const Ref<SceneObject>& s : queue->TrainingSlots)
-            if (s) bars.push_back(s->FindInChildren<Slider>()->value());
-        for (size_t i = 1; i < bars.size(); ++i)
-            EXPECT_EQ(bars[i], 0.f) << "a waiting slot's bar is empty";
+        for (size_t i = 1; i < queue->TrainingSlots.size(); ++i) {
+            const Ref<SceneObject>& s = queue->TrainingSlots[i];
+            ASSERT_TRUE(s);
+            EXPECT_FALSE(s->FindInChildren<Slider>()) << "a waiting slot shows no bar";
+        }
+        if (!queue->TrainingSlots.empty() && queue->IsTraining) {
+            EXPECT_TRUE(queue->TrainingSlots.front()->FindInChildren<Slider>())
+                << "the running order shows its bar";
+        }
         Frames(1, kStep);
         t += kStep;
         const size_t now = Ours(action->UnitPrefab()).size();
