@@ -14,6 +14,16 @@ int BuildingOrTreeMask() {
     static const int mask = cf::PhysicsLayers::MaskFor({"Building", "Tree"});
     return mask;
 }
+// The first and last of the indices [0, last] that a range of reals may cover; a range that is
+// not a number covers them all.
+int LowIndex(double v, int last) {
+    if (!(v > 0)) return 0;
+    return v > last ? last + 1 : static_cast<int>(v);
+}
+int HighIndex(double v, int last) {
+    if (!(v < last)) return last;
+    return v < 0 ? -1 : static_cast<int>(v);
+}
 }  // namespace
 
 void TilemapManager::Start() {
@@ -111,8 +121,8 @@ void TilemapManager::MarkCellsNearColliders(cf::CellBounds area, std::vector<std
     if (stepX.y != 0 || stepY.x != 0 || !(stepX.x > 0) || !(stepY.y > 0)) return markAll();
 
     // A cell's box (see IsBlockedByBuilding) spans corner + size * (0.5 -+ 0.475) on each axis.
-    // The cells are found from the colliders' boxes with a margin of a cell on either side, so
-    // rounding never leaves out a cell whose box a collider meets.
+    // Cells are found from the colliders' boxes widened by a margin far above the rounding of
+    // the corners' arithmetic and far below a cell, so none whose box a collider meets is missed.
     const float lowX = size.x * 0.025f;
     const float highX = size.x * 0.975f;
     const float lowY = size.y * 0.025f;
@@ -124,15 +134,19 @@ void TilemapManager::MarkCellsNearColliders(cf::CellBounds area, std::vector<std
         !std::isfinite(whole.h)) {
         return markAll();
     }
+    const double reach = std::max({std::fabs(whole.x), std::fabs(whole.y),
+                                   std::fabs(whole.x + whole.w), std::fabs(whole.y + whole.h)});
+    const double marginX = 1e-3 * stepX.x + 1e-5 * reach;
+    const double marginY = 1e-3 * stepY.y + 1e-5 * reach;
     for (const cf::Rect& r : cf::Physics::ColliderBoundsInArea(whole, BuildingOrTreeMask())) {
-        const double x0 = std::floor((r.x - origin.x - highX) / stepX.x) - 1;
-        const double x1 = std::ceil((r.x + r.w - origin.x - lowX) / stepX.x) + 1;
-        const double y0 = std::floor((r.y - origin.y - highY) / stepY.y) - 1;
-        const double y1 = std::ceil((r.y + r.h - origin.y - lowY) / stepY.y) + 1;
-        const int c0 = static_cast<int>(std::max(0.0, x0));
-        const int c1 = static_cast<int>(std::min<double>(area.size.x - 1, x1));
-        const int r0 = static_cast<int>(std::max(0.0, y0));
-        const int r1 = static_cast<int>(std::min<double>(area.size.y - 1, y1));
+        const double x0 = std::ceil((r.x - marginX - origin.x - highX) / stepX.x);
+        const double x1 = std::floor((r.x + r.w + marginX - origin.x - lowX) / stepX.x);
+        const double y0 = std::ceil((r.y - marginY - origin.y - highY) / stepY.y);
+        const double y1 = std::floor((r.y + r.h + marginY - origin.y - lowY) / stepY.y);
+        const int c0 = LowIndex(x0, area.size.x - 1);
+        const int c1 = HighIndex(x1, area.size.x - 1);
+        const int r0 = LowIndex(y0, area.size.y - 1);
+        const int r1 = HighIndex(y1, area.size.y - 1);
         for (int row = r0; row <= r1; ++row) {
             std::uint8_t* line = out.data() + static_cast<std::size_t>(row) * area.size.x;
             for (int column = c0; column <= c1; ++column) {

@@ -25,11 +25,15 @@ PathFinding::PathFinding(cf::CellBounds cellBounds, cf::Vector3 cellSize,
     const std::size_t count = static_cast<std::size_t>(m_Width) * m_Height;
     m_Grid.reserve(count);
     InitiaizeGrid(m_GridOffset);
-    m_Scratch.assign(count, Scratch{0, 0, -1, 0});
+    m_Scratch.assign(count, Scratch{0, -1, 0});
+    m_Stamp.assign(count, 0);
     m_Generation = 3;
     m_FloodStamp.assign(count, 0);
     m_FloodQueue.assign(count, 0);
     m_Region.assign(count, -1);
+    m_Walkable.resize(count);
+    for (std::size_t i = 0; i < count; ++i) m_Walkable[i] = m_Grid[i].IsWalkable ? 1 : 0;
+    m_Touched.assign(count, 0);
 }
 
 PathFinding::GridView<Node> PathFinding::Grid() {
@@ -74,20 +78,24 @@ bool PathFinding::AskArea(int column0, int column1, int row0, int row1) {
             const std::uint8_t* answers =
                 m_AreaAnswers.data() + static_cast<std::size_t>(r - row0) * width;
             for (int c = column0; c < column1; ++c) {
-                Node& node = m_Grid[static_cast<std::size_t>(c) * m_Height + r];
+                const std::size_t i = static_cast<std::size_t>(c) * m_Height + r;
+                Node& node = m_Grid[i];
                 const bool walkable = answers[c - column0] != 0;
                 changed = changed || node.IsWalkable != walkable;
                 node.IsWalkable = walkable;
+                m_Walkable[i] = walkable ? 1 : 0;
             }
         }
         return changed;
     }
     for (int c = column0; c < column1; ++c) {
         for (int r = row0; r < row1; ++r) {
-            Node& node = m_Grid[static_cast<std::size_t>(c) * m_Height + r];
+            const std::size_t i = static_cast<std::size_t>(c) * m_Height + r;
+            Node& node = m_Grid[i];
             const bool walkable = AskWalkable(node);
             changed = changed || node.IsWalkable != walkable;
             node.IsWalkable = walkable;
+            m_Walkable[i] = walkable ? 1 : 0;
         }
     }
     return changed;
@@ -118,7 +126,7 @@ std::vector<Node*> PathFinding::FindPath(cf::Vector3 start, cf::Vector3 end) {
         ResetNode();
         return {};
     }
-    const SearchResult result = Search(s, g, false);
+    const SearchResult result = SearchAsTheNodesSay(s, g, false);
     std::vector<Node*> path = RetracePath(s, result.best);
     ResetNode();
     return path;
@@ -132,7 +140,7 @@ bool PathFinding::CanReachDestination(cf::Vector3 start, cf::Vector3 end) {
         ResetNode();
         return false;
     }
-    const bool reached = Search(s, g, true).reached;
+    const bool reached = SearchAsTheNodesSay(s, g, true).reached;
     ResetNode();
     return reached;
 }
@@ -156,6 +164,23 @@ void PathFinding::UpdateNodesOverMap() {
     if (AskArea(0, m_Width, 0, m_Height)) m_RegionsStale = true;
 }
 
+PathFinding::SearchResult PathFinding::SearchAsTheNodesSay(std::int32_t start, std::int32_t goal,
+                                                           bool reachOnly) {
+    SearchResult result = Search(start, goal, reachOnly);
+    // The search read its own copy of the walkability; a node written straight since the copy
+    // was taken means taking it again and searching once more.
+    bool same = true;
+    for (int i = 0; i < m_TouchedCount; ++i) {
+        const auto n = static_cast<std::size_t>(m_Touched[static_cast<std::size_t>(i)]);
+        same &= m_Grid[n].IsWalkable == (m_Walkable[n] != 0);
+    }
+    if (same) return result;
+    for (std::size_t i = 0; i < m_Grid.size(); ++i) m_Walkable[i] = m_Grid[i].IsWalkable ? 1 : 0;
+    m_RegionsStale = true;
+    ResetNode();
+    return Search(start, goal, reachOnly);
+}
+
 // A list that re-appends a node on every improvement and takes the earliest entry among those of
 // lowest (f, h) takes the same nodes in the same order as an open set that holds each node once,
 // keyed by (f, h, first entry): all entries of a node carry its current costs; the earliest of
@@ -174,6 +199,7 @@ void PathFinding::UpdateNodesOverMap() {
 PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t goal,
                                               bool reachOnly) {
     m_LastExpansions = 0;
+    m_TouchedCount = 0;
     const int goalColumn = goal / m_Height;
     const int goalRow = goal % m_Height;
     SearchResult result{false, start};
@@ -194,7 +220,8 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
     // keeps the f of its neighbours within the ring's reach; it is alone in the open set, so
     // its place orders nothing.
     m_LowestF = startDistance;
-    m_Scratch[static_cast<std::size_t>(start)] = Scratch{m_Generation, 0, -1, 0};
+    m_Scratch[static_cast<std::size_t>(start)] = Scratch{0, -1, 0};
+    m_Stamp[static_cast<std::size_t>(start)] = m_Generation;
     AddToOpenList(start, startDistance, Key(0, m_NextSeq++));
 
     std::array<OpenEntry, 8> joining{};
@@ -212,23 +239,27 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
         if (finalDistance >= 0 && current == result.best && bestDistance == finalDistance) break;
         RemoveLowestFCostNode();
         Scratch& closing = m_Scratch[static_cast<std::size_t>(current)];
-        closing.stamp = m_Generation + 1;
+        m_Stamp[static_cast<std::size_t>(current)] = m_Generation + 1;
         ++m_CloseListCount;
         ++m_LastExpansions;
 
         const int currentCost = closing.g;
-        const Node& currentNode = m_Grid[static_cast<std::size_t>(current)];
-        const int column = currentNode.ButtomX - m_GridOffset.x;
-        const int row = currentNode.ButtomY - m_GridOffset.y;
+        // From the index: the node itself is far colder than the search's own arrays.
+        const int column = current / m_Height;
+        const int row = current - column * m_Height;
         int joiningCount = 0;
         FindNodeNeighbors(column, row, [&](std::int32_t n, int dx, int dy) {
-            Scratch& state = m_Scratch[static_cast<std::size_t>(n)];
-            if (state.stamp == m_Generation + 1 || state.stamp == m_Generation + 2) return;
-            const bool open = state.stamp == m_Generation;
-            if (!open && !m_Grid[static_cast<std::size_t>(n)].IsWalkable) {
-                state.stamp = m_Generation + 2;
-                return;
+            std::uint32_t& stamp = m_Stamp[static_cast<std::size_t>(n)];
+            if (stamp - (m_Generation + 1) < 2) return;  // closed or blocked
+            const bool open = stamp == m_Generation;
+            if (!open) {
+                m_Touched[static_cast<std::size_t>(m_TouchedCount++)] = n;
+                if (m_Walkable[static_cast<std::size_t>(n)] == 0) {
+                    stamp = m_Generation + 2;
+                    return;
+                }
             }
+            Scratch& state = m_Scratch[static_cast<std::size_t>(n)];
             const int newCost = currentCost + (dx != 0 && dy != 0 ? 14 : 10);
             if (open && newCost >= state.g) return;
             const int hCost = Distance(column + dx - goalColumn, row + dy - goalRow);
@@ -236,7 +267,7 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
             if (open) {
                 seq = TakeOutOfOpenList(n, state.g + hCost);
             } else {
-                state.stamp = m_Generation;
+                stamp = m_Generation;
                 seq = m_NextSeq++;
             }
             state.g = newCost;
@@ -306,6 +337,7 @@ bool PathFinding::InRegions(const StartRegions& regions, std::int32_t goal) cons
 // Breadth-first from each unlabelled walkable cell in storage order, over the search's moves.
 void PathFinding::LabelRegions() {
     std::fill(m_Region.begin(), m_Region.end(), -1);
+    for (std::size_t i = 0; i < m_Grid.size(); ++i) m_Walkable[i] = m_Grid[i].IsWalkable ? 1 : 0;
     m_RegionSize.clear();
     const auto count = static_cast<std::int32_t>(m_Grid.size());
     for (std::int32_t seed = 0; seed < count; ++seed) {
@@ -421,7 +453,7 @@ void PathFinding::ResetNode() {
     // Three stamps per search (open, closed, blocked); start over before they wrap.
     m_Generation += 3;
     if (m_Generation > UINT32_MAX - 3) {
-        for (Scratch& state : m_Scratch) state.stamp = 0;
+        std::fill(m_Stamp.begin(), m_Stamp.end(), 0u);
         m_Generation = 3;
     }
 }

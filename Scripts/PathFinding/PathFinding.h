@@ -102,10 +102,10 @@ private:
         std::uint64_t key;
         std::int32_t node;
     };
+    // A cell's state against the current search's generation (kept apart, m_Stamp, as the
+    // search reads it for every neighbour): older means untouched, equal means open, +1 closed,
+    // +2 found blocked. Saves clearing anything between searches.
     struct Scratch {
-        // Against the current search's generation: older means untouched, equal means open,
-        // +1 closed, +2 found blocked. Saves clearing anything between searches.
-        std::uint32_t stamp;
         std::int32_t g;
         std::int32_t parent;  // node index, -1 for none
         std::int32_t pos;     // index in its bucket while that bucket is unsorted
@@ -136,6 +136,9 @@ private:
     // Re-asks the cells [column0, column1) x [row0, row1); true when any of them changed.
     bool AskArea(int column0, int column1, int row0, int row1);
     std::int32_t CellToIndex(cf::Vector3 position) const;
+    // Search, run again from a fresh copy of the walkability when a cell it read was written
+    // straight into its node since.
+    SearchResult SearchAsTheNodesSay(std::int32_t start, std::int32_t goal, bool reachOnly);
     // reachOnly: stop as soon as the goal is known to be cut off.
     SearchResult Search(std::int32_t start, std::int32_t goal, bool reachOnly);
     Region FloodRegion(std::int32_t start, std::int32_t goal);
@@ -193,6 +196,7 @@ private:
     int m_OpenCount = 0;
     int m_LowestF = 0;  // f of the lowest bucket in use
     std::vector<Scratch> m_Scratch;
+    std::vector<std::uint32_t> m_Stamp;
     std::uint32_t m_Generation = 0;
     std::uint32_t m_NextSeq = 0;
     int m_LastExpansions = 0;
@@ -205,4 +209,9 @@ private:
     std::vector<std::int32_t> m_Region;
     std::vector<std::int32_t> m_RegionSize;
     bool m_RegionsStale = true;
+    // Walkability as the search reads it: the nodes' own, copied on every update and labelling
+    // (a byte per cell instead of a node's 40), and the cells whose copy the last search read.
+    std::vector<std::uint8_t> m_Walkable;
+    std::vector<std::int32_t> m_Touched;
+    int m_TouchedCount = 0;
 };
