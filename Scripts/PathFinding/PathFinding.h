@@ -11,7 +11,9 @@
 // per-search state sits in flat arrays stamped with a search generation, so starting a search is
 // O(1) and it allocates only the returned path (the open set's storage grows only when a search
 // needs more than any before it). The nodes' own cost fields and parent stay 0 and none: the
-// search keeps its state apart.
+// search keeps its state apart, walkability included (a byte per cell copied from the nodes on
+// every update; the cells a search read are compared with their nodes afterwards, and a node
+// written straight since means a fresh copy and the search once more).
 //
 // A goal that is cut off would make the search expand the whole region of the start. The grid
 // therefore labels its connected regions (again, in O(cells), at the first search after a
