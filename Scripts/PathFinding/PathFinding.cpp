@@ -26,7 +26,7 @@ PathFinding::PathFinding(cf::CellBounds cellBounds, cf::Vector3 cellSize,
     m_Grid.reserve(count);
     InitiaizeGrid(m_GridOffset);
     m_Scratch.assign(count, Scratch{0, -1, 0});
-    m_Stamp.assign(count, 0);
+    m_Stamp.assign(count, std::uint16_t{0});
     m_Generation = 3;
     m_FloodStamp.assign(count, 0);
     m_FloodQueue.assign(count, 0);
@@ -46,8 +46,7 @@ PathFinding::GridView<const Node> PathFinding::Grid() const {
 
 void PathFinding::InitiaizeGrid(cf::IntVec3 offset) {
     m_Grid.clear();
-    if (m_CanWalkInArea) {
-        m_CanWalkInArea({offset, {m_Width, m_Height, 1}}, m_AreaAnswers);
+    if (AskOwnerForArea({offset, {m_Width, m_Height, 1}})) {
         for (int c = 0; c < m_Width; ++c) {
             for (int r = 0; r < m_Height; ++r) {
                 const bool walkable = m_AreaAnswers[static_cast<std::size_t>(r) * m_Width + c] != 0;
@@ -66,14 +65,19 @@ void PathFinding::InitiaizeGrid(cf::IntVec3 offset) {
     }
 }
 
+bool PathFinding::AskOwnerForArea(cf::CellBounds area) {
+    if (!m_CanWalkInArea) return false;
+    m_CanWalkInArea(area, m_AreaAnswers);
+    // An answer of the wrong size is not trusted: the cells are asked one by one instead.
+    return m_AreaAnswers.size() == static_cast<std::size_t>(area.size.x) * area.size.y;
+}
+
 bool PathFinding::AskArea(int column0, int column1, int row0, int row1) {
     if (column0 >= column1 || row0 >= row1) return false;
     bool changed = false;
-    if (m_CanWalkInArea) {
-        const int width = column1 - column0;
-        m_CanWalkInArea(
-            {{m_GridOffset.x + column0, m_GridOffset.y + row0, 0}, {width, row1 - row0, 1}},
-            m_AreaAnswers);
+    const int width = column1 - column0;
+    if (AskOwnerForArea(
+            {{m_GridOffset.x + column0, m_GridOffset.y + row0, 0}, {width, row1 - row0, 1}})) {
         for (int r = row0; r < row1; ++r) {
             const std::uint8_t* answers =
                 m_AreaAnswers.data() + static_cast<std::size_t>(r - row0) * width;
@@ -221,7 +225,7 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
     // its place orders nothing.
     m_LowestF = startDistance;
     m_Scratch[static_cast<std::size_t>(start)] = Scratch{0, -1, 0};
-    m_Stamp[static_cast<std::size_t>(start)] = m_Generation;
+    m_Stamp[static_cast<std::size_t>(start)] = static_cast<std::uint16_t>(m_Generation);
     AddToOpenList(start, startDistance, Key(0, m_NextSeq++));
 
     std::array<OpenEntry, 8> joining{};
@@ -239,7 +243,7 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
         if (finalDistance >= 0 && current == result.best && bestDistance == finalDistance) break;
         RemoveLowestFCostNode();
         Scratch& closing = m_Scratch[static_cast<std::size_t>(current)];
-        m_Stamp[static_cast<std::size_t>(current)] = m_Generation + 1;
+        m_Stamp[static_cast<std::size_t>(current)] = static_cast<std::uint16_t>(m_Generation + 1);
         ++m_CloseListCount;
         ++m_LastExpansions;
 
@@ -249,13 +253,13 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
         const int row = current - column * m_Height;
         int joiningCount = 0;
         FindNodeNeighbors(column, row, [&](std::int32_t n, int dx, int dy) {
-            std::uint32_t& stamp = m_Stamp[static_cast<std::size_t>(n)];
-            if (stamp - (m_Generation + 1) < 2) return;  // closed or blocked
+            std::uint16_t& stamp = m_Stamp[static_cast<std::size_t>(n)];
+            if (stamp - (m_Generation + 1) < 2) return;  // closed or blocked (unsigned)
             const bool open = stamp == m_Generation;
             if (!open) {
                 m_Touched[static_cast<std::size_t>(m_TouchedCount++)] = n;
                 if (m_Walkable[static_cast<std::size_t>(n)] == 0) {
-                    stamp = m_Generation + 2;
+                    stamp = static_cast<std::uint16_t>(m_Generation + 2);
                     return;
                 }
             }
@@ -267,7 +271,7 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
             if (open) {
                 seq = TakeOutOfOpenList(n, state.g + hCost);
             } else {
-                stamp = m_Generation;
+                stamp = static_cast<std::uint16_t>(m_Generation);
                 seq = m_NextSeq++;
             }
             state.g = newCost;
@@ -452,8 +456,8 @@ void PathFinding::ResetNode() {
     m_NextSeq = 0;
     // Three stamps per search (open, closed, blocked); start over before they wrap.
     m_Generation += 3;
-    if (m_Generation > UINT32_MAX - 3) {
-        std::fill(m_Stamp.begin(), m_Stamp.end(), 0u);
+    if (m_Generation > UINT16_MAX - 3) {
+        std::fill(m_Stamp.begin(), m_Stamp.end(), std::uint16_t{0});
         m_Generation = 3;
     }
 }

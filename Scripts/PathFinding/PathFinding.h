@@ -135,6 +135,8 @@ private:
 
     void InitiaizeGrid(cf::IntVec3 offset);
     bool AskWalkable(const Node& node) const;
+    // The owner's answers for the area into m_AreaAnswers; false when there are none to use.
+    bool AskOwnerForArea(cf::CellBounds area);
     // Re-asks the cells [column0, column1) x [row0, row1); true when any of them changed.
     bool AskArea(int column0, int column1, int row0, int row1);
     std::int32_t CellToIndex(cf::Vector3 position) const;
@@ -198,7 +200,9 @@ private:
     int m_OpenCount = 0;
     int m_LowestF = 0;  // f of the lowest bucket in use
     std::vector<Scratch> m_Scratch;
-    std::vector<std::uint32_t> m_Stamp;
+    // Two bytes a cell, so the stamps of a large map stay in the nearer caches; they start over
+    // every 21,844 searches.
+    std::vector<std::uint16_t> m_Stamp;
     std::uint32_t m_Generation = 0;
     std::uint32_t m_NextSeq = 0;
     int m_LastExpansions = 0;

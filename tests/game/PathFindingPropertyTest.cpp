@@ -395,4 +395,32 @@ TEST(PathFindingPropertyTest, ReachabilityFollowsEveryRefresh) {
     }
 }
 
+// The per-search stamps start over after some tens of thousands of searches (21,844 now): the
+// answers do not change across that. Cells the first search met and none since are met again
+// around the start-over, where their old stamps would mislead a grid that forgot to clear them.
+TEST(PathFindingPropertyTest, AnswersStayTheSameOverManySearches) {
+    RandomMap map;
+    map.bounds = {{0, 0, 0}, {6, 6, 1}};
+    map.walkable.assign(36, 1);
+    for (int y = 0; y < 5; ++y) map.walkable[map.Index({3, y, 0})] = 0;  // a wall, open at the top
+    auto ask = [&map](cf::IntVec3 c) { return map.CanWalk(c); };
+    PathFinding ours(map.bounds, {1, 1, 0}, ask);
+    PathFindingOracle oracle(map.bounds, {1, 1, 0}, ask);
+    const std::pair<cf::Vector3, cf::Vector3> left{{0.5f, 0.5f, 0}, {1.5f, 0.5f, 0}};
+    const std::pair<cf::Vector3, cf::Vector3> across{{0.5f, 0.5f, 0}, {5.5f, 0.5f, 0}};
+    const Cells leftRoute = ToCells(oracle.FindPath(left.first, left.second));
+    const Cells acrossRoute = ToCells(oracle.FindPath(across.first, across.second));
+    for (int i = 0; i < 30000; ++i) {
+        const bool far = i == 0 || (i >= 21844 && i < 21900) || i % 7 == 0;
+        const auto& q = far ? across : left;
+        ASSERT_EQ(ToCells(ours.FindPath(q.first, q.second)), far ? acrossRoute : leftRoute)
+            << "search " << i;
+        if (i == 0) {
+            // Until the start-over only the left corner is searched.
+            for (int k = 1; k < 21844; ++k) ours.FindPath(left.first, left.second);
+            i = 21843;
+        }
+    }
+}
+
 }  // namespace
