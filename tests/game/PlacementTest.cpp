@@ -363,3 +363,21 @@ TEST_F(PlacementTest, MoveToVaildPositionRoundsHalvesToEvenAndPicksOnlyFreeCells
     }
     EXPECT_EQ(seen.size(), 24u);
 }
+
+TEST_F(PlacementTest, ANewerConfirmStopsTheOlderRefresh) {
+    auto walkable = [this](int x, int y) {
+        Node* n = tilemap->FindNode({x + 0.5f, y + 0.5f, 0});
+        return n && n->IsWalkable;
+    };
+    manager->StartBuildingProcess(barracks);
+    Frames(1);
+    Drag({2.5f, 2.5f}, {6.5f, 6.5f}, false);
+    Confirm();
+    // A second site in the same frame, at the origin: only its refresh runs.
+    manager->StartBuildingProcess(barracks);
+    Confirm();
+    ASSERT_EQ(Sites().size(), 2u);
+    Frames(3);
+    EXPECT_FALSE(walkable(0, 1));
+    EXPECT_TRUE(walkable(6, 7)) << "the older refresh was stopped before it ran";
+}
