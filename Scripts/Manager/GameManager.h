@@ -29,6 +29,7 @@ class CameraBounds;
 class CameraController;
 class TilemapManager;
 class PlacementProcess;
+class BuildingActionSO;
 namespace cf {
 class LineRenderer;
 class Text;
@@ -114,6 +115,11 @@ public:
     // Empties the action bar and hides it; the selection stays. Placement and training use it.
     void ClearActionBarUI();
 
+    // ---- Building placement
+    // Replaces any placement in progress with one for `action` and shows its cost panel, whose
+    // confirm and cancel buttons end it.
+    void StartBuildingProcess(std::shared_ptr<const BuildingActionSO> action);
+
     // Resources.
     void CollectResource(int type, int amount, cf::Vector3 start);
     void CollectWood(int count, cf::Vector3 start);
@@ -154,6 +160,16 @@ private:
     cf::LineRenderer* TakeRay();
     void HandBackRay(cf::LineRenderer* ray);
     bool IsRayOut(const cf::LineRenderer* ray) const;
+    // ---- Building placement
+    // Pays for and puts down the placement's own building where its outline is, when the
+    // commander can afford it and every footprint cell is free; else nothing.
+    void ConfirmPlacement(std::shared_ptr<const BuildingActionSO> action);
+    // One frame and one physics step after a site is placed (its colliders registered by then),
+    // the path grid relearns the footprint's cells.
+    cf::Routine UpdateNodesCoroutine(cf::Vector3 position,
+                                     std::shared_ptr<const BuildingActionSO> action);
+    void CanclePlacement();
+    void ClearPlacement();
     // ---- Resources and match end
     void UpdateWoodProduction(int amount);
     void UpdateMeatProduction(int amount);
