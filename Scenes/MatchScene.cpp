@@ -76,12 +76,17 @@ void AddProductionLabels(Canvas* canvas, GameManager& gm) {
     gm.GoldProduction->text = "金矿产量:0/分钟";
 }
 
-// Started straight from the command line (no set-up screen): every side of the map takes part,
-// slot i on start position i + 1, and each side starts with a few units.
+// Started straight from the command line (no set-up screen): the amounts a new set-up offers,
+// and, but on the first map whose sides are placed already, every side of the map takes part,
+// slot i on start position i + 1, each with a few units.
 void DefaultSetUp(SettingsManager& settings, const MapSO& map, int buildPosition) {
-    if (!settings.finalAssignments.empty() || buildPosition == 2) return;
+    if (!settings.finalAssignments.empty()) return;
+    constexpr int kNewSetUpAmount = 12500;
+    if (settings.woodAmount() == 0 && settings.meatAmount() == 0 && settings.goldAmount() == 0 &&
+        settings.unitAmount() == 0)
+        settings.SetAmounts(kNewSetUpAmount, kNewSetUpAmount, kNewSetUpAmount, 3);
+    if (buildPosition == 2) return;
     for (int i = 0; i < map.PlayerCount(); ++i) settings.finalAssignments.emplace_back(i, i + 1);
-    if (settings.unitAmount() == 0) settings.SetAmounts(200, 200, 200, 3);
 }
 
 void FillArmies(SettingsManager& settings) {

@@ -369,6 +369,26 @@ bool Physics::AnyColliderInBox(Vector2 point, Vector2 size, float angle, int lay
     return !out.empty();
 }
 
+std::vector<Rect> Physics::ColliderBoundsInArea(Rect area, int layerMask) {
+    Physics& p = Get();
+    p.SyncIfStale();
+    World& w = *p.m_world;
+    w.Candidates(area);
+    std::vector<Rect> out;
+    for (int slot : w.candidates) {
+        const World::Body& b = w.bodies[static_cast<size_t>(slot)];
+        if (!PhysicsLayers::Contains(layerMask, b.collider->layer())) continue;
+        // The tree's boxes are fattened; keep only what the true shape's box reaches.
+        const Rect r = b.shape.Aabb();
+        if (r.x > area.x + area.w || r.x + r.w < area.x || r.y > area.y + area.h ||
+            r.y + r.h < area.y) {
+            continue;
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
 void Physics::FixedStep(float dt) {
     (void)dt;
     SyncAll();

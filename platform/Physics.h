@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "platform/EngineSystem.h"
-#include "platform/PhysicsLayers.h"
 #include "platform/Math.h"
+#include "platform/PhysicsLayers.h"
 
 namespace cf {
 
@@ -42,14 +42,19 @@ public:
     // Colliders whose shape overlaps the disc (a radius of 0 tests a point), on a layer of the
     // mask.
     static std::vector<Collider*> CollidersInCircle(Vector2 point, float radius,
-                                                     int layerMask = PhysicsLayers::kEverything);
+                                                    int layerMask = PhysicsLayers::kEverything);
     // Colliders whose shape overlaps the box of `size` centred on `point`, turned by `angle`
     // degrees counter-clockwise, on a layer of the mask.
     static std::vector<Collider*> CollidersInBox(Vector2 point, Vector2 size, float angle,
-                                                  int layerMask = PhysicsLayers::kEverything);
+                                                 int layerMask = PhysicsLayers::kEverything);
     // Whether CollidersInBox would find anything; allocates nothing.
     static bool AnyColliderInBox(Vector2 point, Vector2 size, float angle,
-                              int layerMask = PhysicsLayers::kEverything);
+                                 int layerMask = PhysicsLayers::kEverything);
+    // The bounding boxes (of the true shapes, world axis-aligned) of the colliders on a layer of
+    // the mask whose bounding box overlaps `area` (touching counts), in no fixed order. For a
+    // caller about to test many small boxes over one area: a box that meets none of these finds
+    // no collider, so only the boxes near one need a query of their own.
+    static std::vector<Rect> ColliderBoundsInArea(Rect area, int layerMask);
     // Reads every collider's transform now, for a query later in the same frame that must see
     // objects moved since the frame's first query.
     static void SyncTransforms();

@@ -1,6 +1,9 @@
 #include "Actions/BuildingActionSO.h"
 
+#include "Manager/GameManager.h"
+
 void BuildingActionSO::ExecuteAction() const {
-    // Placement (GameManager::StartBuildingProcess) arrives with its own part of the game; this
-    // is where it is called from.
+    GameManager* gm = GameManager::Get();
+    std::shared_ptr<const BuildingActionSO> self = weak_from_this().lock();
+    if (gm && self) gm->StartBuildingProcess(std::move(self));
 }

@@ -12,7 +12,7 @@
 #include "platform/Math.h"
 #include "platform/Recipe.h"
 
-class BuildingActionSO : public ActionSO {
+class BuildingActionSO : public ActionSO, public std::enable_shared_from_this<BuildingActionSO> {
 public:
     const cf::SpritePtr& FoundationSprite() const { return m_FoundationSprite; }
     const cf::SpritePtr& CompletionSprite() const { return m_CompletionSprite; }
@@ -24,8 +24,8 @@ public:
     cf::IntVec3 BuildingOffset() const { return m_BuildingOffset; }
 
     // Hands over to building placement: GameManager::StartBuildingProcess(this), which shows the
-    // placement ghost and the costs. Placement is not in the game yet, so for now the action
-    // bar's button does nothing.
+    // footprint and the costs. Nothing without a match controller, or for an asset not held by a
+    // shared pointer (catalogue assets always are).
     void ExecuteAction() const override;
 
 private:

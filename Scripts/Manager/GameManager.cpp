@@ -15,6 +15,7 @@
 #include "Manager/TilemapManager.h"
 #include "Object/CameraBounds.h"
 #include "Object/CameraController.h"
+#include "ZarnUtils/PlacementProcess.h"
 #include "UI/ActionBar.h"
 #include "Unit/CastleUnit.h"
 #include "Unit/GoldMinerUnit.h"
@@ -51,13 +52,6 @@ void SetUpRayLine(LineRenderer& line) {
     line.endWidth = 0.07f;
 }
 }  // namespace
-
-// PlacementProcess is completed by building placement; until then the controller only holds it.
-class PlacementProcess {
-public:
-    virtual ~PlacementProcess() = default;
-    virtual void Update() {}
-};
 
 GameManager::GameManager() = default;
 GameManager::~GameManager() = default;

@@ -29,6 +29,7 @@ class CameraBounds;
 class CameraController;
 class TilemapManager;
 class PlacementProcess;
+class BuildingActionSO;
 class TrainingActionSO;
 namespace cf {
 class LineRenderer;
@@ -130,6 +131,11 @@ public:
     // Closes the training panel and empties the action bar.
     void CancleTraining();
 
+    // ---- Building placement
+    // Replaces any placement in progress with one for `action` and shows its cost panel, whose
+    // confirm and cancel buttons end it.
+    void StartBuildingProcess(std::shared_ptr<const BuildingActionSO> action);
+
     // Resources.
     void CollectResource(int type, int amount, cf::Vector3 start);
     void CollectWood(int count, cf::Vector3 start);
@@ -170,6 +176,16 @@ private:
     cf::LineRenderer* TakeRay();
     void HandBackRay(cf::LineRenderer* ray);
     bool IsRayOut(const cf::LineRenderer* ray) const;
+    // ---- Building placement
+    // Pays for and puts down the placement's own building where its outline is, when the
+    // commander can afford it and every footprint cell is free; else nothing.
+    void ConfirmPlacement(std::shared_ptr<const BuildingActionSO> action);
+    // One frame and one physics step after a site is placed (its colliders registered by then),
+    // the path grid relearns the footprint's cells.
+    cf::Routine UpdateNodesCoroutine(cf::Vector3 position,
+                                     std::shared_ptr<const BuildingActionSO> action);
+    void CanclePlacement();
+    void ClearPlacement();
     // ---- Resources and match end
     void UpdateWoodProduction(int amount);
     void UpdateMeatProduction(int amount);

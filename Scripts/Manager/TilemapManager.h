@@ -6,10 +6,13 @@
 // one come earlier), from the layers and the colliders in the scene at that moment; afterwards it
 // changes only through UpdateNodesInArea and UpdateNodesOverMap.
 //
-// Cost: CanWalkAtTile and the placement tests run one physics box query per cell, so
-// UpdateNodesOverMap costs one query per cell of the map.
+// Cost: CanWalkAtTile and the placement tests run one physics box query per cell. A refresh of
+// an area (UpdateNodesOverMap, UpdateNodesInArea) gives the same answers for less: it reads the
+// layers row by row, finds the colliders near the area with one query, and runs the box query
+// only for the cells one of them comes near.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -61,6 +64,10 @@ protected:
 
 private:
     bool IsBlockedByBuilding(cf::IntVec3 cell);
+    // CanWalkAtTile for every cell of the area, row by row.
+    void CanWalkInArea(cf::CellBounds area, std::vector<std::uint8_t>& out);
+    // Marks (1 -> 2) the cells of `out` whose building box a Building or Tree collider may meet.
+    void MarkCellsNearColliders(cf::CellBounds area, std::vector<std::uint8_t>& out);
     bool IsUnreachableMapHasTile(cf::IntVec3 cell);
     PathFinding& EnsureGrid();
     cf::Vector3 CellSize() const;

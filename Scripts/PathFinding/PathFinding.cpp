@@ -11,7 +11,13 @@
 
 PathFinding::PathFinding(cf::CellBounds cellBounds, cf::Vector3 cellSize,
                          std::function<bool(cf::IntVec3)> canWalkAtTile)
+    : PathFinding(cellBounds, cellSize, std::move(canWalkAtTile), nullptr) {}
+
+PathFinding::PathFinding(cf::CellBounds cellBounds, cf::Vector3 cellSize,
+                         std::function<bool(cf::IntVec3)> canWalkAtTile,
+                         AreaWalkability canWalkInArea)
     : m_CanWalkAtTile(std::move(canWalkAtTile)),
+      m_CanWalkInArea(m_CanWalkAtTile ? std::move(canWalkInArea) : nullptr),
       m_Width(std::max(cellBounds.size.x, 0)),
       m_Height(std::max(cellBounds.size.y, 0)),
       m_GridOffset(cellBounds.position),
@@ -19,13 +25,15 @@ PathFinding::PathFinding(cf::CellBounds cellBounds, cf::Vector3 cellSize,
     const std::size_t count = static_cast<std::size_t>(m_Width) * m_Height;
     m_Grid.reserve(count);
     InitiaizeGrid(m_GridOffset);
-    m_Scratch.assign(count, Scratch{0, 0, -1, 0});
+    m_Scratch.assign(count, Scratch{0, -1, 0});
+    m_Stamp.assign(count, std::uint16_t{0});
     m_Generation = 3;
     m_FloodStamp.assign(count, 0);
     m_FloodQueue.assign(count, 0);
-    // Past this many expansions a search checks whether its goal is cut off. Any threshold
-    // gives the same answers; this one keeps the check rare on short routes.
-    m_FloodAfter = std::max<int>(16, static_cast<int>(count / 16));
+    m_Region.assign(count, -1);
+    m_Walkable.resize(count);
+    for (std::size_t i = 0; i < count; ++i) m_Walkable[i] = m_Grid[i].IsWalkable ? 1 : 0;
+    m_Touched.assign(count, 0);
 }
 
 PathFinding::GridView<Node> PathFinding::Grid() {
@@ -38,6 +46,16 @@ PathFinding::GridView<const Node> PathFinding::Grid() const {
 
 void PathFinding::InitiaizeGrid(cf::IntVec3 offset) {
     m_Grid.clear();
+    if (AskOwnerForArea({offset, {m_Width, m_Height, 1}})) {
+        for (int c = 0; c < m_Width; ++c) {
+            for (int r = 0; r < m_Height; ++r) {
+                const bool walkable = m_AreaAnswers[static_cast<std::size_t>(r) * m_Width + c] != 0;
+                m_Grid.emplace_back(cf::IntVec3{offset.x + c, offset.y + r, 0}, m_CellSize,
+                                    walkable);
+            }
+        }
+        return;
+    }
     for (int c = 0; c < m_Width; ++c) {
         for (int r = 0; r < m_Height; ++r) {
             const cf::IntVec3 cell{offset.x + c, offset.y + r, 0};
@@ -45,6 +63,46 @@ void PathFinding::InitiaizeGrid(cf::IntVec3 offset) {
             m_Grid.emplace_back(cell, m_CellSize, walkable);
         }
     }
+}
+
+bool PathFinding::AskOwnerForArea(cf::CellBounds area) {
+    if (!m_CanWalkInArea) return false;
+    m_CanWalkInArea(area, m_AreaAnswers);
+    // An answer of the wrong size is not trusted: the cells are asked one by one instead.
+    return m_AreaAnswers.size() == static_cast<std::size_t>(area.size.x) * area.size.y;
+}
+
+bool PathFinding::AskArea(int column0, int column1, int row0, int row1) {
+    if (column0 >= column1 || row0 >= row1) return false;
+    bool changed = false;
+    const int width = column1 - column0;
+    if (AskOwnerForArea(
+            {{m_GridOffset.x + column0, m_GridOffset.y + row0, 0}, {width, row1 - row0, 1}})) {
+        for (int r = row0; r < row1; ++r) {
+            const std::uint8_t* answers =
+                m_AreaAnswers.data() + static_cast<std::size_t>(r - row0) * width;
+            for (int c = column0; c < column1; ++c) {
+                const std::size_t i = static_cast<std::size_t>(c) * m_Height + r;
+                Node& node = m_Grid[i];
+                const bool walkable = answers[c - column0] != 0;
+                changed = changed || node.IsWalkable != walkable;
+                node.IsWalkable = walkable;
+                m_Walkable[i] = walkable ? 1 : 0;
+            }
+        }
+        return changed;
+    }
+    for (int c = column0; c < column1; ++c) {
+        for (int r = row0; r < row1; ++r) {
+            const std::size_t i = static_cast<std::size_t>(c) * m_Height + r;
+            Node& node = m_Grid[i];
+            const bool walkable = AskWalkable(node);
+            changed = changed || node.IsWalkable != walkable;
+            node.IsWalkable = walkable;
+            m_Walkable[i] = walkable ? 1 : 0;
+        }
+    }
+    return changed;
 }
 
 bool PathFinding::AskWalkable(const Node& node) const {
@@ -72,7 +130,7 @@ std::vector<Node*> PathFinding::FindPath(cf::Vector3 start, cf::Vector3 end) {
         ResetNode();
         return {};
     }
-    const SearchResult result = Search(s, g, false);
+    const SearchResult result = SearchAsTheNodesSay(s, g, false);
     std::vector<Node*> path = RetracePath(s, result.best);
     ResetNode();
     return path;
@@ -86,7 +144,7 @@ bool PathFinding::CanReachDestination(cf::Vector3 start, cf::Vector3 end) {
         ResetNode();
         return false;
     }
-    const bool reached = Search(s, g, true).reached;
+    const bool reached = SearchAsTheNodesSay(s, g, true).reached;
     ResetNode();
     return reached;
 }
@@ -100,18 +158,31 @@ void PathFinding::UpdateNodesInArea(cf::IntVec3 start, int width, int height) {
     const long long jBegin = std::max(0LL, static_cast<long long>(m_GridOffset.y) - start.y);
     const long long jEnd =
         std::min<long long>(height, static_cast<long long>(m_GridOffset.y) + m_Height - start.y);
-    for (long long i = iBegin; i < iEnd; ++i) {
-        const auto column = static_cast<std::size_t>(start.x + i - m_GridOffset.x);
-        for (long long j = jBegin; j < jEnd; ++j) {
-            const auto row = static_cast<std::size_t>(start.y + j - m_GridOffset.y);
-            Node& node = m_Grid[column * m_Height + row];
-            node.IsWalkable = AskWalkable(node);
-        }
-    }
+    if (iBegin >= iEnd || jBegin >= jEnd) return;
+    const auto column = [&](long long i) { return static_cast<int>(start.x + i - m_GridOffset.x); };
+    const auto row = [&](long long j) { return static_cast<int>(start.y + j - m_GridOffset.y); };
+    if (AskArea(column(iBegin), column(iEnd), row(jBegin), row(jEnd))) m_RegionsStale = true;
 }
 
 void PathFinding::UpdateNodesOverMap() {
-    for (Node& node : m_Grid) node.IsWalkable = AskWalkable(node);
+    if (AskArea(0, m_Width, 0, m_Height)) m_RegionsStale = true;
+}
+
+PathFinding::SearchResult PathFinding::SearchAsTheNodesSay(std::int32_t start, std::int32_t goal,
+                                                           bool reachOnly) {
+    SearchResult result = Search(start, goal, reachOnly);
+    // The search read its own copy of the walkability; a node written straight since the copy
+    // was taken means taking it again and searching once more.
+    bool same = true;
+    for (int i = 0; i < m_TouchedCount; ++i) {
+        const auto n = static_cast<std::size_t>(m_Touched[static_cast<std::size_t>(i)]);
+        same &= m_Grid[n].IsWalkable == (m_Walkable[n] != 0);
+    }
+    if (same) return result;
+    for (std::size_t i = 0; i < m_Grid.size(); ++i) m_Walkable[i] = m_Grid[i].IsWalkable ? 1 : 0;
+    m_RegionsStale = true;
+    ResetNode();
+    return Search(start, goal, reachOnly);
 }
 
 // A list that re-appends a node on every improvement and takes the earliest entry among those of
@@ -132,21 +203,29 @@ void PathFinding::UpdateNodesOverMap() {
 PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t goal,
                                               bool reachOnly) {
     m_LastExpansions = 0;
+    m_TouchedCount = 0;
     const int goalColumn = goal / m_Height;
     const int goalRow = goal % m_Height;
     SearchResult result{false, start};
     const int startDistance = FindDistanceBetweenTwoNodes(m_Grid[static_cast<std::size_t>(start)],
                                                           m_Grid[static_cast<std::size_t>(goal)]);
     int bestDistance = startDistance;
-    // Set once the goal is known to be cut off: the lowest h any explored node will reach.
+    // Set when the goal is cut off: the lowest h any explored node will reach.
     int finalDistance = -1;
     int regionSize = 0;
+    if (start != goal && GoalCutOff(start, goal, startDistance, &regionSize, &finalDistance)) {
+        if (reachOnly) {
+            m_LastExpansions = regionSize;
+            return result;
+        }
+    }
 
     // The start keeps zero costs. Filing it under f = its distance to the goal instead of 0
     // keeps the f of its neighbours within the ring's reach; it is alone in the open set, so
     // its place orders nothing.
     m_LowestF = startDistance;
-    m_Scratch[static_cast<std::size_t>(start)] = Scratch{m_Generation, 0, -1, 0};
+    m_Scratch[static_cast<std::size_t>(start)] = Scratch{0, -1, 0};
+    m_Stamp[static_cast<std::size_t>(start)] = static_cast<std::uint16_t>(m_Generation);
     AddToOpenList(start, startDistance, Key(0, m_NextSeq++));
 
     std::array<OpenEntry, 8> joining{};
@@ -164,37 +243,27 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
         if (finalDistance >= 0 && current == result.best && bestDistance == finalDistance) break;
         RemoveLowestFCostNode();
         Scratch& closing = m_Scratch[static_cast<std::size_t>(current)];
-        closing.stamp = m_Generation + 1;
+        m_Stamp[static_cast<std::size_t>(current)] = static_cast<std::uint16_t>(m_Generation + 1);
         ++m_CloseListCount;
         ++m_LastExpansions;
 
-        if (m_LastExpansions == m_FloodAfter) {
-            // A long search: find out cheaply whether the goal can be reached at all.
-            const Region region = FloodRegion(start, goal);
-            if (!region.reachesGoal) {
-                regionSize = region.size;
-                finalDistance = std::min(region.nearest, startDistance);
-                if (reachOnly || finalDistance == startDistance) break;
-                if (bestDistance == finalDistance &&
-                    m_Scratch[static_cast<std::size_t>(result.best)].stamp == m_Generation + 1) {
-                    break;
-                }
-            }
-        }
-
         const int currentCost = closing.g;
-        const Node& currentNode = m_Grid[static_cast<std::size_t>(current)];
-        const int column = currentNode.ButtomX - m_GridOffset.x;
-        const int row = currentNode.ButtomY - m_GridOffset.y;
+        // From the index: the node itself is far colder than the search's own arrays.
+        const int column = current / m_Height;
+        const int row = current - column * m_Height;
         int joiningCount = 0;
         FindNodeNeighbors(column, row, [&](std::int32_t n, int dx, int dy) {
-            Scratch& state = m_Scratch[static_cast<std::size_t>(n)];
-            if (state.stamp == m_Generation + 1 || state.stamp == m_Generation + 2) return;
-            const bool open = state.stamp == m_Generation;
-            if (!open && !m_Grid[static_cast<std::size_t>(n)].IsWalkable) {
-                state.stamp = m_Generation + 2;
-                return;
+            std::uint16_t& stamp = m_Stamp[static_cast<std::size_t>(n)];
+            if (stamp - (m_Generation + 1) < 2) return;  // closed or blocked (unsigned)
+            const bool open = stamp == m_Generation;
+            if (!open) {
+                m_Touched[static_cast<std::size_t>(m_TouchedCount++)] = n;
+                if (m_Walkable[static_cast<std::size_t>(n)] == 0) {
+                    stamp = static_cast<std::uint16_t>(m_Generation + 2);
+                    return;
+                }
             }
+            Scratch& state = m_Scratch[static_cast<std::size_t>(n)];
             const int newCost = currentCost + (dx != 0 && dy != 0 ? 14 : 10);
             if (open && newCost >= state.g) return;
             const int hCost = Distance(column + dx - goalColumn, row + dy - goalRow);
@@ -202,7 +271,7 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
             if (open) {
                 seq = TakeOutOfOpenList(n, state.g + hCost);
             } else {
-                state.stamp = m_Generation;
+                stamp = static_cast<std::uint16_t>(m_Generation);
                 seq = m_NextSeq++;
             }
             state.g = newCost;
@@ -223,6 +292,124 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
     // Cut short: report what the whole search would have expanded, the entire region.
     if (finalDistance >= 0) m_LastExpansions = regionSize;
     return result;
+}
+
+bool PathFinding::GoalCutOff(std::int32_t start, std::int32_t goal, int startDistance,
+                             int* regionSize, int* finalDistance) {
+    if (m_RegionsStale) LabelRegions();
+    StartRegions regions = RegionsFrom(start);
+    // A goal the labels put in reach needs nothing more: the search proves it either way.
+    if (InRegions(regions, goal)) return false;
+    // Before the labels cut a search short, make sure no node was written since.
+    if (!RegionsMatchGrid()) {
+        LabelRegions();
+        regions = RegionsFrom(start);
+        if (InRegions(regions, goal)) return false;
+    }
+    long long size = m_Grid[static_cast<std::size_t>(start)].IsWalkable ? 0 : 1;
+    for (int i = 0; i < regions.count; ++i) {
+        size += m_RegionSize[static_cast<std::size_t>(regions.labels[static_cast<std::size_t>(i)])];
+    }
+    int nearest = NearestInRegions(regions, start, goal, 4 * size + 64);
+    if (nearest < 0) nearest = FloodRegion(start, goal).nearest;
+    *regionSize = static_cast<int>(size);
+    *finalDistance = std::min(nearest, startDistance);
+    return true;
+}
+
+PathFinding::StartRegions PathFinding::RegionsFrom(std::int32_t start) const {
+    StartRegions regions{{}, 0};
+    if (m_Grid[static_cast<std::size_t>(start)].IsWalkable) {
+        const std::int32_t label = m_Region[static_cast<std::size_t>(start)];
+        if (label >= 0) regions.labels[static_cast<std::size_t>(regions.count++)] = label;
+        return regions;
+    }
+    FindNodeNeighbors(start / m_Height, start % m_Height, [&](std::int32_t n, int, int) {
+        const std::int32_t label = m_Region[static_cast<std::size_t>(n)];
+        if (label < 0 || !m_Grid[static_cast<std::size_t>(n)].IsWalkable) return;
+        if (!regions.Has(label)) regions.labels[static_cast<std::size_t>(regions.count++)] = label;
+    });
+    return regions;
+}
+
+bool PathFinding::InRegions(const StartRegions& regions, std::int32_t goal) const {
+    if (!m_Grid[static_cast<std::size_t>(goal)].IsWalkable) return false;
+    const std::int32_t label = m_Region[static_cast<std::size_t>(goal)];
+    return label >= 0 && regions.Has(label);
+}
+
+// Breadth-first from each unlabelled walkable cell in storage order, over the search's moves.
+void PathFinding::LabelRegions() {
+    std::fill(m_Region.begin(), m_Region.end(), -1);
+    for (std::size_t i = 0; i < m_Grid.size(); ++i) m_Walkable[i] = m_Grid[i].IsWalkable ? 1 : 0;
+    m_RegionSize.clear();
+    const auto count = static_cast<std::int32_t>(m_Grid.size());
+    for (std::int32_t seed = 0; seed < count; ++seed) {
+        if (m_Region[static_cast<std::size_t>(seed)] >= 0 ||
+            !m_Grid[static_cast<std::size_t>(seed)].IsWalkable) {
+            continue;
+        }
+        const auto label = static_cast<std::int32_t>(m_RegionSize.size());
+        std::size_t head = 0;
+        std::size_t tail = 0;
+        m_FloodQueue[tail++] = seed;
+        m_Region[static_cast<std::size_t>(seed)] = label;
+        while (head < tail) {
+            const std::int32_t cell = m_FloodQueue[head++];
+            FindNodeNeighbors(cell / m_Height, cell % m_Height, [&](std::int32_t n, int, int) {
+                std::int32_t& region = m_Region[static_cast<std::size_t>(n)];
+                if (region >= 0 || !m_Grid[static_cast<std::size_t>(n)].IsWalkable) return;
+                region = label;
+                m_FloodQueue[tail++] = n;
+            });
+        }
+        m_RegionSize.push_back(static_cast<std::int32_t>(tail));
+    }
+    m_RegionsStale = false;
+}
+
+bool PathFinding::RegionsMatchGrid() const {
+    const std::size_t count = m_Grid.size();
+    bool same = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        same &= m_Grid[i].IsWalkable == (m_Region[i] >= 0);
+    }
+    return same;
+}
+
+int PathFinding::NearestInRegions(const StartRegions& regions, std::int32_t start,
+                                  std::int32_t goal, long long budget) const {
+    const int goalColumn = goal / m_Height;
+    const int goalRow = goal % m_Height;
+    int nearest = INT_MAX;
+    auto look = [&](int column, int row) {
+        const std::int32_t cell = column * m_Height + row;
+        if (cell == start || !regions.Has(m_Region[static_cast<std::size_t>(cell)])) return;
+        nearest = std::min(nearest, Distance(column - goalColumn, row - goalRow));
+    };
+    // Every cell of ring k lies at least 10 k from the goal.
+    for (int k = 1; 10LL * k < nearest; ++k) {
+        const int c0 = goalColumn - k;
+        const int c1 = goalColumn + k;
+        const int r0 = goalRow - k;
+        const int r1 = goalRow + k;
+        if (c0 < 0 && c1 >= m_Width && r0 < 0 && r1 >= m_Height) break;
+        const int cFrom = std::max(c0, 0);
+        const int cTo = std::min(c1, m_Width - 1);
+        const int rFrom = std::max(r0 + 1, 0);
+        const int rTo = std::min(r1 - 1, m_Height - 1);
+        budget -= 2LL * (cTo - cFrom + 1) + 2LL * std::max(0, rTo - rFrom + 1);
+        if (budget < 0) return -1;
+        for (int c = cFrom; c <= cTo; ++c) {
+            if (r0 >= 0) look(c, r0);
+            if (r1 < m_Height) look(c, r1);
+        }
+        for (int r = rFrom; r <= rTo; ++r) {
+            if (c0 >= 0) look(c0, r);
+            if (c1 < m_Width) look(c1, r);
+        }
+    }
+    return nearest;
 }
 
 // Breadth-first over the same moves as the search (the start counts even when blocked).
@@ -269,8 +456,8 @@ void PathFinding::ResetNode() {
     m_NextSeq = 0;
     // Three stamps per search (open, closed, blocked); start over before they wrap.
     m_Generation += 3;
-    if (m_Generation > UINT32_MAX - 3) {
-        for (Scratch& state : m_Scratch) state.stamp = 0;
+    if (m_Generation > UINT16_MAX - 3) {
+        std::fill(m_Stamp.begin(), m_Stamp.end(), std::uint16_t{0});
         m_Generation = 3;
     }
 }

@@ -11,10 +11,17 @@
 // per-search state sits in flat arrays stamped with a search generation, so starting a search is
 // O(1) and it allocates only the returned path (the open set's storage grows only when a search
 // needs more than any before it). The nodes' own cost fields and parent stay 0 and none: the
-// search keeps its state apart. A goal that is cut off would make the search expand the whole
-// region of the start; a long search therefore floods the region breadth-first (cheap) and, when
-// the goal is not in it, stops as soon as its answer is settled, reporting the region's size as
-// its expansions.
+// search keeps its state apart, walkability included (a byte per cell copied from the nodes on
+// every update; the cells a search read are compared with their nodes afterwards, and a node
+// written straight since means a fresh copy and the search once more).
+//
+// A goal that is cut off would make the search expand the whole region of the start. The grid
+// therefore labels its connected regions (again, in O(cells), at the first search after a
+// refresh changed a cell), so a search knows from the start whether its goal can be reached;
+// when not, it stops as soon as its answer is settled and reports the region's size as its
+// expansions. Walkability written straight into a node is honoured too: before labels cut a
+// search short they are checked against the nodes (a pass over the grid) and made anew if they
+// differ.
 #pragma once
 
 #include <array>
@@ -55,6 +62,13 @@ public:
     // now and again on every update. An empty callback makes every cell blocked.
     PathFinding(cf::CellBounds cellBounds, cf::Vector3 cellSize,
                 std::function<bool(cf::IntVec3)> canWalkAtTile);
+    // Walkability of every cell of an area at once, row by row (y outer, x inner, one entry per
+    // cell, non-zero walkable): exactly what canWalkAtTile answers cell by cell, from an owner
+    // that can answer a block for less. Used, when given, for the grid and every update.
+    using AreaWalkability =
+        std::function<void(cf::CellBounds area, std::vector<std::uint8_t>& out)>;
+    PathFinding(cf::CellBounds cellBounds, cf::Vector3 cellSize,
+                std::function<bool(cf::IntVec3)> canWalkAtTile, AreaWalkability canWalkInArea);
     // Others hold pointers to the nodes; a copy would silently detach them.
     PathFinding(const PathFinding&) = delete;
     PathFinding& operator=(const PathFinding&) = delete;
@@ -90,10 +104,10 @@ private:
         std::uint64_t key;
         std::int32_t node;
     };
+    // A cell's state against the current search's generation (kept apart, m_Stamp, as the
+    // search reads it for every neighbour): older means untouched, equal means open, +1 closed,
+    // +2 found blocked. Saves clearing anything between searches.
     struct Scratch {
-        // Against the current search's generation: older means untouched, equal means open,
-        // +1 closed, +2 found blocked. Saves clearing anything between searches.
-        std::uint32_t stamp;
         std::int32_t g;
         std::int32_t parent;  // node index, -1 for none
         std::int32_t pos;     // index in its bucket while that bucket is unsorted
@@ -107,13 +121,43 @@ private:
         int size;     // cells, the start included
         int nearest;  // lowest distance to the goal of a cell other than the start
     };
+    // The regions a search from a cell may enter: the cell's own, or for a blocked cell those of
+    // its walkable neighbours.
+    struct StartRegions {
+        std::array<std::int32_t, 8> labels;
+        int count;
+        bool Has(std::int32_t label) const {
+            for (int i = 0; i < count; ++i)
+                if (labels[static_cast<std::size_t>(i)] == label) return true;
+            return false;
+        }
+    };
 
     void InitiaizeGrid(cf::IntVec3 offset);
     bool AskWalkable(const Node& node) const;
+    // The owner's answers for the area into m_AreaAnswers; false when there are none to use.
+    bool AskOwnerForArea(cf::CellBounds area);
+    // Re-asks the cells [column0, column1) x [row0, row1); true when any of them changed.
+    bool AskArea(int column0, int column1, int row0, int row1);
     std::int32_t CellToIndex(cf::Vector3 position) const;
+    // Search, run again from a fresh copy of the walkability when a cell it read was written
+    // straight into its node since.
+    SearchResult SearchAsTheNodesSay(std::int32_t start, std::int32_t goal, bool reachOnly);
     // reachOnly: stop as soon as the goal is known to be cut off.
     SearchResult Search(std::int32_t start, std::int32_t goal, bool reachOnly);
     Region FloodRegion(std::int32_t start, std::int32_t goal);
+    // Whether the goal lies outside every region the start may enter; if so, the size of what a
+    // full search would expand and the lowest distance to the goal it would reach.
+    bool GoalCutOff(std::int32_t start, std::int32_t goal, int startDistance, int* regionSize,
+                    int* finalDistance);
+    StartRegions RegionsFrom(std::int32_t start) const;
+    bool InRegions(const StartRegions& regions, std::int32_t goal) const;
+    void LabelRegions();
+    bool RegionsMatchGrid() const;
+    // Lowest distance to the goal of a cell in the regions other than the start, looking outward
+    // from the goal ring by ring; -1 when that would cost more than `budget` cells.
+    int NearestInRegions(const StartRegions& regions, std::int32_t start, std::int32_t goal,
+                         long long budget) const;
     void ResetNode();
     std::int32_t FindLowestFCostNode();
     void RemoveLowestFCostNode();
@@ -143,6 +187,8 @@ private:
 
     std::vector<Node> m_Grid;
     std::function<bool(cf::IntVec3)> m_CanWalkAtTile;
+    AreaWalkability m_CanWalkInArea;
+    std::vector<std::uint8_t> m_AreaAnswers;
     int m_Width = 0;
     int m_Height = 0;
     cf::IntVec3 m_GridOffset;
@@ -154,6 +200,9 @@ private:
     int m_OpenCount = 0;
     int m_LowestF = 0;  // f of the lowest bucket in use
     std::vector<Scratch> m_Scratch;
+    // Two bytes a cell, so the stamps of a large map stay in the nearer caches; they start over
+    // every 21,844 searches.
+    std::vector<std::uint16_t> m_Stamp;
     std::uint32_t m_Generation = 0;
     std::uint32_t m_NextSeq = 0;
     int m_LastExpansions = 0;
@@ -161,5 +210,14 @@ private:
     std::vector<std::uint32_t> m_FloodStamp;
     std::vector<std::int32_t> m_FloodQueue;
     std::uint32_t m_FloodGeneration = 0;
-    int m_FloodAfter = 0;
+
+    // Per cell: its region, or -1 for a blocked cell (as of the labelling).
+    std::vector<std::int32_t> m_Region;
+    std::vector<std::int32_t> m_RegionSize;
+    bool m_RegionsStale = true;
+    // Walkability as the search reads it: the nodes' own, copied on every update and labelling
+    // (a byte per cell instead of a node's 40), and the cells whose copy the last search read.
+    std::vector<std::uint8_t> m_Walkable;
+    std::vector<std::int32_t> m_Touched;
+    int m_TouchedCount = 0;
 };

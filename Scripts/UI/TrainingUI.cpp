@@ -1,17 +1,14 @@
 #include "UI/TrainingUI.h"
 
 #include <utility>
-#include <vector>
 
 #include "Manager/AudioManager.h"
 #include "Manager/GameManager.h"
-#include "Manager/TilemapManager.h"
 #include "Unit/BarrackUnit.h"
 #include "Unit/BarrelUnit.h"
 #include "Unit/HumanoidUnit.h"
 #include "Unit/StructureUnit.h"
 #include "ZarnUtils/ZarnUtils.h"
-#include "platform/Random.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
@@ -22,25 +19,6 @@
 using namespace cf;
 
 namespace {
-
-// A random walkable cell within two cells of a point, or (0, 0) when there is none. The
-// placement's own free-cell operation takes this place once it is in.
-Vector2 FreeCellNear(Vector3 at) {
-    TilemapManager* tm = TilemapManager::Get();
-    if (!tm) return {};
-    std::vector<Node*> free;
-    for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx) {
-            Node* n = tm->FindNode(at + Vector3(static_cast<float>(dx), static_cast<float>(dy), 0));
-            if (!n || !n->IsWalkable) continue;
-            bool seen = false;
-            for (Node* f : free) seen = seen || f == n;
-            if (!seen) free.push_back(n);
-        }
-    if (free.empty()) return {};
-    return free[static_cast<size_t>(Random::Range(0, static_cast<int>(free.size())))]
-        ->GetPosition();
-}
 
 // Selected once it has started (its outline exists then), slid to its cell, deselected at the
 // end if it still lives. The routine and the tween belong to the barrel, so they end with it.
@@ -174,7 +152,7 @@ void TrainingUI::Spawn(const RecipePtr& unit, StructureUnit& barrack) {
     const Vector3 at = barrack.transform().position();
     SceneObject* made = Clone(unit, at, {});
     if (!made) return;
-    const Vector2 d = FreeCellNear(at);
+    const Vector2 d = ZarnUtils::MoveToVaildPosition({at.x, at.y});
     if (auto* barrel = made->GetComponent<BarrelUnit>()) {
         barrel->StartRoutine(SlideOut(Ref<BarrelUnit>(barrel), d));
     } else if (auto* humanoid = made->GetComponent<HumanoidUnit>()) {

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "Manager/TilemapManager.h"
+#include "platform/Camera.h"
 #include "platform/Input.h"
+#include "platform/Random.h"
 #include "platform/ui/UI.h"
 
 using namespace cf;
@@ -42,6 +46,38 @@ Vector3 ZarnUtils::GetPointerPositoin() {
         return {t.x, t.y, 0.f};
     }
     return Input::pointerPosition();
+}
+
+Vector3 ZarnUtils::GetPlacementPosition() {
+    bool held = false;
+    if (TouchMode()) {
+        const FingerPhase phase = Input::TouchAt(0).phase;
+        held = phase != FingerPhase::Ended && phase != FingerPhase::Canceled;
+    } else {
+        held = Input::MouseHeld(kPrimaryButton);
+    }
+    Camera* cam = Camera::main();
+    if (!held || !cam) return {};
+    Vector3 p = cam->ScreenToWorldPoint(GetPointerPositoin());
+    p.z = 0.f;
+    return p;
+}
+
+Vector2 ZarnUtils::MoveToVaildPosition(Vector2 origin) {
+    TilemapManager* tilemap = TilemapManager::Get();
+    if (!tilemap) return {};
+    std::vector<Vector2> candidates;
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy) {
+            if (dx == 0 && dy == 0) continue;
+            // nearbyint under the default rounding mode: halves go to the even neighbour.
+            const float cx = std::nearbyint(origin.x + static_cast<float>(dx));
+            const float cy = std::nearbyint(origin.y + static_cast<float>(dy));
+            if (tilemap->CanWalkAtTile({static_cast<int>(cx), static_cast<int>(cy), 0}))
+                candidates.emplace_back(cx, cy);
+        }
+    if (candidates.empty()) return {};
+    return candidates[static_cast<size_t>(Random::Range(0, static_cast<int>(candidates.size())))];
 }
 
 int ZarnUtils::ComputeTrainingTime(int barrackCount, float maxTime, float minTime) {

@@ -26,6 +26,14 @@ public:
     // The first touch's screen position with z 0, else the mouse's screen position.
     static cf::Vector3 GetPointerPositoin();
 
+    // Where a held primary pointer (mouse button or first finger, resting or moving) is, in
+    // world coordinates of the main camera; (0, 0, 0) when nothing is held or there is no camera.
+    static cf::Vector3 GetPlacementPosition();
+    // A walkable cell in the 5 x 5 square around origin (origin's own cell left out), drawn
+    // uniformly from the game's random stream; (0, 0) when there is none. Coordinates are
+    // rounded half to even, and the cell's lower-left corner is returned, not its centre.
+    static cf::Vector2 MoveToVaildPosition(cf::Vector2 origin);
+
     // Seconds an order takes with `barrackCount` of the commander's barracks: maxTime with one
     // barrack or none, falling towards minTime as more stand (capped at 12), in single precision
     // and rounded up to whole seconds.

@@ -1,13 +1,16 @@
 // PathFinding against the step-by-step oracle, query set by query set: a 512x512 map with 20%
-// random obstacles and walled-in goals, and every map of the benchmark map folder with its
-// scenario pairs plus goals on blocked cells. Before timing, each set is run once through both
-// and must give the same routes and expansion counts, else the program stops.
+// random obstacles and walled-in goals, every map of the benchmark map folder with its
+// scenario pairs plus goals on blocked cells, and the game's own maps as a match starts on them
+// (trees, buildings and gold mines in place) with random pairs plus goals on blocked cells. Before
+// timing, each set is run once through both and must give the same routes and expansion counts,
+// else the program stops.
 //
 // Map folder: --maps=DIR, else $CF_BENCH_MAPS, else ../shared/bench-maps beside the repo.
 // Benchmark map rows: file row r is cell row y = height - 1 - r (see BenchMap.h).
 // Counters: per_query (time per query), expansions (nodes expanded per query, the same for
-// both). The closing table gives both times per query side by side with the speed-up, and the
-// oracle's extra expansions of already closed nodes per query (re-appended entries).
+// both), per_expansion (time per expanded node). The closing table gives both times per query
+// side by side with the speed-up, our time per expanded node, and the oracle's extra expansions
+// of already closed nodes per query (re-appended entries).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,9 +26,14 @@
 #include <vector>
 
 #include "BenchMap.h"
+#include "Manager/TilemapManager.h"
 #include "PathFinding/Node.h"
 #include "PathFinding/PathFinding.h"
+#include "Scenes/SceneRegistry.h"
+#include "Unit/UnitCatalog.h"
+#include "platform/Engine.h"
 #include "platform/Math.h"
+#include "platform/SceneLoader.h"
 #include "support/PathFindingOracle.h"
 
 namespace {
@@ -155,7 +163,7 @@ std::vector<int> Regions(const BenchMap& map, int* largest) {
 }
 
 cf::IntVec3 RandomCellIn(std::mt19937& rng, const BenchMap& map, const std::vector<int>& region,
-                            int wanted) {
+                         int wanted) {
     std::uniform_int_distribution<int> x(0, map.Width() - 1);
     std::uniform_int_distribution<int> y(0, map.Height() - 1);
     while (true) {
@@ -256,6 +264,57 @@ void AddFolderSets(const std::filesystem::path& folder) {
     }
 }
 
+// Build positions of the game's maps (Content/maps/maps.json).
+constexpr int kGameMaps[] = {2, 3, 4, 5};
+
+// The walkability of each game map's grid once its match has started, as a benchmark map.
+void AddGameMapSets() {
+    UnitCatalog::Clear();
+    for (const int position : kGameMaps) {
+        cf::Engine::Reset();
+        std::string error;
+        if (!Scenes::RegisterAllScenes(&error)) {
+            std::fprintf(stderr, "game maps skipped: %s\n", error.c_str());
+            return;
+        }
+        cf::SceneLoader::LoadSceneImmediate(position);
+        cf::Engine::Get().RunFrames(2, 1.f / 60.f);
+        TilemapManager* tm = TilemapManager::Get();
+        const PathFinding* grid = tm ? tm->pathFinding() : nullptr;
+        if (grid == nullptr || grid->Grid().Width() == 0) {
+            std::fprintf(stderr, "game map %d has no grid; skipped\n", position);
+            continue;
+        }
+        const auto view = grid->Grid();
+        BenchMap map("game-map-" + std::to_string(position), view.Width(), view.Height());
+        for (int x = 0; x < view.Width(); ++x) {
+            for (int y = 0; y < view.Height(); ++y)
+                map.SetPassable({x, y, 0}, view[x][y].IsWalkable);
+        }
+        cf::Engine::Reset();
+        g_Worlds.push_back(std::make_unique<World>(std::move(map)));
+        World* world = g_Worlds.back().get();
+        int largest = 0;
+        const std::vector<int> region = Regions(world->map, &largest);
+        std::mt19937 rng(static_cast<std::uint32_t>(position));
+        QuerySet solvable{world->map.Name() + "/random-pairs", world, true, {}};
+        for (int i = 0; i < kSolvablePerSet; ++i) {
+            solvable.queries.push_back({RandomCellIn(rng, world->map, region, largest),
+                                        RandomCellIn(rng, world->map, region, largest)});
+        }
+        QuerySet blocked{world->map.Name() + "/blocked-goal", world, false, {}};
+        std::uniform_int_distribution<int> x(0, world->map.Width() - 1);
+        std::uniform_int_distribution<int> y(0, world->map.Height() - 1);
+        while (static_cast<int>(blocked.queries.size()) < kUnreachablePerSet) {
+            const cf::IntVec3 goal{x(rng), y(rng), 0};
+            if (world->map.Passable(goal)) continue;
+            blocked.queries.push_back({RandomCellIn(rng, world->map, region, largest), goal});
+        }
+        g_Sets.push_back(std::move(solvable));
+        g_Sets.push_back(std::move(blocked));
+    }
+}
+
 template <class Searcher>
 void RunQueries(benchmark::State& state, Searcher& searcher, const QuerySet& set) {
     for (auto _ : state) {
@@ -268,6 +327,9 @@ void RunQueries(benchmark::State& state, Searcher& searcher, const QuerySet& set
         static_cast<double>(set.queries.size()),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["expansions"] = set.expansions;
+    state.counters["per_expansion"] = benchmark::Counter(
+        static_cast<double>(set.queries.size()) * set.expansions,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void UpdateOverMap(benchmark::State& state) {
@@ -300,15 +362,16 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-34s %12s %12s %9s %12s %14s\n", "query set", "ours", "oracle", "speed-up",
-                    "expansions", "oracle repeats");
+        std::printf("\n%-34s %12s %12s %9s %12s %13s %14s\n", "query set", "ours", "oracle",
+                    "speed-up", "expansions", "ours/expanded", "oracle repeats");
         for (const QuerySet& set : g_Sets) {
             const auto ours = m_PerQuery.find("FindPath/" + set.name + "/ours");
             const auto oracle = m_PerQuery.find("FindPath/" + set.name + "/oracle");
             if (ours == m_PerQuery.end() || oracle == m_PerQuery.end()) continue;
-            std::printf("%-34s %9.1f us %9.1f us %8.0fx %12.0f %14.0f\n", set.name.c_str(),
-                        ours->second * 1e6, oracle->second * 1e6, oracle->second / ours->second,
-                        set.expansions, set.oracleRepeats);
+            std::printf("%-34s %9.1f us %9.1f us %8.0fx %12.0f %10.1f ns %14.0f\n",
+                        set.name.c_str(), ours->second * 1e6, oracle->second * 1e6,
+                        oracle->second / ours->second, set.expansions,
+                        ours->second * 1e9 / set.expansions, set.oracleRepeats);
         }
     }
 
@@ -342,6 +405,7 @@ int main(int argc, char** argv) {
 
     AddRandomSets();
     AddFolderSets(folder);
+    AddGameMapSets();
     for (QuerySet& set : g_Sets) Verify(set);
 
     for (const QuerySet& set : g_Sets) {

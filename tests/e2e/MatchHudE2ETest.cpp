@@ -126,3 +126,23 @@ TEST_F(MatchHudE2ETest, TappingAWorkerShowsItsBuildingButtonsAndAPressKeepsTheSe
     EXPECT_EQ(gm->ActiveUnit.get(), worker);
     EXPECT_EQ(bar->ActionButtons.size(), worker->Actions.size());
 }
+
+// A match started without the set-up screen has something to spend: the amounts a new set-up
+// offers. Amounts a set-up gave are kept.
+TEST_F(MatchHudE2ETest, AMatchWithoutASetUpStartsWithTheNewSetUpAmounts) {
+    SceneLoader::LoadSceneImmediate(3);
+    Frames(2, 1.f / 60.f);
+    GameManager* gm = GameManager::Get();
+    ASSERT_TRUE(gm);
+    EXPECT_EQ(gm->WoodAmount, 12500);
+    EXPECT_EQ(gm->MeatAmount, 12500);
+    EXPECT_EQ(gm->GoldAmount, 12500);
+
+    SettingsManager::Get()->SetAmounts(100, 0, 0, 0);
+    SceneLoader::LoadSceneImmediate(3);
+    Frames(2, 1.f / 60.f);
+    gm = GameManager::Get();
+    ASSERT_TRUE(gm);
+    EXPECT_EQ(gm->WoodAmount, 100);
+    EXPECT_EQ(gm->MeatAmount, 0);
+}

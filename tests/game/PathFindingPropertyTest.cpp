@@ -292,4 +292,135 @@ TEST(PathFindingPropertyTest, MatchesStepByStepSearchOnRandomMaps) {
     EXPECT_GT(totals.repeatedExpansions, 100);
 }
 
+// Cells reachable from a cell by a plain flood over the grid's walkable nodes (the start counted
+// even when blocked).
+std::vector<char> FloodFrom(const PathFinding& grid, int column, int row, int* size) {
+    const auto view = grid.Grid();
+    const int w = view.Width();
+    const int h = view.Height();
+    std::vector<char> seen(static_cast<std::size_t>(w) * h, 0);
+    std::vector<std::pair<int, int>> queue{{column, row}};
+    seen[static_cast<std::size_t>(column) * h + row] = 1;
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                const int c = queue[i].first + dx;
+                const int r = queue[i].second + dy;
+                if (c < 0 || c >= w || r < 0 || r >= h || !view[c][r].IsWalkable) continue;
+                char& s = seen[static_cast<std::size_t>(c) * h + r];
+                if (s) continue;
+                s = 1;
+                queue.emplace_back(c, r);
+            }
+        }
+    }
+    *size = static_cast<int>(queue.size());
+    return seen;
+}
+
+// Reachability after many refreshes of every kind, asked of grids that take their answers cell
+// by cell and of grids that take them an area at a time: the same as a flood, a cut-off goal
+// reporting its start's whole region as expanded, and routes and counts as the list search's.
+TEST(PathFindingPropertyTest, ReachabilityFollowsEveryRefresh) {
+    for (const bool byArea : {false, true}) {
+        std::mt19937 rng(byArea ? 77u : 78u);
+        for (int m = 0; m < 25; ++m) {
+            RandomMap map = MakeMap(rng);
+            // Larger maps than the route checks use, for regions worth labelling.
+            map.bounds.size = {std::uniform_int_distribution<int>(8, 40)(rng),
+                               std::uniform_int_distribution<int>(8, 40)(rng), 1};
+            map.walkable.assign(static_cast<std::size_t>(map.bounds.size.x) * map.bounds.size.y, 1);
+            auto ask = [&map](cf::IntVec3 c) { return map.CanWalk(c); };
+            int areaCalls = 0;
+            PathFinding::AreaWalkability askArea;
+            if (byArea) {
+                askArea = [&map, &areaCalls](cf::CellBounds area, std::vector<std::uint8_t>& out) {
+                    ++areaCalls;
+                    out.clear();
+                    for (int y = area.yMin(); y < area.yMax(); ++y) {
+                        for (int x = area.xMin(); x < area.xMax(); ++x) {
+                            out.push_back(map.CanWalk({x, y, 0}) ? 1 : 0);
+                        }
+                    }
+                };
+            }
+            PathFinding ours(map.bounds, {1, 1, 0}, ask, askArea);
+            PathFindingOracle oracle(map.bounds, {1, 1, 0}, ask);
+            for (int round = 0; round < 12; ++round) {
+                // Walls with gaps that open and close, and scattered single cells.
+                const int wallX = std::uniform_int_distribution<int>(0, map.bounds.size.x - 1)(rng);
+                const int gap = std::uniform_int_distribution<int>(-1, map.bounds.size.y - 1)(rng);
+                for (int y = 0; y < map.bounds.size.y; ++y) {
+                    map.walkable[static_cast<std::size_t>(wallX) * map.bounds.size.y + y] =
+                        y == gap ? 1 : 0;
+                }
+                for (int k = 0; k < 2 && !HasFatalFailure(); ++k) {
+                    ChangeWalkability(rng, map, ours, oracle);
+                }
+                if (HasFatalFailure()) return;
+                const auto view = ours.Grid();
+                std::uniform_int_distribution<int> c(0, view.Width() - 1);
+                std::uniform_int_distribution<int> r(0, view.Height() - 1);
+                for (int q = 0; q < 6; ++q) {
+                    const int fc = c(rng);
+                    const int fr = r(rng);
+                    int size = 0;
+                    const std::vector<char> region = FloodFrom(ours, fc, fr, &size);
+                    const Node& from = view[fc][fr];
+                    for (int k = 0; k < 4; ++k) {
+                        const int tc = c(rng);
+                        const int tr = r(rng);
+                        const Node& to = view[tc][tr];
+                        const cf::Vector3 a{from.CenterX, from.CenterY, 0};
+                        const cf::Vector3 b{to.CenterX, to.CenterY, 0};
+                        const bool expected =
+                            &from == &to ||
+                            (to.IsWalkable &&
+                             region[static_cast<std::size_t>(tc) * view.Height() + tr]);
+                        ASSERT_EQ(ours.CanReachDestination(a, b), expected)
+                            << Where{a, b} << " map " << m << " round " << round;
+                        if (!expected) {
+                            ASSERT_EQ(ours.LastExpansions(), size) << Where{a, b};
+                        }
+                        ASSERT_EQ(ToCells(ours.FindPath(a, b)), ToCells(oracle.FindPath(a, b)))
+                            << Where{a, b} << " map " << m << " round " << round;
+                        ASSERT_EQ(ours.LastExpansions(), oracle.LastExpansions()) << Where{a, b};
+                    }
+                }
+            }
+            if (byArea) {
+                EXPECT_GT(areaCalls, 0);
+            }
+        }
+    }
+}
+
+// The per-search stamps start over after some tens of thousands of searches (21,844 now): the
+// answers do not change across that. Cells the first search met and none since are met again
+// around the start-over, where their old stamps would mislead a grid that forgot to clear them.
+TEST(PathFindingPropertyTest, AnswersStayTheSameOverManySearches) {
+    RandomMap map;
+    map.bounds = {{0, 0, 0}, {6, 6, 1}};
+    map.walkable.assign(36, 1);
+    for (int y = 0; y < 5; ++y) map.walkable[map.Index({3, y, 0})] = 0;  // a wall, open at the top
+    auto ask = [&map](cf::IntVec3 c) { return map.CanWalk(c); };
+    PathFinding ours(map.bounds, {1, 1, 0}, ask);
+    PathFindingOracle oracle(map.bounds, {1, 1, 0}, ask);
+    const std::pair<cf::Vector3, cf::Vector3> left{{0.5f, 0.5f, 0}, {1.5f, 0.5f, 0}};
+    const std::pair<cf::Vector3, cf::Vector3> across{{0.5f, 0.5f, 0}, {5.5f, 0.5f, 0}};
+    const Cells leftRoute = ToCells(oracle.FindPath(left.first, left.second));
+    const Cells acrossRoute = ToCells(oracle.FindPath(across.first, across.second));
+    for (int i = 0; i < 30000; ++i) {
+        const bool far = i == 0 || (i >= 21844 && i < 21900) || i % 7 == 0;
+        const auto& q = far ? across : left;
+        ASSERT_EQ(ToCells(ours.FindPath(q.first, q.second)), far ? acrossRoute : leftRoute)
+            << "search " << i;
+        if (i == 0) {
+            // Until the start-over only the left corner is searched.
+            for (int k = 1; k < 21844; ++k) ours.FindPath(left.first, left.second);
+            i = 21843;
+        }
+    }
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -9,10 +12,10 @@
 #include "platform/BoxCollider.h"
 #include "platform/CapsuleCollider.h"
 #include "platform/CircleCollider.h"
-#include "platform/SceneObject.h"
 #include "platform/Grid.h"
 #include "platform/PhysicsLayers.h"
 #include "platform/Routine.h"
+#include "platform/SceneObject.h"
 #include "platform/Tilemap.h"
 #include "support/EngineFixture.h"
 
@@ -61,7 +64,8 @@ protected:
         return m;
     }
 
-    static SceneObject* Solid(const std::string& name, Vector2 at, Vector2 size, const char* layer) {
+    static SceneObject* Solid(const std::string& name, Vector2 at, Vector2 size,
+                              const char* layer) {
         SceneObject* g = SceneObject::Create(name);
         g->transform().SetPosition({at.x, at.y, 0});
         g->SetLayer(PhysicsLayers::Index(layer));
@@ -331,4 +335,165 @@ TEST_F(TilemapManagerTest, AManagerMadeOnDemandAnswersNo) {
     m->UpdateNodesOverMap();
     m->UpdateNodesInArea({0, 0, 0}, 3, 3);
     m->SetTile({0, 0});
+}
+
+namespace {
+
+// Cells reachable from `from` over the grid's walkable nodes (eight neighbours, the start counted
+// even when blocked), by a plain flood.
+std::vector<Node*> Flood(PathFinding& grid, Node* from) {
+    auto view = grid.Grid();
+    const int x0 = view[0][0].ButtomX;
+    const int y0 = view[0][0].ButtomY;
+    std::vector<char> seen(static_cast<size_t>(view.Width()) * view.Height(), 0);
+    std::vector<Node*> region{from};
+    seen[static_cast<size_t>(from - view.begin())] = 1;
+    for (size_t i = 0; i < region.size(); ++i) {
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                const int c = region[i]->ButtomX + dx - x0;
+                const int r = region[i]->ButtomY + dy - y0;
+                if (c < 0 || c >= view.Width() || r < 0 || r >= view.Height()) continue;
+                Node* n = &view[c][r];
+                if (seen[static_cast<size_t>(n - view.begin())] || !n->IsWalkable) continue;
+                seen[static_cast<size_t>(n - view.begin())] = 1;
+                region.push_back(n);
+            }
+    }
+    return region;
+}
+
+}  // namespace
+
+// Refreshes answer what CanWalkAtTile answers cell by cell, however the layers are laid out and
+// whatever stands on the cells (shapes of every kind, edges exactly on cell borders), and the
+// reachability answers follow every refresh: trees felled, buildings going up.
+TEST_F(TilemapManagerTest, RefreshesAgreeWithCellByCellAnswersAndReachabilityFollows) {
+    struct Layout {
+        Vector3 origin;
+        Vector3 cellSize;
+        float angle;
+    };
+    const Layout layouts[] = {{{0, 0, 0}, {1, 1, 0}, 0},
+                              {{0.3f, -0.7f, 0}, {1, 1, 0}, 0},
+                              {{-2, 1, 0}, {0.5f, 1.25f, 0}, 0},
+                              {{1, 0, 0}, {1, 1, 0}, 30}};
+    std::mt19937 rng(17);
+    for (const Layout& layout : layouts) {
+        SetUp();
+        grid->transform().SetPosition(layout.origin);
+        grid->transform().SetEulerAngles({0, 0, layout.angle});
+        grid->GetComponent<Grid>()->cellSize = layout.cellSize;
+        Fill(ground, 0, 0, 24, 20);
+        std::bernoulli_distribution obstacle(0.08);
+        for (int x = 0; x < 24; ++x)
+            for (int y = 0; y < 20; ++y)
+                if (obstacle(rng))
+                    obstacles[static_cast<size_t>(x % 3)]->SetTile({x, y}, MakeTile("tiles/cliff"));
+        ground->ClearTile({5, 5});
+
+        // Positions on whole and half cells now and then, so shapes end exactly on borders.
+        auto position = [&rng] {
+            std::uniform_real_distribution<float> x(-1.f, 25.f), y(-1.f, 21.f);
+            Vector2 p{x(rng), y(rng)};
+            if (std::bernoulli_distribution(0.4)(rng))
+                p = {std::round(p.x * 2) / 2, std::round(p.y * 2) / 2};
+            return p;
+        };
+        std::vector<Ref<SceneObject>> trees;
+        auto addTree = [&] {
+            SceneObject* t = SceneObject::Create("tree");
+            const Vector2 p = position();
+            t->transform().SetPosition({p.x, p.y, 0});
+            t->SetLayer(PhysicsLayers::Index("Tree"));
+            t->SetTag("Tree");
+            t->AddComponent<CapsuleCollider>()->SetSize({0.6f, 1.0f});
+            trees.emplace_back(t);
+        };
+        auto addBuilding = [&] {
+            std::uniform_int_distribution<int> side(1, 3);
+            const Vector2 size{static_cast<float>(side(rng)), static_cast<float>(side(rng))};
+            Vector2 at = position();
+            // Now and then a left or lower edge on the far side of a cell's 0.95 box.
+            if (std::bernoulli_distribution(0.3)(rng)) {
+                at.x = std::floor(at.x) + 0.975f + size.x / 2;
+                at.y = std::floor(at.y) + 0.975f + size.y / 2;
+            }
+            return Solid("house", at, size, "Building");
+        };
+        for (int i = 0; i < 25; ++i) addTree();
+        for (int i = 0; i < 8; ++i) addBuilding();
+        for (int i = 0; i < 15; ++i) {
+            SceneObject* u = SceneObject::Create("unit");
+            const Vector2 p = position();
+            u->transform().SetPosition({p.x, p.y, 0});
+            u->SetLayer(PhysicsLayers::Index("Unit"));
+            u->AddComponent<CircleCollider>()->SetRadius(0.4f);
+        }
+        TilemapManager* m = Manager();
+        Frames(1);
+        PathFinding& pf = *m->pathFinding();
+
+        auto expectCellByCell = [&](int round) {
+            for (const Node& n : pf.Grid())
+                ASSERT_EQ(n.IsWalkable, m->CanWalkAtTile({n.ButtomX, n.ButtomY, 0}))
+                    << n.GetNodePosition() << " angle " << layout.angle << " round " << round;
+        };
+        auto expectReachLikeFlood = [&](int round) {
+            auto view = pf.Grid();
+            std::uniform_int_distribution<int> c(0, view.Width() - 1), r(0, view.Height() - 1);
+            for (int q = 0; q < 12; ++q) {
+                Node* from = &view[c(rng)][r(rng)];
+                const std::vector<Node*> region = Flood(pf, from);
+                for (int k = 0; k < 6; ++k) {
+                    Node* to = &view[c(rng)][r(rng)];
+                    const bool expected =
+                        from == to || std::find(region.begin(), region.end(), to) != region.end();
+                    const Vector3 a{from->CenterX, from->CenterY, 0},
+                        b{to->CenterX, to->CenterY, 0};
+                    ASSERT_EQ(m->CanReachDestination(a, b), expected)
+                        << from->GetNodePosition() << " to " << to->GetNodePosition() << " round "
+                        << round;
+                    if (!expected) {
+                        EXPECT_EQ(pf.LastExpansions(), static_cast<int>(region.size()));
+                    }
+                    const std::vector<Node*> path = m->FindPath(a, b);
+                    ASSERT_EQ(!path.empty() && path.back() == to, expected && from != to);
+                }
+            }
+        };
+        expectCellByCell(0);
+        expectReachLikeFlood(0);
+        for (int round = 1; round <= 6 && !HasFatalFailure(); ++round) {
+            // A few trees fall, then the map is asked again, as after a felled tree.
+            for (int i = 0; i < 4 && !trees.empty(); ++i) {
+                const size_t k = std::uniform_int_distribution<size_t>(0, trees.size() - 1)(rng);
+                Destroy(trees[k].get());
+                trees.erase(trees.begin() + static_cast<long>(k));
+            }
+            Frames(1);
+            m->UpdateNodesOverMap();
+            expectCellByCell(round);
+            expectReachLikeFlood(round);
+            // A building goes up and its footprint alone is asked again, as after a placement.
+            SceneObject* house = addBuilding();
+            Frames(1);
+            const Vector3 at = house->transform().position();
+            const IntVec3 corner{static_cast<int>(std::floor(at.x)) - 2,
+                                 static_cast<int>(std::floor(at.y)) - 2, 0};
+            std::vector<bool> before;
+            for (const Node& n : pf.Grid()) before.push_back(n.IsWalkable);
+            m->UpdateNodesInArea(corner, 5, 5);
+            size_t i = 0;
+            for (const Node& n : pf.Grid()) {
+                const bool inside = n.ButtomX >= corner.x && n.ButtomX < corner.x + 5 &&
+                                    n.ButtomY >= corner.y && n.ButtomY < corner.y + 5;
+                const bool expected = inside ? m->CanWalkAtTile({n.ButtomX, n.ButtomY, 0})
+                                             : static_cast<bool>(before[i]);
+                ASSERT_EQ(n.IsWalkable, expected) << n.GetNodePosition() << " round " << round;
+                ++i;
+            }
+            expectReachLikeFlood(round);
+        }
+    }
 }
