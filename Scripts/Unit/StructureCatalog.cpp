@@ -13,6 +13,7 @@
 #include "Unit/TowerUnit.h"
 #include "Unit/UnitCatalog.h"
 #include "Unit/UnitClassRegistry.h"
+#include "Unit/UnitDefinition.h"
 #include "Unit/UnitStats.h"
 #include "platform/BoxCollider.h"
 #include "platform/ContentReader.h"
@@ -58,20 +59,6 @@ std::string ForSide(const std::string& path, const std::string& side) {
     const std::string key = "{side}";
     if (auto at = out.find(key); at != std::string::npos)
         out.replace(at, key.size(), SideWord(side));
-    return out;
-}
-
-std::string Camel(const std::string& kind) {
-    std::string out;
-    bool up = true;
-    for (char c : kind) {
-        if (c == '_') {
-            up = true;
-            continue;
-        }
-        out += up ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
-        up = false;
-    }
     return out;
 }
 
@@ -330,7 +317,7 @@ void Build(SceneObject& g, const StructureDefinitionPtr& def, const std::string&
 }  // namespace
 
 std::string StructureDefinition::TemplateName(const std::string& side) const {
-    return (sides.empty() ? std::string() : side) + Camel(kind);
+    return (sides.empty() ? std::string() : side) + UnitDefinition::CamelCase(kind);
 }
 
 bool StructureCatalog::LoadAll(std::string* error) {

@@ -2,19 +2,22 @@
 
 #include <cctype>
 
-std::string UnitDefinition::TemplateName(const std::string& side) const {
-    if (sides.empty()) return tag;
-    std::string name = side;
+std::string UnitDefinition::CamelCase(const std::string& snake) {
+    std::string out;
     bool upper = true;
-    for (char c : type) {
+    for (char c : snake) {
         if (c == '_') {
             upper = true;
             continue;
         }
-        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        out += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
         upper = false;
     }
-    return name;
+    return out;
+}
+
+std::string UnitDefinition::TemplateName(const std::string& side) const {
+    return sides.empty() ? tag : side + CamelCase(type);
 }
 
 std::string UnitDefinition::TagFor(const std::string& side) const {

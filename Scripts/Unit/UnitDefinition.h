@@ -59,6 +59,8 @@ struct UnitDefinition {
 
     // The template name for a side: "BlueWarrior", "RedPowerArcher"; "Sheep" for a neutral type.
     std::string TemplateName(const std::string& side) const;
+    // "power_archer" -> "PowerArcher": the words of a type in template names.
+    static std::string CamelCase(const std::string& snake);
     // The tag a template for `side` carries: "BlueUnit", or `tag` for a neutral type.
     std::string TagFor(const std::string& side) const;
     float Extra(const std::string& key, float fallback) const;
