@@ -24,40 +24,19 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "support/EngineFixture.h"
+#include "support/MatchSceneFixture.h"
 
 using namespace cf;
 
 namespace {
 
-class MatchHudE2ETest : public EngineTest {
+class MatchHudE2ETest : public MatchSceneTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        EventCenter::Instance().Clear();
-        UnitCatalog::Clear();
-        std::string error;
-        ASSERT_TRUE(Scenes::RegisterAllScenes(&error)) << error;
-    }
-    void TearDown() override {
-        EventCenter::Instance().Clear();
-        UnitCatalog::Clear();
-        EngineTest::TearDown();
-    }
-
-    static void Tap(Vector2 screen) {
-        Input::InjectMouseMove(screen);
-        Input::InjectMouseButton(0, true, screen);
-        Frames(1, 1.f / 60.f);
-        Input::InjectMouseButton(0, false, screen);
-        Frames(1, 1.f / 60.f);
-    }
     static Vector2 OnScreen(const Unit* u) {
         Vector3 body = u->transform().position() + Vector3{0.f, 0.45f, 0.f};
         Vector3 s = Camera::main()->WorldToScreenPoint(body);
         return {s.x, s.y};
     }
-    static Vector2 Center(const Rect& r) { return {r.x + r.w * 0.5f, r.y + r.h * 0.5f}; }
 };
 
 }  // namespace

@@ -34,31 +34,17 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
-#include "support/EngineFixture.h"
+#include "support/MatchSceneFixture.h"
 
 using namespace cf;
 
 namespace {
 
-constexpr float kStep = 1.f / 60.f;
 const Color kGreen{0, 1, 0, 1};
 const Color kRed{1, 0, 0, 1};
 
-class PlacementE2ETest : public EngineTest {
+class PlacementE2ETest : public MatchSceneTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        EventCenter::Instance().Clear();
-        UnitCatalog::Clear();
-        std::string error;
-        ASSERT_TRUE(Scenes::RegisterAllScenes(&error)) << error;
-    }
-    void TearDown() override {
-        EventCenter::Instance().Clear();
-        UnitCatalog::Clear();
-        EngineTest::TearDown();
-    }
-
     static Vector2 ScreenOf(Vector2 world) {
         Vector3 s = Camera::main()->WorldToScreenPoint({world.x, world.y, 0});
         return {s.x, s.y};
@@ -66,14 +52,6 @@ protected:
     static void LookAt(Vector2 world) {
         Camera::main()->transform().SetPosition({world.x, world.y, -10.f});
     }
-    static void Tap(Vector2 screen) {
-        Input::InjectMouseMove(screen);
-        Input::InjectMouseButton(0, true, screen);
-        Frames(1, kStep);
-        Input::InjectMouseButton(0, false, screen);
-        Frames(1, kStep);
-    }
-    static Vector2 Center(const Rect& r) { return {r.x + r.w * 0.5f, r.y + r.h * 0.5f}; }
     // Brings `to` into the middle of the screen, presses a little beside it, drags onto it and
     // lets go; a frame later the footprint is painted there.
     static void DragTo(Vector2 to) {

@@ -27,41 +27,18 @@
 #include "platform/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
-#include "support/EngineFixture.h"
+#include "support/MatchSceneFixture.h"
 
 using namespace cf;
 
 namespace {
 
-constexpr float kStep = 1.f / 60.f;
-
-class TrainingE2ETest : public EngineTest {
+class TrainingE2ETest : public MatchSceneTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        EventCenter::Instance().Clear();
-        UnitCatalog::Clear();
-        std::string error;
-        ASSERT_TRUE(Scenes::RegisterAllScenes(&error)) << error;
-    }
-    void TearDown() override {
-        EventCenter::Instance().Clear();
-        UnitCatalog::Clear();
-        EngineTest::TearDown();
-    }
-
-    static void Tap(Vector2 screen) {
-        Input::InjectMouseMove(screen);
-        Input::InjectMouseButton(0, true, screen);
-        Frames(1, kStep);
-        Input::InjectMouseButton(0, false, screen);
-        Frames(1, kStep);
-    }
     static Vector2 OnScreen(Vector3 world) {
         Vector3 s = Camera::main()->WorldToScreenPoint(world);
         return {s.x, s.y};
     }
-    static Vector2 Center(const Rect& r) { return {r.x + r.w * 0.5f, r.y + r.h * 0.5f}; }
 
     // A completed barrack of ours that trains soldiers: one of the map's, else one built now
     // beside our castle.
