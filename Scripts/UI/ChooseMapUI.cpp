@@ -40,7 +40,9 @@ void ChooseMapUI::GenerateMapScroll() {
     if (!parent) return;
     for (SceneObject* child : SetUpWidgets::LiveChildren(parent)) Destroy(child);
     Ref<ChooseMapUI> self(this);
+    m_entries.clear();
     for (const MapSOPtr& map : Maps) {
+        m_entries.emplace_back(nullptr);
         if (!map) continue;
         SceneObject* entry = Clone(MapScroll, &parent->transform());
         if (!entry) continue;
@@ -48,11 +50,14 @@ void ChooseMapUI::GenerateMapScroll() {
         // The entry's small picture, when the template has one besides its button.
         for (Image* image : entry->FindAllInChildren<Image>(true))
             if (image->sceneObject() != entry) image->sprite = map->MapImage;
-        if (auto* button = entry->FindInChildren<Button>(true))
+        auto* button = entry->FindInChildren<Button>(true);
+        m_entries.back() = button;
+        if (button)
             button->onClick.AddListener([self, map] {
                 if (self) self->AssignMapInfo(map->MapImage, map->MapName, map->Description, map);
             });
     }
+    MarkEntries();
 }
 
 void ChooseMapUI::AssignMapInfo(SpritePtr picture, const std::string& name,
@@ -61,6 +66,16 @@ void ChooseMapUI::AssignMapInfo(SpritePtr picture, const std::string& name,
     if (Text* text = MapName.get()) text->text = name;
     if (Text* text = Description.get()) text->text = description;
     m_currentSelectedMap = std::move(map);
+    MarkEntries();
+}
+
+// The entry of the map on preview stands out; the others are dimmed.
+void ChooseMapUI::MarkEntries() {
+    constexpr Color kChosen{1.f, 1.f, 1.f, 1.f};
+    constexpr Color kOther{0.72f, 0.72f, 0.72f, 1.f};
+    for (size_t i = 0; i < m_entries.size() && i < Maps.size(); ++i)
+        if (Button* button = m_entries[i].get())
+            button->color = Maps[i] == m_currentSelectedMap ? kChosen : kOther;
 }
 
 void ChooseMapUI::ConfirmChoice() {

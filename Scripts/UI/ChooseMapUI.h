@@ -17,6 +17,7 @@
 #include "platform/Object.h"
 #include "platform/Recipe.h"
 #include "platform/Routine.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
@@ -61,7 +62,11 @@ private:
     cf::Routine RefillGameConfigWithDelay(GameData gameData);
     int IndexOf(const MapSOPtr& map) const;
 
+    void MarkEntries();
+
     MapSOPtr m_currentSelectedMap;
+    // The list's buttons, one per entry of Maps (null where a map has none).
+    std::vector<cf::Ref<cf::Button>> m_entries;
     // Set while rebuilt position drop-downs wait to be collected and initialised.
     bool m_awaitingPositions = false;
 };

@@ -2,6 +2,7 @@
 
 #include "Manager/AudioManager.h"
 #include "Manager/SettingsManager.h"
+#include "Serializable/SaveManager.h"
 #include "UI/ChooseMapUI.h"
 #include "UI/SetUpWidgets.h"
 #include "platform/SceneObject.h"
@@ -88,12 +89,14 @@ void LevelUI::HideError() {
 void LevelUI::BackToMainMenu() {
     if (m_loadPending) return;
     PlaySFX(kButtonSound);
+    if (SaveManager* save = SaveManager::Get()) save->SaveGame();
     m_loadPending = true;
     SceneLoader::LoadScene(SceneLoader::ActiveScene().buildPosition - 1);
 }
 
 void LevelUI::EnterGame() {
     if (m_loadPending) return;
+    if (SaveManager* save = SaveManager::Get()) save->SaveGame();
     SettingsManager* settings = SettingsManager::Get();
     bool ok = false;
     settings->ConfigEnemyInfo(ok);
