@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Manager/AudioManager.h"
 #include "Manager/GameManager.h"
 #include "Manager/SettingsManager.h"
 #include "Scenes/MatchScene.h"
@@ -112,6 +113,12 @@ protected:
         return out;
     }
 
+    static bool Playing(int track) {
+        const auto& bgm = AudioManager::Get()->BGM;
+        return track < static_cast<int>(bgm.size()) && bgm[static_cast<size_t>(track)] &&
+               bgm[static_cast<size_t>(track)]->isPlaying();
+    }
+
     struct Side {
         Vector3 castle;
         std::vector<Vector3> units;
@@ -129,6 +136,8 @@ protected:
 TEST_F(SetUpE2ETest, TheChosenSetUpIsTheMatchThatStarts) {
     OpenSetUp();
     ASSERT_EQ(SceneLoader::ActiveScene().name, "选择关卡");
+    EXPECT_TRUE(Playing(0));
+    EXPECT_FALSE(Playing(1));
     ASSERT_FALSE(Level()->ChooseMapUI->activeFlag()) << "the chooser closes once the set-up is in";
 
     // The four-player map, from the chooser's list.
@@ -187,9 +196,11 @@ TEST_F(SetUpE2ETest, TheChosenSetUpIsTheMatchThatStarts) {
     ASSERT_EQ(SceneLoader::ActiveScene().buildPosition, 1) << "the overlay stays for 2 s";
     Slider* bar = overlay->FindInChildren<Slider>();
     EXPECT_FLOAT_EQ(bar->value(), 0.9f);
+    EXPECT_FALSE(Playing(0)) << "the menu music stops when the load starts";
     Frames(75, kStep);
     ASSERT_EQ(SceneLoader::ActiveScene().buildPosition, 2 + mapIndex);
     Frames(1, kStep);
+    EXPECT_TRUE(Playing(1));
 
     GameManager* gm = GameManager::Get();
     EXPECT_EQ(gm->WoodAmount, amounts[0]);
@@ -232,6 +243,8 @@ TEST_F(SetUpE2ETest, TheChosenSetUpIsTheMatchThatStarts) {
     ASSERT_EQ(SceneLoader::ActiveScene().name, "选择关卡");
     EXPECT_EQ(setUpLoads, 1);
     Frames(12, kStep);
+    EXPECT_TRUE(Playing(0));
+    EXPECT_FALSE(Playing(1));
 
     EXPECT_EQ(Level()->MapIndex, mapIndex);
     EXPECT_EQ(Level()->MapName->text, fourKeeps->MapName);
