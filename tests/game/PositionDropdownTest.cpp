@@ -101,48 +101,44 @@ TEST_F(PositionDropdownTest, SavedIndexesComeBackAsTheSavedPositions) {
     EXPECT_EQ(drop(2).options(), (Options{"无", "随机", "二号位"}));
 }
 
+// The index each drop-down shows for these picks: its list is `all` without the other
+// drop-downs' named picks.
+std::vector<int> ShownIndexes(const Options& all, const std::vector<std::string>& picks) {
+    std::vector<int> out;
+    for (size_t i = 0; i < picks.size(); ++i) {
+        Options list = all;
+        for (size_t j = 0; j < picks.size(); ++j)
+            if (j != i && picks[j] != "无" && picks[j] != "随机") std::erase(list, picks[j]);
+        out.push_back(
+            static_cast<int>(std::find(list.begin(), list.end(), picks[i]) - list.begin()));
+    }
+    return out;
+}
+
 TEST_F(PositionDropdownTest, EverySavedStateOfFourDropdownsComesBack) {
     // Every reachable selection on a 4-position map, saved as the indexes the drop-downs show,
     // must come back with the same indexes.
     const Options all{"无", "随机", "一号位", "二号位", "三号位", "四号位"};
     int states = 0;
-    std::vector<std::string> picks(4);
     for (const auto& a : all)
         for (const auto& b : all)
             for (const auto& c : all)
                 for (const auto& d : all) {
-                    picks = {a, b, c, d};
+                    const std::vector<std::string> picks{a, b, c, d};
                     bool clash = false;
                     for (int i = 0; i < 4; ++i)
                         for (int j = i + 1; j < 4; ++j)
                             if (picks[i] == picks[j] && picks[i] != "无" && picks[i] != "随机")
                                 clash = true;
                     if (clash) continue;
-                    std::vector<int> saved;
-                    for (int i = 0; i < 4; ++i) {
-                        Options list = all;
-                        for (int j = 0; j < 4; ++j)
-                            if (j != i && picks[j] != "无" && picks[j] != "随机")
-                                std::erase(list, picks[j]);
-                        saved.push_back(static_cast<int>(
-                            std::find(list.begin(), list.end(), picks[i]) - list.begin()));
-                    }
-                    const auto found = PlayerPositionUI::FindSavedAssignment(all, saved, 4);
+                    const std::vector<int> saved = ShownIndexes(all, picks);
                     // The found picks give the same indexes back (they may differ from the
                     // picks only where the indexes cannot tell them apart).
-                    std::vector<int> again;
-                    for (int i = 0; i < 4; ++i) {
-                        Options list = all;
-                        for (int j = 0; j < 4; ++j)
-                            if (j != i && found[j] != "无" && found[j] != "随机")
-                                std::erase(list, found[j]);
-                        again.push_back(static_cast<int>(
-                            std::find(list.begin(), list.end(), found[i]) - list.begin()));
-                    }
-                    ASSERT_EQ(again, saved) << a << b << c << d;
+                    const auto found = PlayerPositionUI::FindSavedAssignment(all, saved, 4);
+                    ASSERT_EQ(ShownIndexes(all, found), saved) << a << b << c << d;
                     ++states;
                 }
-    EXPECT_GT(states, 500);
+    EXPECT_EQ(states, 648);  // picks with no named position twice
 }
 
 TEST_F(PositionDropdownTest, IndexesNoSelectionCouldGiveFallBackToTheOrderOfSelection) {
