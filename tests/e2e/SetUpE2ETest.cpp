@@ -239,6 +239,9 @@ TEST_F(SetUpE2ETest, TheChosenSetUpIsTheMatchThatStarts) {
         if (u && UnitKind::IsStructure(u.get()) && !u->HasTag("BlueUnit") && !u->IsDead) u->Death();
     Frames(60, kStep);
     ASSERT_EQ(SceneLoader::ActiveScene().buildPosition, 2 + mapIndex);
+    ASSERT_TRUE(gm->WiningUI);
+    EXPECT_TRUE(gm->WiningUI->activeInTree());
+    EXPECT_FALSE(gm->FaliureUI && gm->FaliureUI->activeInTree());
     Frames(75, kStep);
     ASSERT_EQ(SceneLoader::ActiveScene().name, "选择关卡");
     EXPECT_EQ(setUpLoads, 1);
