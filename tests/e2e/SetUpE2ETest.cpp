@@ -22,6 +22,7 @@
 #include "Unit/CastleUnit.h"
 #include "Unit/HumanoidUnit.h"
 #include "Unit/UnitKind.h"
+#include "platform/Debug.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/Input.h"
@@ -424,6 +425,23 @@ TEST_F(SetUpE2ETest, ClosingTheChooserKeepsTheConfirmedMap) {
     EXPECT_EQ(Chooser()->currentSelectedMap(), confirmed);
     EXPECT_EQ(Level()->MapName->text, confirmed->MapName);
     EXPECT_EQ(static_cast<int>(Column("PositionDropParent").size()), confirmed->PlayerCount());
+}
+
+// A match scene that cannot load (it was logged) hands the screen back instead of leaving the
+// overlay up for good.
+TEST_F(SetUpE2ETest, AMatchSceneThatCannotLoadGivesTheScreenBack) {
+    OpenSetUp();
+    Choose(Column("PlayerDropParent")[0], "简单");
+    Choose(Column("PositionDropParent")[0], "随机");
+    Choose(Column("PositionDropParent")[1], "随机");
+    Level()->MapIndex = 90;  // no scene at build position 92
+    TapButton("EnterButton");
+    Frames(3, kStep);
+    EXPECT_EQ(SceneLoader::ActiveScene().buildPosition, 1);
+    EXPECT_FALSE(Level()->LoadPanel->sceneObject()->activeInTree());
+    EXPECT_FALSE(Level()->loadPending());
+    EXPECT_TRUE(Debug::Contains("no scene at build position 92"));
+    EXPECT_TRUE(Playing(0));
 }
 
 TEST_F(SetUpE2ETest, BackOpensTheMainMenu) {
