@@ -313,3 +313,65 @@ TEST_F(PlacementE2ETest, ABarracksBuiltByPointerTrainsThreeSoldiersOneAfterAnoth
             ++walkedOut;
     EXPECT_EQ(walkedOut, 3);
 }
+
+// The same placement on a touch screen: every tap, the drag and the confirm are one finger.
+TEST_F(PlacementE2ETest, OneFingerSelectsDragsTheFootprintAndConfirms) {
+    SceneLoader::LoadSceneImmediate(2);
+    Frames(2, kStep);
+    GameManager* gm = GameManager::Get();
+    TilemapManager* tm = TilemapManager::Get();
+    ASSERT_TRUE(gm && tm && gm->ActionBar && gm->PlaceBuildingUI);
+    auto finger = [](FingerPhase phase, Vector2 at) {
+        Input::InjectTouch(1, phase, at);
+        Frames(1, kStep);
+    };
+    auto touch = [&](Vector2 at) {
+        finger(FingerPhase::Began, at);
+        finger(FingerPhase::Ended, at);
+        Frames(1, kStep);
+    };
+    WorkerUnit* worker = nullptr;
+    for (const Ref<Unit>& u : gm->RegisteredUnits)
+        if (auto* w = dynamic_cast<WorkerUnit*>(u.get()); w && w->HasTag("BlueUnit")) worker = w;
+    ASSERT_TRUE(worker);
+    BuildingActionSOPtr barracks = ActionCatalog::Building("barracks", "Blue");
+    ASSERT_TRUE(barracks);
+    const int wood = gm->WoodAmount, gold = gm->GoldAmount;
+    ASSERT_GE(wood, barracks->WoodCost());
+    ASSERT_GE(gold, barracks->GoldCost());
+
+    const Vector2 workerAt(worker->transform().position());
+    LookAt(workerAt);
+    touch(ScreenOf(workerAt + Vector2{0.f, 0.45f}));
+    ASSERT_EQ(gm->ActiveUnit.get(), worker);
+    ActionButton* press = nullptr;
+    for (const auto& b : gm->ActionBar->ActionButtons)
+        if (b && b->unitName()->text == barracks->UnitName) press = b.get();
+    ASSERT_TRUE(press);
+    touch(Center(press->button()->screenRect()));
+    ASSERT_TRUE(gm->m_PlacementProcess);
+    PlacementProcess* placement = gm->m_PlacementProcess.get();
+
+    std::optional<Vector2> free = FreeSpot(tm, *barracks, workerAt + Vector2{3.f, 0.f});
+    ASSERT_TRUE(free);
+    LookAt(*free);
+    const Vector2 a = ScreenOf(*free + Vector2{-2.f, 1.f}), b = ScreenOf(*free);
+    finger(FingerPhase::Began, a);
+    for (int k = 1; k <= 5; ++k) finger(FingerPhase::Moved, a + (b - a) * (k / 5.f));
+    finger(FingerPhase::Stationary, b);
+    finger(FingerPhase::Ended, b);
+    Frames(2, kStep);
+    const Vector3 site = placement->outline()->transform().position();
+    EXPECT_EQ(site, (Vector3{std::floor(free->x), std::floor(free->y), 0}))
+        << "the footprint stays where the finger lifted";
+    EXPECT_EQ(Painted(PlacementProcess::Footprint(*barracks, site)), std::make_pair(9, 0));
+
+    touch(Center(gm->PlaceBuildingUI->confirmButton->screenRect()));
+    EXPECT_FALSE(gm->m_PlacementProcess);
+    EXPECT_EQ(gm->WoodAmount, wood - barracks->WoodCost());
+    EXPECT_EQ(gm->GoldAmount, gold - barracks->GoldCost());
+    int sites = 0;
+    for (StructureUnit* s : Engine::Get().FindAllOfType<StructureUnit>())
+        sites += s->IsUnderConstruction() && s->transform().position() == site;
+    EXPECT_EQ(sites, 1);
+}
