@@ -5,6 +5,7 @@
 #include "Scenes/MatchScene.h"
 #include "Scenes/Placeholder/PlaceholderMenuScene.h"
 #include "Scenes/SetUp/SetUpScene.h"
+#include "Scenes/Showcase/EconomyShowcaseScene.h"
 #include "Scenes/UnitSandbox/UnitSandboxScene.h"
 #include "platform/SceneLoader.h"
 
@@ -35,6 +36,7 @@ bool RegisterAllScenes(std::string* error) {
     // Sandboxes for tests and screenshots, past every real scene.
     SceneLoader::RegisterScene({100, "UnitSandbox", [] { BuildUnitSandboxScene(); }, {}});
     SceneLoader::RegisterScene({101, "CombatDemo", [] { BuildCombatDemoScene(); }, {}});
+    SceneLoader::RegisterScene({102, "EconomyShowcase", [] { BuildEconomyShowcaseScene(); }, {}});
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "Unit/Unit.h"
 #include "Unit/UnitKind.h"
 #include "Unit/UnitStats.h"
+#include "platform/Camera.h"
 #include "platform/Files.h"
 #include "platform/Input.h"
 #include "platform/RenderSystem.h"
@@ -77,6 +78,27 @@ TEST_P(MatchEndE2ETest, TheLastStructuresFallingShowTheOutcomeAndTheSetUpSceneCo
     EXPECT_FALSE(gm->FaliureUI->activeInTree());
     Frame before(render->DrawToSurface(c.width, c.height));
 
+    // A tap on one of the commander's soldiers selects it while the match runs...
+    Ref<Unit> soldier;
+    for (const Ref<Unit>& u : Registered(*gm, true, false))
+        if (!UnitKind::IsStructure(u.get())) soldier = u;
+    ASSERT_TRUE(soldier);
+    auto tapSoldier = [&] {
+        Vector3 feet = soldier->transform().position();
+        Vector3 screen = Camera::main()->WorldToScreenPoint({feet.x, feet.y + 0.4f, 0.f});
+        Tap({screen.x, screen.y});
+    };
+    if (c.victory) {
+        // Away from the panel, on the dimmed part of the screen.
+        Vector3 side = Camera::main()->ScreenToWorldPoint(
+            {static_cast<float>(c.width) * 0.1f, static_cast<float>(c.height) * 0.45f, 0.f});
+        soldier->transform().SetPosition({side.x, side.y, 0.f});
+        Frames(2, kStep);  // its collider follows at the physics step
+        tapSoldier();
+        ASSERT_EQ(gm->ActiveUnit.get(), soldier.get());
+        gm->ResetSelectedUnits();
+    }
+
     // The beaten side's structures fall to blows of the other side.
     std::vector<Ref<Unit>> doomed = Registered(*gm, !c.victory, true);
     std::vector<Ref<Unit>> strikers = Registered(*gm, c.victory, false);
@@ -98,7 +120,14 @@ TEST_P(MatchEndE2ETest, TheLastStructuresFallingShowTheOutcomeAndTheSetUpSceneCo
     EXPECT_TRUE(Registered(*gm, !c.victory, false).empty());
     EXPECT_FALSE(Registered(*gm, c.victory, false).empty());
 
-    // The panel darkens the map round it and covers the middle of the screen.
+    // ...and not once the outcome panel shows: it takes every tap.
+    if (c.victory) {
+        ASSERT_TRUE(soldier && !soldier->IsDead);
+        tapSoldier();
+        EXPECT_FALSE(gm->ActiveUnit);
+    }
+
+    // The panel darkens the map round it.
     Frame after(render->DrawToSurface(c.width, c.height));
     ASSERT_TRUE(before.s && after.s);
     EXPECT_EQ(after.s->w, c.width);
@@ -110,7 +139,7 @@ TEST_P(MatchEndE2ETest, TheLastStructuresFallingShowTheOutcomeAndTheSetUpSceneCo
         std::string path = (fs::path(dir) / (std::string(c.name) + ".png")).string();
         EXPECT_EQ(IMG_SavePNG(after.s, path.c_str()), 0);
     }
-    Frames(110, kStep);  // about 1.85 s after the fall
+    Frames(108, kStep);  // about 1.85 s after the fall
     EXPECT_EQ(setUpLoads, 0);
     Frames(20, kStep);
     EXPECT_EQ(setUpLoads, 1);
