@@ -10,8 +10,10 @@
 #include "Object/CameraBounds.h"
 #include "Object/EffectCatalog.h"
 #include "Object/Pointer.h"
+#include "Scenes/FunctionBar.h"
 #include "Scenes/MapLoader.h"
 #include "Scenes/MatchHud.h"
+#include "Scenes/TutorialTips.h"
 #include "Unit/GoldMinerUnit.h"
 #include "Unit/HumanoidUnit.h"
 #include "Unit/StructureCatalog.h"
@@ -237,6 +239,9 @@ void BuildMatchScene(const MatchEntry& entry, int buildPosition) {
     Canvas* hud = Canvas::Create("HUD");
     AddProductionLabels(hud, *gm);
     BuildMatchHud(*hud, *gm);
+    BuildFunctionBar(*hud, *gm);
+    // The first map is where the game is learnt.
+    if (buildPosition == 2) BuildTutorial(*hud);
 
     PlaceMapObjects(*data);
 
