@@ -53,7 +53,8 @@ Image* AddTip(LayoutRect* root) {
     Image* tip = Image::Create(root, "SelectionTip", UISkin::Frame("panel"), Color::White());
     tip->type = ImageType::Sliced;
     tip->borderScale = 1.5f;
-    tip->rectTransform()->Place({0.5f, 1.f}, {0, -132.f}, {760.f, 84.f});
+    // Low on the screen, clear of the resource bar and the tutorial tips.
+    tip->rectTransform()->Place({0.5f, 0.f}, {0, 250.f}, {760.f, 84.f});
     tip->raycastTarget = false;
     Image* icon = Image::Create(tip->rectTransform(), "Icon", UISkin::Frame("icon_select_rect"));
     icon->rectTransform()->Place({0.f, 0.5f}, {22.f, 0}, {56.f, 56.f});

@@ -239,9 +239,9 @@ void BuildMatchScene(const MatchEntry& entry, int buildPosition) {
     Canvas* hud = Canvas::Create("HUD");
     AddProductionLabels(hud, *gm);
     BuildMatchHud(*hud, *gm);
-    BuildFunctionBar(*hud, *gm);
-    // The first map is where the game is learnt.
+    // The first map is where the game is learnt. Its tips lie under the pause panel.
     if (buildPosition == 2) BuildTutorial(*hud);
+    BuildFunctionBar(*hud, *gm);
 
     PlaceMapObjects(*data);
 

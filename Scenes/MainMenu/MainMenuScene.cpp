@@ -104,21 +104,27 @@ Button* AddDialogButton(Panel* panel, const std::string& id, const std::string& 
     return b;
 }
 
+// A dim layer under a dialog: nothing behind it takes a press while it shows.
+Image* AddShade(LayoutRect* root, const std::string& name) {
+    Image* shade = Image::Create(root, name, nullptr, {0.f, 0.f, 0.f, 0.6f});
+    shade->rectTransform()->Stretch();
+    return shade;
+}
+
 SceneObject* AddWarning(LayoutRect* root, MainUI& menu) {
-    Panel* panel = AddDialog(root, "Warning", kWarningTitle, kWarningText, {1000.f, 620.f}, 44,
-                             TextAlign::MiddleCenter);
+    Image* shade = AddShade(root, "Warning");
+    Panel* panel = AddDialog(shade->rectTransform(), "WarningPanel", kWarningTitle, kWarningText,
+                             {1000.f, 620.f}, 44, TextAlign::MiddleCenter);
     Button* close = AddDialogButton(panel, "Close", "关闭", 0.f);
     close->onClick.AddPersistentListener([m = Ref<MainUI>(&menu)] {
         if (m) m->CloseWarning();
     });
-    panel->sceneObject()->SetActive(false);
-    return panel->sceneObject();
+    shade->sceneObject()->SetActive(false);
+    return shade->sceneObject();
 }
 
 void AddPrivacyPrompt(LayoutRect* root) {
-    // A dim layer over the whole menu: nothing behind the prompt takes a press while it shows.
-    Image* shade = Image::Create(root, "PrivacyPanel", nullptr, {0.f, 0.f, 0.f, 0.6f});
-    shade->rectTransform()->Stretch();
+    Image* shade = AddShade(root, "PrivacyPanel");
     Panel* panel = AddDialog(shade->rectTransform(), "Prompt", kPrivacyTitle, kPrivacyText,
                              {1240.f, 680.f}, 36, TextAlign::UpperLeft);
     auto* popup = root->sceneObject()->AddComponent<PrivacyPopup>();
