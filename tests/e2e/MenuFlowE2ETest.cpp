@@ -20,6 +20,7 @@
 #include "UI/MainUI.h"
 #include "UI/PrivacyPopup.h"
 #include "Unit/UnitCatalog.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
 #include "platform/SceneLoader.h"
@@ -83,6 +84,12 @@ protected:
                 out.push_back(static_cast<int>(i));
         return out;
     }
+    static int StartSounds() {
+        const uint64_t id = AudioManager::Get()->SFX[MainUI::kStartSound]->GetInstanceID();
+        int n = 0;
+        for (const AudioPlayRecord& r : Audio::Get().played()) n += r.sourceId == id;
+        return n;
+    }
     static bool Playing(int bgm) {
         AudioManager* audio = AudioManager::Get();
         return static_cast<size_t>(bgm) < audio->BGM.size() &&
@@ -141,8 +148,10 @@ TEST_F(MenuFlowE2ETest, FromAFreshStartThroughThePromptTheMenuAndTheTutorialMapA
 
     // Start, pressed twice: one load of the set-up scene, half a second later.
     const int menuHandle = SceneLoader::ActiveScene().handle;
+    const int soundsBefore = StartSounds();
     TapButton("StartGame");
     TapButton("StartGame");
+    EXPECT_EQ(StartSounds(), soundsBefore + 1) << "the second press did nothing";
     RunSeconds(0.3f);
     EXPECT_EQ(SceneLoader::ActiveScene().handle, menuHandle) << "not yet";
     RunSeconds(0.4f);
