@@ -3,7 +3,7 @@
 #include "Scenes/CombatDemo/CombatDemoScene.h"
 #include "Scenes/MainMenu/MainMenuScene.h"
 #include "Scenes/MatchScene.h"
-#include "Scenes/Placeholder/PlaceholderMenuScene.h"
+#include "Scenes/SetUp/SetUpScene.h"
 #include "Scenes/TutorialTips.h"
 #include "Scenes/UnitSandbox/UnitSandboxScene.h"
 #include "platform/SceneLoader.h"
@@ -15,8 +15,7 @@ bool RegisterAllScenes(std::string* error) {
     if (!LoadMatchContent(error)) return false;
     if (!LoadTutorialContent(error)) return false;
     SceneLoader::RegisterScene({0, "MainMenu", [] { BuildMainMenuScene(); }, {}});
-    // A stand-in until the set-up screen exists.
-    SceneLoader::RegisterScene({1, "选择关卡", [] { BuildPlaceholderMenuScene(); }, {}});
+    SceneLoader::RegisterScene({1, "选择关卡", [] { BuildSetUpScene(); }, {}});
     const auto& entries = MatchEntries();
     for (size_t i = 0; i < entries.size(); ++i) {
         int buildPosition = 2 + static_cast<int>(i);

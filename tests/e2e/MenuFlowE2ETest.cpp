@@ -1,10 +1,11 @@
 // The way into the game from a fresh data directory, with injected pointer input only: the
 // privacy prompt shows, the player agrees; the next start shows no prompt; the menu's buttons
-// slide in; start leads to the set-up scene. Then the first map: its tips step on each press,
-// pause, retreat, and the set-up scene runs at normal speed with the menu music.
+// slide in; start leads to the set-up screen, enter to the first map, whose tips step on each
+// press; pause, retreat, and the set-up screen is back at normal speed with the menu music.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,7 @@
 #include "Scenes/SceneRegistry.h"
 #include "UI/ButtonAnimation.h"
 #include "UI/GameOptionUI.h"
+#include "UI/LevelUI.h"
 #include "UI/MainUI.h"
 #include "UI/PrivacyPopup.h"
 #include "Unit/UnitCatalog.h"
@@ -28,6 +30,7 @@
 #include "platform/StoredSettings.h"
 #include "platform/Time.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/Text.h"
 #include "support/MatchSceneFixture.h"
 
@@ -72,6 +75,22 @@ protected:
     static void RunSeconds(float seconds) {
         const float start = Time::time();
         while (Time::time() - start < seconds) Frames(1, kStep);
+    }
+    // Opens the drop-down with a tap and taps the option with this text in its list.
+    static void Choose(Dropdown* drop, const std::string& option) {
+        Tap(Center(drop->screenRect()));
+        ASSERT_TRUE(drop->IsExpanded());
+        const auto& options = drop->options();
+        auto it = std::find(options.begin(), options.end(), option);
+        ASSERT_NE(it, options.end()) << option;
+        const int index = static_cast<int>(it - options.begin());
+        const Rect list = drop->ListRect();
+        const float item = list.h / static_cast<float>(std::min<int>(
+                                        static_cast<int>(options.size()), drop->maxVisibleItems));
+        const float y =
+            list.y + list.h - (static_cast<float>(index - drop->firstShownItem()) + 0.5f) * item;
+        Tap({list.x + list.w * 0.5f, y});
+        ASSERT_EQ(drop->options()[static_cast<size_t>(drop->value())], option);
     }
     static SceneObject* PrivacyPanel() {
         auto popups = Engine::Get().FindAllOfType<PrivacyPopup>();
@@ -161,8 +180,29 @@ TEST_F(MenuFlowE2ETest, FromAFreshStartThroughThePromptTheMenuAndTheTutorialMapA
     RunSeconds(1.f);
     EXPECT_EQ(SceneLoader::ActiveScene().handle, setUpHandle) << "the second press did nothing";
 
-    // The first map, entered directly until the set-up screen has its enter button.
-    SceneLoader::LoadSceneImmediate(2);
+    // The set-up screen: the first map is the one offered; one opponent, both sides placed, then
+    // enter.
+    Frames(12, kStep);
+    LevelUI* level = SceneObject::Find("LevelUI")->GetComponent<LevelUI>();
+    ASSERT_TRUE(level);
+    EXPECT_EQ(level->MapIndex, 0);
+    std::vector<Dropdown*> opponents;
+    for (SceneObject* row : SceneObject::Find("PlayerDropParent")->children())
+        if (auto* d = row->FindInChildren<Dropdown>()) opponents.push_back(d);
+    ASSERT_FALSE(opponents.empty());
+    Choose(opponents[0], "简单");
+    std::vector<Dropdown*> positions;
+    for (SceneObject* row : SceneObject::Find("PositionDropParent")->children())
+        if (auto* d = row->FindInChildren<Dropdown>()) positions.push_back(d);
+    ASSERT_EQ(positions.size(), 2u);
+    Choose(positions[0], "一号位");
+    Choose(positions[1], "二号位");
+    TapButton("EnterButton");
+    if (SceneObject* e = SceneObject::Find("Error"))
+        ADD_FAILURE() << "refused: " << e->FindInChildren<Text>()->text;
+    for (int k = 0; k < 60 * 5 && SceneLoader::ActiveScene().buildPosition == 1; ++k)
+        Frames(1, kStep);
+    ASSERT_EQ(SceneLoader::ActiveScene().buildPosition, 2) << "the tutorial map";
     Frames(2, kStep);
     auto tutorials = Engine::Get().FindAllOfType<TutorialManager>();
     ASSERT_EQ(tutorials.size(), 1u);
@@ -197,6 +237,7 @@ TEST_F(MenuFlowE2ETest, FromAFreshStartThroughThePromptTheMenuAndTheTutorialMapA
     const float before = Time::time();
     Frames(10, kStep);
     EXPECT_NEAR(Time::time() - before, 10 * kStep, 1e-4f) << "normal speed";
+    EXPECT_TRUE(SceneObject::Find("EnterButton")) << "the set-up screen itself";
 }
 
 TEST_F(MenuFlowE2ETest, TheWarningCoversTheMenuUntilClosed) {
