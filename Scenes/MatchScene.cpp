@@ -12,6 +12,7 @@
 #include "Object/Pointer.h"
 #include "Scenes/FunctionBar.h"
 #include "Scenes/MapLoader.h"
+#include "Scenes/MatchEndPanels.h"
 #include "Scenes/MatchHud.h"
 #include "Scenes/TutorialTips.h"
 #include "Unit/GoldMinerUnit.h"
@@ -242,6 +243,7 @@ void BuildMatchScene(const MatchEntry& entry, int buildPosition) {
     // The first map is where the game is learnt. Its tips lie under the pause panel.
     if (buildPosition == 2) BuildTutorial(*hud);
     BuildFunctionBar(*hud, *gm);
+    BuildMatchEndPanels(*gm);
 
     PlaceMapObjects(*data);
 

@@ -4,6 +4,7 @@
 #include "Scenes/MainMenu/MainMenuScene.h"
 #include "Scenes/MatchScene.h"
 #include "Scenes/SetUp/SetUpScene.h"
+#include "Scenes/Showcase/EconomyShowcaseScene.h"
 #include "Scenes/TutorialTips.h"
 #include "Scenes/UnitSandbox/UnitSandboxScene.h"
 #include "platform/SceneLoader.h"
@@ -29,6 +30,7 @@ bool RegisterAllScenes(std::string* error) {
     // Sandboxes for tests and screenshots, past every real scene.
     SceneLoader::RegisterScene({100, "UnitSandbox", [] { BuildUnitSandboxScene(); }, {}});
     SceneLoader::RegisterScene({101, "CombatDemo", [] { BuildCombatDemoScene(); }, {}});
+    SceneLoader::RegisterScene({102, "EconomyShowcase", [] { BuildEconomyShowcaseScene(); }, {}});
     return true;
 }
 

@@ -324,8 +324,8 @@ TEST_F(SavedSetUpTest, ASaveKilledAtAnyMomentNeverLeavesAPartialFile) {
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < 3; ++i) handler.Save(i % 2 ? b : a);
     auto perSave = (std::chrono::steady_clock::now() - t0) / 3;
-    long spreadUs = std::max<long>(
-        50, std::chrono::duration_cast<std::chrono::microseconds>(perSave).count());
+    long spreadUs =
+        std::max<long>(50, std::chrono::duration_cast<std::chrono::microseconds>(perSave).count());
 
     std::mt19937 rng(7);
     int sawA = 0, sawB = 0, sawNone = 0, cutMidSave = 0;
@@ -383,6 +383,58 @@ TEST_F(SavedSetUpTest, ASaveKilledAtAnyMomentNeverLeavesAPartialFile) {
     RecordProperty("tries", tries);
     RecordProperty("cutMidSave", cutMidSave);
     RecordProperty("none", sawNone);
+}
+
+// Two programs saving at once (two copies of the game) each write through a temporary of their
+// own: neither cuts the other's file short, and a reader meanwhile only ever finds one whole.
+TEST_F(SavedSetUpTest, TwoSavesAtOnceNeverMixTheirFiles) {
+    GameData a = Sample();
+    GameData b;
+    a.selectedMapID = std::string(64 * 1024, 'a');
+    b.selectedMapID = std::string(128 * 1024, 'b');
+    fs::remove_all(base);
+    // Each child reports a save that failed (a logged line) on the pipe.
+    int failures[2];
+    ASSERT_EQ(::pipe(failures), 0);
+    pid_t children[2];
+    for (int k = 0; k < 2; ++k) {
+        children[k] = ::fork();
+        ASSERT_GE(children[k], 0);
+        if (children[k] == 0) {
+            ::close(failures[0]);
+            Debug::Clear();
+            for (;;) {
+                handler.Save(k ? b : a);
+                if (!Debug::Lines().empty() && ::write(failures[1], "f", 1) != 1) ::_exit(1);
+                Debug::Clear();
+            }
+        }
+    }
+    ::close(failures[1]);
+    int reads = 0, bad = 0;
+    // At least 300 ms of both writing, and 30 whole reads when the machine allows (3 s at most).
+    const auto start = std::chrono::steady_clock::now();
+    for (auto now = start; now - start < std::chrono::seconds(3) &&
+                           (reads < 30 || now - start < std::chrono::milliseconds(300));
+         now = std::chrono::steady_clock::now()) {
+        std::optional<std::string> text = FileSystem::ReadAllText(handler.FilePath());
+        if (!text) continue;
+        ++reads;
+        std::optional<GameData> got = DataHandler::Parse(*text);
+        bad += !got || !(*got == a || *got == b);
+    }
+    for (pid_t child : children) ::kill(child, SIGKILL);
+    for (pid_t child : children) ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    int failed = 0;
+    char c;
+    while (::read(failures[0], &c, 1) == 1) ++failed;
+    ::close(failures[0]);
+    EXPECT_EQ(failed, 0);
+    EXPECT_GE(reads, 5);
+    EXPECT_EQ(bad, 0) << "of " << reads << " reads";
+    std::optional<GameData> last = DataHandler::Parse(Slurp(handler.FilePath()));
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(*last == a || *last == b);
 }
 
 // ---- SaveManager --------------------------------------------------------------------------------
