@@ -1,11 +1,11 @@
 #include "Scenes/SceneRegistry.h"
 
-#include "Manager/AudioManager.h"
 #include "Scenes/CombatDemo/CombatDemoScene.h"
+#include "Scenes/MainMenu/MainMenuScene.h"
 #include "Scenes/MatchScene.h"
-#include "Scenes/Placeholder/PlaceholderMenuScene.h"
 #include "Scenes/SetUp/SetUpScene.h"
 #include "Scenes/Showcase/EconomyShowcaseScene.h"
+#include "Scenes/TutorialTips.h"
 #include "Scenes/UnitSandbox/UnitSandboxScene.h"
 #include "platform/SceneLoader.h"
 
@@ -14,24 +14,18 @@ namespace Scenes {
 bool RegisterAllScenes(std::string* error) {
     using cf::SceneLoader;
     if (!LoadMatchContent(error)) return false;
-    // The main menu is a stand-in until it exists.
-    SceneLoader::RegisterScene({0,
-                                 "MainMenu",
-                                 [] {
-                                     BuildPlaceholderMenuScene();
-                                     if (AudioManager* audio = AudioManager::CreateFromContent())
-                                         audio->PlayBGM(0);
-                                 },
-                                 {}});
+    if (!LoadTutorialContent(error)) return false;
+    SceneLoader::RegisterScene({0, "MainMenu", [] { BuildMainMenuScene(); }, {}});
     SceneLoader::RegisterScene({1, "选择关卡", [] { BuildSetUpScene(); }, {}});
     const auto& entries = MatchEntries();
     for (size_t i = 0; i < entries.size(); ++i) {
         int buildPosition = 2 + static_cast<int>(i);
         MatchEntry entry = entries[i];
-        SceneLoader::RegisterScene({buildPosition,
-                                     entry.map->MapName,
-                                     [entry, buildPosition] { BuildMatchScene(entry, buildPosition); },
-                                     {}});
+        SceneLoader::RegisterScene(
+            {buildPosition,
+             entry.map->MapName,
+             [entry, buildPosition] { BuildMatchScene(entry, buildPosition); },
+             {}});
     }
     // Sandboxes for tests and screenshots, past every real scene.
     SceneLoader::RegisterScene({100, "UnitSandbox", [] { BuildUnitSandboxScene(); }, {}});

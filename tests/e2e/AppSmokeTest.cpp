@@ -58,8 +58,8 @@ Picture Inspect(const fs::path& png) {
 TEST(AppSmokeTest, HeadlessRunWritesAScreenshotOfTheMatch) {
     fs::path shot = TempFile("shot.png");
     fs::remove(shot);
-    ProgramRun r =
-        Castlefront("--headless --frames 120 --seed 5 --screenshot '" + shot.string() + "'");
+    ProgramRun r = Castlefront("--headless --scene 2 --frames 120 --seed 5 --screenshot '" +
+                               shot.string() + "'");
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_TRUE(fs::exists(shot));
     Picture p = Inspect(shot);
@@ -74,8 +74,8 @@ TEST(AppSmokeTest, HeadlessRunWritesAScreenshotOfTheMatch) {
 TEST(AppSmokeTest, SameSeedGivesTheSameFrame) {
     fs::path a = TempFile("a.png"), b = TempFile("b.png");
     for (const fs::path& f : {a, b}) {
-        ProgramRun r =
-            Castlefront("--headless --frames 30 --seed 11 --screenshot '" + f.string() + "'");
+        ProgramRun r = Castlefront("--headless --scene 2 --frames 30 --seed 11 --screenshot '" +
+                                   f.string() + "'");
         ASSERT_EQ(r.code, 0) << r.err;
     }
     EXPECT_EQ(Slurp(a), Slurp(b));
@@ -159,7 +159,7 @@ TEST(AppSmokeTest, WindowedRunUnderXvfbDrawsAndQuits) {
     const std::string env =
         "env -u SDL_VIDEODRIVER SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 "
         "xvfb-run -a -s '-screen 0 1280x800x24'";
-    ProgramRun r = Castlefront("--frames 20 --screenshot '" + shot.string() + "'", env);
+    ProgramRun r = Castlefront("--scene 2 --frames 20 --screenshot '" + shot.string() + "'", env);
     ASSERT_EQ(r.code, 0) << r.err;
     Picture p = Inspect(shot);
     EXPECT_EQ(p.w, 1280);  // the window's own size, not the headless default
