@@ -102,6 +102,9 @@ TEST_F(OpponentsE2ETest, ThreeHardOpponentsBuildTrainAndAttackTheCommandersNeare
     for (EnemyAgent* a : agents) {
         EXPECT_EQ(a->GetEnemyType(), EnemyType::Hard);
         ASSERT_TRUE(a->MainCastle()) << a->ColorToTag();
+        // The agents start after the match start has spawned the castles: the first stage's
+        // site is down already.
+        EXPECT_TRUE(a->currentStageStructure) << a->ColorToTag();
         for (HumanoidUnit* h : Own(a->ColorToTag())) seen[a].start.insert(h);
     }
 
