@@ -109,9 +109,13 @@ void BM_HardOpponentsAtMinute(benchmark::State& state) {
         state.counters[name + "_buildings"] = s.buildings;
     }
     int attacking = 0;
-    for (EnemyAgent* a : engine.FindAllOfType<EnemyAgent>())
+    size_t queued = 0;
+    for (EnemyAgent* a : engine.FindAllOfType<EnemyAgent>()) {
         attacking += static_cast<int>(a->ActiveArmy.size());
+        queued = std::max(queued, a->m_TrainingActions.size());
+    }
     state.counters["attacking"] = attacking;
+    state.counters["queued"] = static_cast<double>(queued);
     Scenes::SetCommandLineOpponents({});
     cf::Engine::Reset();
 }

@@ -264,6 +264,24 @@ TEST_F(EnemyAgentTest, TheArmyCapIsInclusive) {
     }
 }
 
+TEST_F(EnemyAgentTest, TheQueueHoldsNoMoreOrdersThanTheArmyCap) {
+    for (EnemyType type : {EnemyType::Easy, EnemyType::Hard}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        TearDown();
+        SetUp();
+        Difficulty(type);
+        BarrackUnit* b = Barrack("Red", {8, 30});
+        EnemyAgent* agent = Agent(EnemyColor::Red, {Stage(40, "tower")});
+        const int cap = EnemyAgent::ArmyCap(type);
+        for (int k = 0; k < cap + 5; ++k)
+            agent->AddTrainingAction(ActionCatalog::Training("warrior", "Red"), b);
+        EXPECT_EQ(agent->m_TrainingActions.size(), static_cast<size_t>(cap));
+        EXPECT_EQ(agent->m_TrainingBarracks.size(), static_cast<size_t>(cap));
+        agent->AddTrainingAction(ActionCatalog::Training("warrior", "Red"), nullptr);
+        EXPECT_EQ(agent->m_TrainingActions.size(), static_cast<size_t>(cap));
+    }
+}
+
 TEST_F(EnemyAgentTest, TrainingTakesTheSharedTimeRuleTimesTheDifficultysFactor) {
     // A shaman, of base time 20: Hard with two barracks 16 x 0.5, Easy with one 20 x 1.5.
     struct Case {
