@@ -4,7 +4,7 @@
 // those that follow, so the figure is the cost of a frame at minute 20.
 //
 //   bench_opponents
-//   bench_opponents --benchmark_filter=besieged:1
+//   bench_opponents --benchmark_filter=minute:20
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,6 +25,7 @@
 #include "platform/Engine.h"
 #include "platform/Random.h"
 #include "platform/SceneLoader.h"
+#include "platform/Time.h"
 
 namespace {
 
@@ -55,8 +56,13 @@ void Besiege() {
                 stats->CurrentHealth = stats->GetMaxHealthValue();
 }
 
-// A fresh match played for `minutes`; the mean milliseconds of a frame in each minute.
-std::vector<double> PlayMinutes(int minutes, bool besieged) {
+struct Played {
+    std::vector<double> perMinute;  // mean milliseconds of a frame in each minute
+    double firstAttack = -1;        // game seconds when an army was first sent; -1: never
+};
+
+// A fresh match of three opponents of `difficulty` (EnemyType value) played for `minutes`.
+Played PlayMinutes(int minutes, bool besieged, int difficulty) {
     cf::Engine::Reset();
     UnitCatalog::Clear();
     std::string error;
@@ -65,28 +71,34 @@ std::vector<double> PlayMinutes(int minutes, bool besieged) {
         std::exit(1);
     }
     cf::Random::InitState(0);
-    Scenes::SetCommandLineOpponents({3, 3, 3});
+    Scenes::SetCommandLineOpponents({difficulty, difficulty, difficulty});
     cf::SceneLoader::LoadSceneImmediate(kFourKeeps);
-    std::vector<double> perMinute;
+    Played played;
     cf::Engine& engine = cf::Engine::Get();
     for (int m = 0; m < minutes; ++m) {
         const Clock::time_point t0 = Clock::now();
         for (int f = 0; f < kFramesPerMinute; ++f) {
             if (besieged && f % 60 == 0) Besiege();
             engine.Frame(cf::Engine::kStepTime);
+            if (played.firstAttack < 0 && f % 60 == 0)
+                for (EnemyAgent* a : engine.FindAllOfType<EnemyAgent>())
+                    if (!a->ActiveArmy.empty()) played.firstAttack = cf::Time::time();
         }
-        perMinute.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count() /
-                            kFramesPerMinute);
+        played.perMinute.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - t0).count() /
+            kFramesPerMinute);
     }
-    return perMinute;
+    return played;
 }
 
 // range(0): the minute the timed frames start at; range(1): 1 keeps the commander's castles
-// standing (see Besiege), so the opponents' armies fight on to the end.
-void BM_HardOpponentsAtMinute(benchmark::State& state) {
+// standing (see Besiege), so the opponents' armies fight on to the end; range(2): the three
+// opponents' difficulty (1 Easy, 2 Medium, 3 Hard).
+void BM_OpponentsAtMinute(benchmark::State& state) {
     const int minutes = static_cast<int>(state.range(0));
     const bool besieged = state.range(1) != 0;
-    const std::vector<double> perMinute = PlayMinutes(minutes, besieged);
+    const Played played = PlayMinutes(minutes, besieged, static_cast<int>(state.range(2)));
+    const std::vector<double>& perMinute = played.perMinute;
     cf::Engine& engine = cf::Engine::Get();
     double worst = 0;
     int frame = 0;
@@ -98,6 +110,7 @@ void BM_HardOpponentsAtMinute(benchmark::State& state) {
             std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
     state.counters["worst_ms"] = worst;
+    state.counters["first_attack_s"] = played.firstAttack;
     for (int m : {1, 5, 10, 15, 20})
         if (m <= minutes)
             state.counters["ms_minute" + std::to_string(m)] = perMinute[static_cast<size_t>(m - 1)];
@@ -122,11 +135,15 @@ void BM_HardOpponentsAtMinute(benchmark::State& state) {
 
 }  // namespace
 
-// Ten seconds of frames after the warm-up.
-BENCHMARK(BM_HardOpponentsAtMinute)
-    ->ArgNames({"minute", "besieged"})
-    ->Args({20, 0})
-    ->Args({20, 1})
+// Ten seconds of frames after the warm-up: three Hard opponents at minute 20, then the three
+// difficulties side by side at minute 10 against castles that stand.
+BENCHMARK(BM_OpponentsAtMinute)
+    ->ArgNames({"minute", "besieged", "difficulty"})
+    ->Args({20, 0, 3})
+    ->Args({20, 1, 3})
+    ->Args({10, 1, 1})
+    ->Args({10, 1, 2})
+    ->Args({10, 1, 3})
     ->Iterations(600)
     ->Unit(benchmark::kMillisecond);
 

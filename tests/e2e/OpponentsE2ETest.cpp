@@ -1,9 +1,12 @@
 // The four-player map played headless against three Hard opponents, as a command-line match
 // with --opponents hard,hard,hard: each opponent's sites go down next to its castle and its
 // workers build them, its barracks train units, and its army of ten or more goes for the
-// commander's unit nearest to its castle, and for a nearer one as soon as one appears.
+// commander's unit nearest to its castle, and for a nearer one as soon as one appears. The
+// commander's castle is held standing, or the first opponent to attack would leave the others
+// nothing to aim at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +20,7 @@
 #include "Unit/HumanoidUnit.h"
 #include "Unit/TowerUnit.h"
 #include "Unit/UnitCatalog.h"
+#include "Unit/UnitStats.h"
 #include "platform/Engine.h"
 #include "platform/SceneLoader.h"
 #include "platform/SceneObject.h"
@@ -58,6 +62,27 @@ protected:
         return out;
     }
 
+    // Right after a check, every living member of an army sent out is on the commander's unit
+    // nearest to the castle (between checks the soldiers pick their own fights).
+    static void LookAtArmy(EnemyAgent& agent, Seen& seen) {
+        if (agent.ActiveArmy.size() < 10) return;
+        seen.largestAttack = std::max(seen.largestAttack, agent.ActiveArmy.size());
+        Unit* target = agent.EnemyAIFindTarget();
+        bool all = target != nullptr;
+        for (const Ref<HumanoidUnit>& h : agent.ActiveArmy)
+            if (h && !h->IsDead) all &= h->Target.get() == target;
+        seen.attackOnNearest |= all && target->HasTag("BlueUnit");
+    }
+
+    // Nobody plays the blue side here: its castles are kept at full health, so that the three
+    // armies still find a target when the last of them goes out.
+    static void HoldTheCommandersCastles() {
+        for (CastleUnit* c : Engine::Get().FindAllOfType<CastleUnit>())
+            if (c->HasTag("BlueUnit") && !c->IsDead)
+                if (UnitStats* stats = c->GetComponent<UnitStats>())
+                    stats->CurrentHealth = stats->GetMaxHealthValue();
+    }
+
     static void Look(EnemyAgent& agent, Seen& seen) {
         const std::string tag = agent.ColorToTag();
         CastleUnit* castle = agent.MainCastle();
@@ -79,15 +104,6 @@ protected:
             for (BarrackUnit* b : barracks)
                 near |= Distance2(h->transform().position(), b->transform().position()) < 4.f;
             ++(near ? seen.trainedAtBarrack : seen.trainedElsewhere);
-        }
-        if (agent.ActiveArmy.size() >= 10) {
-            seen.largestAttack = std::max(seen.largestAttack, agent.ActiveArmy.size());
-            // Right after a check every living member is on the nearest of the commander's.
-            Unit* target = agent.EnemyAIFindTarget();
-            bool all = target != nullptr;
-            for (const Ref<HumanoidUnit>& h : agent.ActiveArmy)
-                if (h && !h->IsDead) all &= h->Target.get() == target;
-            seen.attackOnNearest |= all && target->HasTag("BlueUnit");
         }
     }
 };
@@ -121,8 +137,17 @@ TEST_F(OpponentsE2ETest, ThreeHardOpponentsBuildTrainAndAttackTheCommandersNeare
             if (!seen[a].attackOnNearest) return false;
         return baited;
     };
+    std::map<EnemyAgent*, float> lastCheck;
     for (int second = 0; second < 12 * 60 && !allAttacked(); ++second) {
-        Frames(30, kStep2);
+        for (int f = 0; f < 30; ++f) {
+            Frames(1, kStep2);
+            for (EnemyAgent* a : agents)
+                if (a->EnemyCheckTimer != lastCheck[a]) {
+                    lastCheck[a] = a->EnemyCheckTimer;
+                    LookAtArmy(*a, seen[a]);
+                }
+        }
+        HoldTheCommandersCastles();
         for (EnemyAgent* a : agents) Look(*a, seen[a]);
         if (baited || !seen[red].attackOnNearest || !red->MainCastle()) continue;
         // Red attacks: a unit of the commander's appears next to red's castle, and red's next
