@@ -1,7 +1,8 @@
 // Frames of a long match against computer opponents: the four-player map started as from the
 // command line with --opponents hard,hard,hard and no commander input, seed 0, frames of 1/60 s.
-// The first twenty minutes run once, untimed but clocked minute by minute; the timed frames are
-// those that follow, so the figure is the cost of a frame at minute 20.
+// Nobody plays the blue side, so its castles are held at full health. The first twenty minutes
+// run once, untimed but clocked minute by minute; the timed frames are those that follow, so the
+// figure is the cost of a frame at minute 20.
 //
 //   bench_opponents
 //   bench_opponents --benchmark_filter=minute:20
@@ -48,8 +49,8 @@ Side Count(const std::string& tag) {
 }
 
 // The commander's castles back to full health: nobody plays the blue side, so without this the
-// opponents have taken everything of it within minutes and stand idle for the rest.
-void Besiege() {
+// opponents have taken all of it within minutes and the match is over.
+void HoldTheCommandersCastles() {
     for (CastleUnit* c : cf::Engine::Get().FindAllOfType<CastleUnit>())
         if (c->HasTag("BlueUnit") && !c->IsDead)
             if (UnitStats* stats = c->GetComponent<UnitStats>())
@@ -62,7 +63,7 @@ struct Played {
 };
 
 // A fresh match of three opponents of `difficulty` (EnemyType value) played for `minutes`.
-Played PlayMinutes(int minutes, bool besieged, int difficulty) {
+Played PlayMinutes(int minutes, int difficulty) {
     cf::Engine::Reset();
     UnitCatalog::Clear();
     std::string error;
@@ -78,7 +79,7 @@ Played PlayMinutes(int minutes, bool besieged, int difficulty) {
     for (int m = 0; m < minutes; ++m) {
         const Clock::time_point t0 = Clock::now();
         for (int f = 0; f < kFramesPerMinute; ++f) {
-            if (besieged && f % 60 == 0) Besiege();
+            if (f % 60 == 0) HoldTheCommandersCastles();
             engine.Frame(cf::Engine::kStepTime);
             if (played.firstAttack < 0 && f % 60 == 0)
                 for (EnemyAgent* a : engine.FindAllOfType<EnemyAgent>())
@@ -91,19 +92,18 @@ Played PlayMinutes(int minutes, bool besieged, int difficulty) {
     return played;
 }
 
-// range(0): the minute the timed frames start at; range(1): 1 keeps the commander's castles
-// standing (see Besiege), so the opponents' armies fight on to the end; range(2): the three
-// opponents' difficulty (1 Easy, 2 Medium, 3 Hard).
+// range(0): the minute the timed frames start at; range(1): the three opponents' difficulty
+// (1 Easy, 2 Medium, 3 Hard). The commander's castles stand throughout, so the opponents' armies
+// fight on to the end.
 void BM_OpponentsAtMinute(benchmark::State& state) {
     const int minutes = static_cast<int>(state.range(0));
-    const bool besieged = state.range(1) != 0;
-    const Played played = PlayMinutes(minutes, besieged, static_cast<int>(state.range(2)));
+    const Played played = PlayMinutes(minutes, static_cast<int>(state.range(1)));
     const std::vector<double>& perMinute = played.perMinute;
     cf::Engine& engine = cf::Engine::Get();
     double worst = 0;
     int frame = 0;
     for (auto _ : state) {
-        if (besieged && frame++ % 60 == 0) Besiege();
+        if (frame++ % 60 == 0) HoldTheCommandersCastles();
         const Clock::time_point t0 = Clock::now();
         engine.Frame(cf::Engine::kStepTime);
         worst =
@@ -129,6 +129,8 @@ void BM_OpponentsAtMinute(benchmark::State& state) {
     }
     state.counters["attacking"] = attacking;
     state.counters["queued"] = static_cast<double>(queued);
+    // 0 would mean the match ended and the figures are of another scene.
+    state.counters["agents"] = static_cast<double>(engine.FindAllOfType<EnemyAgent>().size());
     Scenes::SetCommandLineOpponents({});
     cf::Engine::Reset();
 }
@@ -136,14 +138,13 @@ void BM_OpponentsAtMinute(benchmark::State& state) {
 }  // namespace
 
 // Ten seconds of frames after the warm-up: three Hard opponents at minute 20, then the three
-// difficulties side by side at minute 10 against castles that stand.
+// difficulties side by side at minute 10.
 BENCHMARK(BM_OpponentsAtMinute)
-    ->ArgNames({"minute", "besieged", "difficulty"})
-    ->Args({20, 0, 3})
-    ->Args({20, 1, 3})
-    ->Args({10, 1, 1})
-    ->Args({10, 1, 2})
-    ->Args({10, 1, 3})
+    ->ArgNames({"minute", "difficulty"})
+    ->Args({20, 3})
+    ->Args({10, 1})
+    ->Args({10, 2})
+    ->Args({10, 3})
     ->Iterations(600)
     ->Unit(benchmark::kMillisecond);
 
