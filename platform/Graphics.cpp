@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Input.h"
+#include "platform/LineAtlas.h"
 #include "platform/TextCache.h"
 
 namespace cf {
@@ -34,6 +35,9 @@ struct Pass {
 };
 Pass g_pass;
 QuadBatch g_batch;
+Graphics::PassCalls g_calls;
+// Text lines for window renderers (the software one copies each line itself).
+LineAtlas g_lines;
 
 Uint8 Byte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
@@ -68,6 +72,8 @@ bool OffTarget(Rect r, float rotation) {
 
 void FlushBatch() {
     if (g_batch.vertices.empty()) return;
+    ++g_calls.batches;
+    g_calls.quads += static_cast<int>(g_batch.vertices.size() / 4);
     SDL_SetTextureBlendMode(g_batch.texture, g_batch.blend);
     SDL_RenderGeometry(g_pass.renderer, g_batch.texture, g_batch.vertices.data(),
                        static_cast<int>(g_batch.vertices.size()), g_batch.indices.data(),
@@ -364,6 +370,7 @@ void DrawRegion(const Texture& texture, Rect src, Rect dst, const DrawOptions& o
 
 void Graphics::BeginPass(SDL_Renderer* renderer, int w, int h, SDL_Surface* pixels) {
     g_pass = Pass{renderer, w, h, {}, false, nullptr};
+    g_calls = PassCalls{};
     g_batch.vertices.clear();
     g_batch.indices.clear();
     g_batch.texture = nullptr;
@@ -388,6 +395,9 @@ void Graphics::EndPass() {
 
 SDL_Renderer* Graphics::passRenderer() {
     return g_pass.renderer;
+}
+Graphics::PassCalls Graphics::passCalls() {
+    return g_calls;
 }
 bool Graphics::IsDrawing() {
     return g_pass.renderer != nullptr;
@@ -439,6 +449,7 @@ void Graphics::DrawSpriteSliced(const Sprite& sprite, Rect dst, const DrawOption
 void Graphics::FillRect(Rect r, Color c) {
     if (!g_pass.renderer || c.a <= 0 || OffTarget(r, 0)) return;
     FlushBatch();
+    ++g_calls.fills;
     SDL_Color s = ToSdl(c);
     SDL_SetRenderDrawBlendMode(g_pass.renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(g_pass.renderer, s.r, s.g, s.b, s.a);
@@ -517,6 +528,13 @@ void Graphics::DrawText(const std::string& utf8, Rect area, const TextStyle& sty
         float x = col == 0 ? area.x : col == 1 ? area.x + (area.w - w) / 2 : area.x + area.w - w;
         // Whole pixels keep glyphs sharp.
         Rect dst{std::round(x), std::round(lineTop - h), w, h};
+        LineAtlas::Place place;
+        if (!g_pass.software && g_lines.Find(g_pass.renderer, tex, &place, FlushBatch)) {
+            // Lines from one page join the batch like the quads of one sheet.
+            QueueQuad(place.page, SDL_BLENDMODE_BLEND, SDL_Rect{place.x, place.y, place.w, place.h},
+                      ToSdl(dst), ToSdl(style.color), 0, SDL_FPoint{0, 0}, false, false);
+            continue;
+        }
         SDL_Rect src{0, 0, tex->width(), tex->height()};
         Blit(*tex, false, src, dst, style.color, opt);
         // The line's texture may leave the cache (and die) before the next draw.

@@ -63,6 +63,14 @@ bool Texture::AnyRenderer() {
     return !LiveRenderers().empty();
 }
 
+uint64_t Texture::RendererSerial(SDL_Renderer* renderer) {
+    return renderer ? SerialOf(renderer) : 0;
+}
+
+bool Texture::RendererAlive(uint64_t serial) {
+    return SerialLive(serial);
+}
+
 TexturePtr Texture::FromSurface(SDL_Surface* surface) {
     if (!surface) return nullptr;
     SDL_Surface* rgba = surface;

@@ -108,6 +108,10 @@ public:
     static void RendererDestroyed(SDL_Renderer* renderer);
     // Whether some renderer is alive: a window run, or a headless run that has drawn.
     static bool AnyRenderer();
+    // A number of its own for every renderer made (0 for none), and whether the renderer that
+    // had it is still alive: what a renderer's textures kept elsewhere are checked against.
+    static uint64_t RendererSerial(SDL_Renderer* renderer);
+    static bool RendererAlive(uint64_t serial);
 
 private:
     Texture() = default;

@@ -13,6 +13,7 @@
 #include "Unit/Unit.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "platform/Graphics.h"
 #include "platform/RenderSystem.h"
 #include "platform/Renderer.h"
 #include "platform/SpriteRenderer.h"
@@ -146,6 +147,10 @@ void BM_DrawBattleWindow720p(benchmark::State& state) {
     const double frames = static_cast<double>(state.iterations());
     state.counters["draw_ms"] = drawing * 1e3 / frames;
     state.counters["present_ms"] = presenting * 1e3 / frames;
+    const Graphics::PassCalls calls = Graphics::passCalls();
+    state.counters["batches"] = calls.batches;
+    state.counters["quads"] = calls.quads;
+    state.counters["fills"] = calls.fills;
     CountDrawn(state, *render);
     Engine::Reset();
     Texture::RendererDestroyed(r);
