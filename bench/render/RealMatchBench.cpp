@@ -17,6 +17,7 @@
 #include "platform/RenderSystem.h"
 #include "platform/Renderer.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/TextCache.h"
 #include "platform/Texture.h"
 #include "platform/WorldText.h"
 
@@ -64,6 +65,8 @@ void CountDrawn(benchmark::State& state, const RenderSystem& render) {
         if (dynamic_cast<const WorldText*>(r.get())) ++texts;
     }
     state.counters["renderers"] = render.stats().renderersDrawn;
+    state.counters["culled"] = render.stats().renderersCulled;
+    state.counters["listed"] = static_cast<double>(Renderer::All().size());
     state.counters["sprites"] = sprites;
     state.counters["texts"] = texts;
 }
@@ -134,6 +137,7 @@ void BM_DrawBattleWindow720p(benchmark::State& state) {
     }
     SDL_RenderPresent(r);
     double drawing = 0, presenting = 0;
+    const uint64_t textMisses = TextCache::Get().misses();
     for (auto _ : state) {
         const double t0 = ThreadSeconds();
         render->DrawInto(r, kWidth, kHeight);
@@ -151,6 +155,10 @@ void BM_DrawBattleWindow720p(benchmark::State& state) {
     state.counters["batches"] = calls.batches;
     state.counters["quads"] = calls.quads;
     state.counters["fills"] = calls.fills;
+    state.counters["shapes"] = calls.shapes;
+    // Lines rendered again per frame: more different lines than the text cache holds.
+    state.counters["text_misses"] =
+        static_cast<double>(TextCache::Get().misses() - textMisses) / frames;
     CountDrawn(state, *render);
     Engine::Reset();
     Texture::RendererDestroyed(r);
