@@ -2,13 +2,13 @@
 // another (damage numbers, labels, a panel's rows) go to the renderer as one geometry call
 // instead of one call per line texture.
 //
-// Pages are 1024 x 512 RGBA; a line sits on a shelf of its own height with a transparent texel
+// Pages are 512 x 512 RGBA; a line sits on a shelf of its own height with a transparent texel
 // around it, so neighbours never bleed into it. When every page is full the oldest page is
 // emptied and filled again. A line is known by its texture (checked through a weak reference,
 // so a texture that died and an address used again never find a stale place).
 //
 // Cost: a line's first use uploads its pixels once (a sub-rectangle of a page); after that a
-// hash lookup. Memory: at most kPages pages of 2 MB on the renderer.
+// hash lookup. Memory: at most kPages pages of 1 MB on the renderer.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +25,10 @@ namespace cf {
 
 class LineAtlas {
 public:
-    static constexpr int kPageWidth = 1024;
+    // Small pages, made as they are needed: a scene with little text holds one megabyte.
+    static constexpr int kPageWidth = 512;
     static constexpr int kPageHeight = 512;
-    static constexpr int kPages = 2;
+    static constexpr int kPages = 4;
     // Lines taller than this keep a texture of their own.
     static constexpr int kMaxLineHeight = 128;
 

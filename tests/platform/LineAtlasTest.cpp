@@ -75,7 +75,7 @@ TEST_F(LineAtlasTest, LinesComeBackWholeAndAreFoundAgainWithoutChange) {
     std::vector<TexturePtr> lines;
     std::vector<LineAtlas::Place> places;
     // Heights as text of several sizes gives them; widths from a digit to a sentence.
-    const int sizes[][2] = {{12, 20}, {300, 20}, {40, 33}, {7, 20}, {900, 60}, {64, 33}};
+    const int sizes[][2] = {{12, 20}, {300, 20}, {40, 33}, {7, 20}, {500, 60}, {64, 33}};
     for (uint32_t i = 0; i < std::size(sizes); ++i) {
         lines.push_back(Pattern(sizes[i][0], sizes[i][1], 100 + i));
         LineAtlas::Place place;
@@ -101,24 +101,26 @@ TEST_F(LineAtlasTest, FullPagesAreEmptiedOldestFirstAndLinesPackedAgain) {
     LineAtlas atlas;
     int changes = 0;
     auto change = [&] { ++changes; };
-    // Five 100-row lines fill a page's rows; two pages hold ten.
+    // Lines as wide as a page, 100 rows each (102 with the ring): this many fill every page.
+    const int perPage = LineAtlas::kPageHeight / 102;
+    const int all = perPage * LineAtlas::kPages;
     std::vector<TexturePtr> lines;
-    for (uint32_t i = 0; i < 10; ++i) {
-        lines.push_back(Pattern(1000, 100, 7 * i + 1));
+    for (int i = 0; i < all; ++i) {
+        lines.push_back(Pattern(LineAtlas::kPageWidth - 2, 100, 7u * static_cast<uint32_t>(i) + 1));
         LineAtlas::Place place;
         ASSERT_TRUE(atlas.Find(renderer, lines.back(), &place, change));
     }
     EXPECT_EQ(atlas.reuses(), 0);
-    lines.push_back(Pattern(1000, 100, 999));
+    lines.push_back(Pattern(LineAtlas::kPageWidth - 2, 100, 999));
     LineAtlas::Place place;
     ASSERT_TRUE(atlas.Find(renderer, lines.back(), &place, change));
     EXPECT_EQ(atlas.reuses(), 1);
     ExpectShows(place, *lines.back());
-    // The emptied page held the first five; the second page's lines are still found as they are.
+    // The emptied page held the first lines; the last page's are still found as they are.
     const int before = changes;
-    ASSERT_TRUE(atlas.Find(renderer, lines[7], &place, change));
+    ASSERT_TRUE(atlas.Find(renderer, lines[static_cast<size_t>(all - 1)], &place, change));
     EXPECT_EQ(changes, before);
-    ExpectShows(place, *lines[7]);
+    ExpectShows(place, *lines[static_cast<size_t>(all - 1)]);
     ASSERT_TRUE(atlas.Find(renderer, lines[0], &place, change));
     EXPECT_EQ(changes, before + 1);
     ExpectShows(place, *lines[0]);
