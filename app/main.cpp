@@ -13,6 +13,7 @@
 #include <tuple>
 #include <utility>
 
+#include "Scenes/Autoplay.h"
 #include "Scenes/BehaviourDigest.h"
 #include "Scenes/CameraReport.h"
 #include "Scenes/SceneRegistry.h"
@@ -44,6 +45,7 @@ constexpr const char* kUsage =
     "                     a line: STEP move X Y | STEP press|release left|right|middle X Y |\n"
     "                     STEP wheel DX DY | STEP touch began|moved|ended|canceled FINGER X Y\n"
     "                     (STEP from 1; pixels from the bottom-left; # starts a comment)\n"
+    "  --autoplay         the built-in commander plays the blue side of every match\n"
     "  --digest           at the end, print the digest of every unit's position and health,\n"
     "                     the steps run and the pictures drawn\n"
     "  --help             this text\n";
@@ -58,6 +60,7 @@ struct Options {
     std::optional<std::pair<int, int>> size;
     std::string input;
     bool digest = false;
+    bool autoplay = false;
     bool help = false;
 };
 
@@ -115,6 +118,8 @@ Options Parse(int argc, char** argv) {
         } else if (a == "--input") {
             o.input = value();
             if (o.input.empty()) BadArgument("--input needs a file name");
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
         } else if (a == "--digest") {
             o.digest = true;
         } else if (a == "--help" || a == "-h") {
@@ -202,6 +207,7 @@ int main(int argc, char** argv) {
             : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     cf::Random::InitState(seed);
     if (script) cf::InputScriptPlayer::Install(std::move(*script));
+    if (opt.autoplay) Scenes::EnableAutoplay();
     cf::SceneLoader::LoadSceneImmediate(opt.scene);
 
     cf::Engine& engine = cf::Engine::Get();
