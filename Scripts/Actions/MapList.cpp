@@ -13,6 +13,14 @@ namespace {
 constexpr int kMinPlayers = 2;
 constexpr int kMaxPlayers = 4;
 
+// "[i]" built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on "[" + std::to_string(i).
+std::string Bracketed(size_t i) {
+    std::string out = "[";
+    out += std::to_string(i);
+    out += ']';
+    return out;
+}
+
 std::string ReadMapID(const json& v, const std::string& path) {
     if (v.is_number_integer()) return std::to_string(R::ReadInt(v, path, 1, 1000000));
     if (v.is_string() && !v.get<std::string>().empty()) return v.get<std::string>();
@@ -24,12 +32,12 @@ std::vector<cf::Vector2> ReadPositions(const json& v, const std::string& path) {
         R::Fail(path, "must hold 2 to 4 start positions");
     std::vector<cf::Vector2> out;
     for (size_t i = 0; i < v.size(); ++i)
-        out.push_back(R::ReadPoint(v[i], path + "[" + std::to_string(i) + "]"));
+        out.push_back(R::ReadPoint(v[i], path + Bracketed(i)));
     return out;
 }
 
 MapList::Entry ReadEntry(const json& e, size_t index) {
-    const std::string at = "[" + std::to_string(index) + "]";
+    const std::string at = Bracketed(index);
     const std::string p = at + ".";
     if (!e.is_object()) R::Fail(at, "must be an object");
     R::RejectUnknownKeys(e,
@@ -72,8 +80,7 @@ std::optional<std::vector<MapList::Entry>> MapList::Load(std::string* error) {
                 Entry e = ReadEntry(list[i], i);
                 for (size_t k = 0; k < entries.size(); ++k)
                     if (entries[k].map->MapID == e.map->MapID)
-                        R::Fail("[" + std::to_string(i) + "].MapID",
-                                "repeats the MapID of [" + std::to_string(k) + "]");
+                        R::Fail(Bracketed(i) + ".MapID", "repeats the MapID of " + Bracketed(k));
                 entries.push_back(std::move(e));
             }
         },

@@ -75,7 +75,13 @@ Entry<T> Class(std::string name, std::string base) {
     e.c.base = std::move(base);
     e.c.walks = std::is_base_of_v<HumanoidUnit, T>;
     e.c.factory = &Add<T>;
-    e.c.is = [](const Unit& u) { return dynamic_cast<const T*>(&u) != nullptr; };
+    e.c.is = [](const Unit& u) {
+        // Every unit is a Unit; the cast would compare a reference's address with null.
+        if constexpr (std::is_same_v<T, Unit>)
+            return true;
+        else
+            return dynamic_cast<const T*>(&u) != nullptr;
+    };
     return e;
 }
 
