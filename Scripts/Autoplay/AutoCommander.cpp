@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "Actions/ActionCatalog.h"
 #include "Manager/GameManager.h"
 #include "Manager/TilemapManager.h"
+#include "Object/CameraBounds.h"
 #include "UI/ActionBar.h"
 #include "UI/ActionButton.h"
 #include "UI/PlaceBuildingUI.h"
@@ -23,10 +25,12 @@
 #include "Unit/UnitKind.h"
 #include "Unit/WorkerUnit.h"
 #include "ZarnUtils/PlacementProcess.h"
+#include "platform/Camera.h"
 #include "platform/Collider.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "platform/SceneObject.h"
+#include "platform/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
@@ -42,8 +46,14 @@ constexpr int kWorkersPerMine = 3;
 constexpr int kBuilders = 3;
 // How far from the castle a building may go, in cells.
 constexpr int kBuildRadius = 11;
+// A worker this far from its sheep and standing still has lost it.
+constexpr float kSheepReach = 1.5f;
+// A counter this full, and twice another, has a gatherer too many.
+constexpr int kPlenty = 6000;
 // Soldiers ordered in one turn at most: a turn stays short, the rest follow next turn.
-constexpr int kOrdersPerTurn = 16;
+constexpr int kOrdersPerTurn = 30;
+// An opponent's unit this near a soldier is its target before any building.
+constexpr float kEngageRadius = 8.f;
 
 // Where a tap meets the unit: its collider's centre (the body, not the feet).
 Vector2 Body(const Unit& u) {
@@ -70,8 +80,22 @@ std::vector<T*> Tagged(const char* tag) {
     return out;
 }
 
+// The view follows taps farther than this from its centre, closing this share of the way a
+// second.
+constexpr float kLookDistance = 7.f;
+constexpr float kLookRate = 1.5f;
+
+// A resource stays bound to the last worker sent to it; it is taken only while that worker is
+// still at it.
+bool IsWorkedOn(const Unit* bound, const Unit& resource, WorkerTask task) {
+    auto* w = dynamic_cast<const WorkerUnit*>(bound);
+    return w && Alive(w) && w->currentTask == task && w->Target == &resource;
+}
+
 // The wanted share of the gatherers for wood, meat and gold.
-constexpr float kShare[3] = {0.3f, 0.3f, 0.4f};
+constexpr float kShare[3] = {0.1f, 0.55f, 0.35f};
+// A counter this much fuller weighs as much as a whole share of the gatherers.
+constexpr float kStock = 4000.f;
 
 }  // namespace
 
@@ -123,7 +147,24 @@ bool AutoCommander::Tap(Vector2 world) {
     GameManager* gm = Manager();
     if (!gm || !gm->TapAt(world)) return false;
     ++Taps;
+    // Small steps about the view do not move it: only work elsewhere on the map does.
+    if (Camera* cam = Camera::main()) {
+        const Vector2 centre(cam->transform().position());
+        if (!m_Looking || Vector2::Distance(centre, world) > kLookDistance) m_LookAt = world;
+        m_Looking = true;
+    }
     return true;
+}
+
+void AutoCommander::AfterUpdate() {
+    Camera* cam = Camera::main();
+    GameManager* gm = Manager();
+    if (!cam || !m_Looking) return;
+    const Vector3 at = cam->transform().position();
+    const float t = std::min(1.f, Time::realDeltaTime() * kLookRate);
+    Vector3 next(at.x + (m_LookAt.x - at.x) * t, at.y + (m_LookAt.y - at.y) * t, at.z);
+    if (gm && gm->CameraBounds) next = gm->CameraBounds->GetClampedPosition(next);
+    cam->transform().SetPosition(next);
 }
 
 bool AutoCommander::Press(Button* button) {
@@ -145,7 +186,10 @@ bool AutoCommander::Aim(const Unit& unit, Vector2* point) const {
             for (float fx : {-0.6f, 0.f, 0.6f})
                 tries.emplace_back(b.center.x + fx * b.extents.x, b.center.y + fy * b.extents.y);
     }
-    tries.push_back(Position(unit));
+    // A unit standing in a building's doorway still shows its feet below the wall.
+    const Vector2 feet = Position(unit);
+    for (float dy : {0.f, -0.15f, -0.25f})
+        for (float dx : {0.f, -0.2f, 0.2f}) tries.push_back(feet + Vector2(dx, dy));
     for (Vector2 p : tries) {
         for (Collider* c : Physics::CollidersInCircle(p, gm->detectedRadius))
             if (Unit* first = c->sceneObject()->GetComponent<Unit>()) {
@@ -248,6 +292,24 @@ Unit* AutoCommander::NearestEnemy(Vector2 from, float within, bool structuresOnl
     return best;
 }
 
+Unit* AutoCommander::NearestEnemyUnit(Vector2 from, float within) const {
+    GameManager* gm = Manager();
+    if (!gm) return nullptr;
+    Unit* best = nullptr;
+    float bound = within;
+    for (const Ref<Unit>& r : gm->RegisteredUnits) {
+        Unit* u = r.get();
+        if (!Alive(u) || !gm->IsEnemy(u) || UnitKind::IsStructure(u) || UnitKind::IsOnTower(u))
+            continue;
+        const float d = Vector2::Distance(from, Position(*u));
+        if (d < bound) {
+            bound = d;
+            best = u;
+        }
+    }
+    return best;
+}
+
 Unit* AutoCommander::ThreatNearBase() const {
     GameManager* gm = Manager();
     if (!gm) return nullptr;
@@ -263,6 +325,15 @@ Unit* AutoCommander::ThreatNearBase() const {
         }
     }
     return best;
+}
+
+int AutoCommander::OpponentSoldiers() const {
+    GameManager* gm = Manager();
+    if (!gm) return 0;
+    int n = 0;
+    for (HumanoidUnit* h : Engine::Get().FindAllOfType<HumanoidUnit>())
+        if (Alive(h) && gm->IsEnemy(h) && !UnitKind::IsWorker(h)) ++n;
+    return n;
 }
 
 int AutoCommander::QueueLength() const {
@@ -289,6 +360,8 @@ Routine AutoCommander::PutIdleWorkersToWork() {
     if (!gm || !castle) co_return;
     const Vector2 home = Position(*castle);
 
+    co_await RetaskOneWorker();
+    co_await ChaseWanderedSheep();
     std::vector<Ref<WorkerUnit>> idle;
     int gathering[3] = {0, 0, 0};  // wood, meat, gold
     for (WorkerUnit* w : Workers()) {
@@ -310,7 +383,7 @@ Routine AutoCommander::PutIdleWorkersToWork() {
         float worst = std::numeric_limits<float>::infinity();
         for (int k = 0; k < 3; ++k) {
             const float share = static_cast<float>(gathering[k]) / static_cast<float>(total);
-            const float score = share / kShare[k] + static_cast<float>(amounts[k]) / 20000.f;
+            const float score = share / kShare[k] + static_cast<float>(amounts[k]) / kStock;
             if (score < worst) {
                 worst = score;
                 kind = k;
@@ -323,13 +396,13 @@ Routine AutoCommander::PutIdleWorkersToWork() {
             float bound = std::numeric_limits<float>::infinity();
             if (k == 0) {
                 for (TreeUnit* t : Tagged<TreeUnit>("Tree"))
-                    if (!t->HasAssignedWorker()) {
+                    if (!IsWorkedOn(t->worker.get(), *t, WorkerTask::Chopping)) {
                         float d = Vector2::Distance(home, Position(*t));
                         if (d < bound) bound = d, target = t;
                     }
             } else if (k == 1) {
                 for (SheepUnit* s : Tagged<SheepUnit>("Sheep"))
-                    if (!s->HasAssignedWorker()) {
+                    if (!IsWorkedOn(s->Target.get(), *s, WorkerTask::Killing)) {
                         float d = Vector2::Distance(home, Position(*s));
                         if (d < bound) bound = d, target = s;
                     }
@@ -355,6 +428,57 @@ Routine AutoCommander::PutIdleWorkersToWork() {
         co_await NextFrame{};
         if (worker && target) TapOn(*target);
         if (worker && worker->currentTask != WorkerTask::None) ++gathering[kind];
+        co_await NextFrame{};
+    }
+}
+
+Routine AutoCommander::RetaskOneWorker() {
+    GameManager* gm = Manager();
+    if (!gm) co_return;
+    // A counter far above another is work wasted: one of its gatherers stops (a move order),
+    // and the next look at the idle workers sends it where the counters need it.
+    const int amounts[3] = {gm->WoodAmount, gm->MeatAmount, gm->GoldAmount};
+    const int most = static_cast<int>(std::max_element(amounts, amounts + 3) - amounts);
+    const int least = static_cast<int>(std::min_element(amounts, amounts + 3) - amounts);
+    if (amounts[most] < kPlenty || amounts[most] < 2 * amounts[least]) co_return;
+    for (WorkerUnit* w : Workers()) {
+        const bool gathersMost = (most == 0 && w->currentTask == WorkerTask::Chopping) ||
+                                 (most == 1 && w->currentTask == WorkerTask::Killing) ||
+                                 (most == 2 && w->currentTask == WorkerTask::Mining);
+        if (!gathersMost) continue;
+        Ref<WorkerUnit> worker(w);
+        if (!Select(w)) continue;
+        co_await NextFrame{};
+        if (worker) TapGround(Position(*worker) + Vector2(0.5f, -0.5f));
+        co_await NextFrame{};
+        co_return;
+    }
+}
+
+Routine AutoCommander::ChaseWanderedSheep() {
+    // A sheep wanders while its worker walks to it; the worker then stops where the sheep was
+    // and waits. A player sends it again: a move (the task drops) and a tap on the sheep.
+    std::unordered_map<uint64_t, Vector2> seen;
+    std::vector<std::pair<Ref<WorkerUnit>, Ref<Unit>>> stuck;
+    for (WorkerUnit* w : Workers()) {
+        const uint64_t id = w->sceneObject()->GetInstanceID();
+        const Vector2 at = Position(*w);
+        seen[id] = at;
+        if (w->currentTask != WorkerTask::Killing || !w->Target) continue;
+        auto before = m_LastPositions.find(id);
+        if (before == m_LastPositions.end() || Vector2::Distance(before->second, at) > 0.05f)
+            continue;
+        if (Vector2::Distance(at, Position(*w->Target)) > kSheepReach)
+            stuck.emplace_back(w, w->Target);
+    }
+    m_LastPositions = std::move(seen);
+    for (auto& [worker, sheep] : stuck) {
+        if (!worker || !sheep || !Select(worker.get())) continue;
+        co_await NextFrame{};
+        if (!worker) continue;
+        TapGround(Position(*worker) + Vector2(0.5f, 0.f));
+        co_await NextFrame{};
+        if (worker && sheep && Alive(sheep.get())) TapOn(*sheep);
         co_await NextFrame{};
     }
 }
@@ -558,12 +682,16 @@ Routine AutoCommander::CommandArmy() {
     Ref<Unit> target(ThreatNearBase());
     if (!target) {
         const int wave = WaveSize + WaveGrowth * Waves;
-        if (!m_Attacking && strength >= wave) {
+        const float opponents = static_cast<float>(OpponentSoldiers());
+        if (!m_Attacking && strength >= wave &&
+            static_cast<float>(strength) >= AttackRatio * opponents) {
             m_Attacking = true;
             m_WaveStart = strength;
             ++Waves;
-        } else if (m_Attacking && strength * 2 < m_WaveStart) {
+        } else if (m_Attacking && (strength * 2 < m_WaveStart ||
+                                   static_cast<float>(strength) < RetreatRatio * opponents)) {
             m_Attacking = false;
+            m_WaveTarget.reset();
         }
         if (m_Attacking) {
             // The wave's building stays its aim until it falls; then the next nearest to the
@@ -584,14 +712,20 @@ Routine AutoCommander::CommandArmy() {
     if (target) {
         for (const Ref<HumanoidUnit>& h : army) {
             if (orders >= kOrdersPerTurn || !target || !Alive(target.get())) break;
-            // A soldier already fighting an opponent is left to its fight.
-            if (!h || (h->Target && Alive(h->Target.get()) && gm->IsEnemy(h->Target.get())))
-                continue;
+            if (!h) continue;
+            Unit* current = h->Target.get();
+            // A soldier fighting an opponent's unit is left to its fight.
+            if (Alive(current) && gm->IsEnemy(current) && !UnitKind::IsStructure(current)) continue;
+            // Units before buildings: a soldier hitting a wall while it is being hit dies for
+            // nothing.
+            Ref<Unit> aim(NearestEnemyUnit(Position(*h), kEngageRadius));
+            if (!aim) aim = target;
+            if (aim.get() == current) continue;
             ++orders;
             if (UnitKind::IsMonk(h.get()))
-                co_await MoveTo(Ref<Unit>(h.get()), Position(*target) - Vector2(1.5f, 1.5f));
+                co_await MoveTo(Ref<Unit>(h.get()), Position(*aim) - Vector2(1.5f, 1.5f));
             else
-                co_await Order(Ref<Unit>(h.get()), target);
+                co_await Order(Ref<Unit>(h.get()), aim);
         }
         gm->ResetSelectedUnits();
         co_return;

@@ -18,7 +18,9 @@
 // hundred footprint cells once per building.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Component.h"
@@ -42,16 +44,20 @@ public:
     // Seconds between two turns.
     float TurnFrequency = 1.f;
     // Workers kept busy; the castle trains more up to this.
-    int WantedWorkers = 10;
+    int WantedWorkers = 9;
     // Buildings raised, in this order, while the counters allow.
     std::vector<std::string> BuildOrder{"barracks", "archery", "barracks", "barracks", "archery"};
     // The units trained, round after round, each at a building that offers it.
-    std::vector<std::string> TrainingRound{"warrior", "archer", "warrior", "lancer", "archer"};
+    std::vector<std::string> TrainingRound{"archer", "warrior", "archer", "archer", "lancer"};
     // Orders kept waiting in the training queue at most.
     int QueuedOrders = 3;
     // Soldiers gathered before the first wave; each wave asks for a few more.
-    int WaveSize = 12;
+    int WaveSize = 20;
     int WaveGrowth = 2;
+    // A wave sets out only this many times as strong as the opponents' soldiers (towers count
+    // as soldiers), and turns home when it falls below the second ratio of them.
+    float AttackRatio = 1.5f;
+    float RetreatRatio = 0.8f;
     // An opponent this near one of the commander's buildings is met by every soldier.
     float GuardRadius = 12.f;
 
@@ -67,11 +73,15 @@ public:
 
 protected:
     void Start() override;
+    // The camera drifts to where the commander works, as a player's view follows their taps.
+    void AfterUpdate() override;
 
 private:
     cf::Routine Play();
     cf::Routine Turn();
     cf::Routine PutIdleWorkersToWork();
+    cf::Routine RetaskOneWorker();
+    cf::Routine ChaseWanderedSheep();
     cf::Routine TrainWorkers();
     cf::Routine RaiseBuildings();
     cf::Routine PlaceBuilding(const std::string& kind);
@@ -100,7 +110,10 @@ private:
     std::vector<WorkerUnit*> Workers() const;
     std::vector<HumanoidUnit*> Soldiers() const;
     Unit* NearestEnemy(cf::Vector2 from, float within, bool structuresOnly) const;
+    // The nearest of the opponents' units (no building, no tower guard) within the distance.
+    Unit* NearestEnemyUnit(cf::Vector2 from, float within) const;
     Unit* ThreatNearBase() const;
+    int OpponentSoldiers() const;
     int QueueLength() const;
     bool HasOpenSite() const;
 
@@ -110,4 +123,8 @@ private:
     int m_WaveStart = 0;
     cf::Ref<Unit> m_WaveTarget;
     cf::Ref<GameManager> m_Manager;
+    // Where each worker stood at the last turn (object id to position).
+    std::unordered_map<uint64_t, cf::Vector2> m_LastPositions;
+    cf::Vector2 m_LookAt;
+    bool m_Looking = false;
 };
