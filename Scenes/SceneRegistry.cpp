@@ -4,6 +4,8 @@
 #include "Scenes/CombatDemo/CombatDemoScene.h"
 #include "Scenes/MatchScene.h"
 #include "Scenes/Placeholder/PlaceholderMenuScene.h"
+#include "Scenes/SetUp/SetUpScene.h"
+#include "Scenes/Showcase/EconomyShowcaseScene.h"
 #include "Scenes/UnitSandbox/UnitSandboxScene.h"
 #include "platform/SceneLoader.h"
 
@@ -12,7 +14,7 @@ namespace Scenes {
 bool RegisterAllScenes(std::string* error) {
     using cf::SceneLoader;
     if (!LoadMatchContent(error)) return false;
-    // The menus are stand-ins until the main menu and the set-up screen exist.
+    // The main menu is a stand-in until it exists.
     SceneLoader::RegisterScene({0,
                                  "MainMenu",
                                  [] {
@@ -21,7 +23,7 @@ bool RegisterAllScenes(std::string* error) {
                                          audio->PlayBGM(0);
                                  },
                                  {}});
-    SceneLoader::RegisterScene({1, "选择关卡", [] { BuildPlaceholderMenuScene(); }, {}});
+    SceneLoader::RegisterScene({1, "选择关卡", [] { BuildSetUpScene(); }, {}});
     const auto& entries = MatchEntries();
     for (size_t i = 0; i < entries.size(); ++i) {
         int buildPosition = 2 + static_cast<int>(i);
@@ -34,6 +36,7 @@ bool RegisterAllScenes(std::string* error) {
     // Sandboxes for tests and screenshots, past every real scene.
     SceneLoader::RegisterScene({100, "UnitSandbox", [] { BuildUnitSandboxScene(); }, {}});
     SceneLoader::RegisterScene({101, "CombatDemo", [] { BuildCombatDemoScene(); }, {}});
+    SceneLoader::RegisterScene({102, "EconomyShowcase", [] { BuildEconomyShowcaseScene(); }, {}});
     return true;
 }
 
