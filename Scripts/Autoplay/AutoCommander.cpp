@@ -189,9 +189,10 @@ bool AutoCommander::Aim(const Unit& unit, Vector2* point) const {
             for (float fx : {-0.6f, 0.f, 0.6f})
                 tries.emplace_back(b.center.x + fx * b.extents.x, b.center.y + fy * b.extents.y);
     }
-    // A unit standing in a building's doorway still shows its feet below the wall.
+    // A unit standing in a building's doorway still shows its feet below the wall: a tap just
+    // under them reaches the unit and not the wall a cell's tenth above.
     const Vector2 feet = Position(unit);
-    for (float dy : {0.f, -0.15f, -0.25f})
+    for (float dy : {0.f, -0.15f, -0.25f, -0.28f})
         for (float dx : {0.f, -0.2f, 0.2f}) tries.push_back(feet + Vector2(dx, dy));
     for (Vector2 p : tries) {
         for (Collider* c : Physics::CollidersInCircle(p, gm->detectedRadius))

@@ -6,18 +6,28 @@
 
 #include <string>
 
+#include "Actions/ActionCatalog.h"
 #include "Autoplay/AutoCommander.h"
 #include "Manager/GameManager.h"
+#include "Object/Pointer.h"
 #include "Scenes/Autoplay.h"
 #include "Unit/BarrackUnit.h"
+#include "Unit/CastleUnit.h"
 #include "Unit/HumanoidUnit.h"
+#include "Unit/StructureCatalog.h"
 #include "Unit/StructureUnit.h"
+#include "Unit/TreeUnit.h"
+#include "Unit/UnitCatalog.h"
 #include "Unit/UnitKind.h"
+#include "Unit/WorkerUnit.h"
+#include "platform/CapsuleCollider.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Random.h"
 #include "platform/SceneLoader.h"
 #include "platform/SceneObject.h"
+#include "support/EngineFixture.h"
+#include "support/GrassField.h"
 #include "support/MatchSceneFixture.h"
 
 using namespace cf;
@@ -129,4 +139,65 @@ TEST_F(AutoCommanderE2ETest, GathersBuildsTrainsAndClearsTheStandingRedSideOfThe
     EXPECT_GE(gm->WoodAmount, 0);
     EXPECT_GE(gm->GoldAmount, 0);
     EXPECT_GE(gm->MeatAmount, 0);
+}
+
+namespace {
+
+// A field of grass with the commander's castle and a worker standing exactly where units come
+// out of it, in the doorway, where the castle's wall covers the worker's body.
+class AutoCommanderDoorwayTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        UnitCatalog::Clear();
+        std::string error;
+        ASSERT_TRUE(UnitCatalog::LoadAll(&error)) << error;
+        RecipePtr marker = Pointer::LoadTemplate(&error);
+        ASSERT_TRUE(marker) << error;
+        ASSERT_TRUE(StructureCatalog::LoadAll(&error)) << error;
+        ASSERT_TRUE(ActionCatalog::LoadAll(&StructureCatalog::Template, &error)) << error;
+        GrassField::MakeCamera({12.f, 8.f}, 8.f);
+        GrassField::MakeField(30, 20);
+        manager = GrassField::MakeController(marker);
+        castle = Clone(StructureCatalog::Template("castle", "Blue"), Vector3(12.f, 6.f, 0))
+                     ->GetComponent<CastleUnit>();
+        ASSERT_NE(castle, nullptr);
+        castle->ProductionFrequency = 1e6f;
+        worker = Clone(UnitCatalog::Template("worker", "Blue"), Vector3(12.f, 6.f, 0))
+                     ->GetComponent<WorkerUnit>();
+        tree = Clone(UnitCatalog::Template("tree", ""), Vector3(4.f, 13.f, 0))
+                   ->GetComponent<TreeUnit>();
+        Frames(2);
+    }
+    void TearDown() override {
+        StructureCatalog::Clear();
+        UnitCatalog::Clear();
+        EngineTest::TearDown();
+    }
+    static Vector2 Body(const Unit* u) {
+        auto* capsule = u->GetComponent<CapsuleCollider>();
+        return Vector2(u->transform().position()) + (capsule ? capsule->offset() : Vector2{});
+    }
+
+    GameManager* manager = nullptr;
+    CastleUnit* castle = nullptr;
+    WorkerUnit* worker = nullptr;
+    TreeUnit* tree = nullptr;
+};
+
+}  // namespace
+
+TEST_F(AutoCommanderDoorwayTest, AWorkerInTheCastlesDoorwayIsTappedByItsFeetAndSentToATree) {
+    // What a tap on the worker's body does: the castle takes it.
+    ASSERT_TRUE(manager->TapAt(Body(worker)));
+    ASSERT_EQ(manager->ActiveUnit.get(), castle) << "the wall covers the worker's body";
+    manager->ResetSelectedUnits();
+
+    AutoCommander* commander = AutoCommander::AddToMatch();
+    ASSERT_NE(commander, nullptr);
+    for (int i = 0; i < 200 && worker->currentTask == WorkerTask::None; ++i) Frames(1);
+    EXPECT_EQ(worker->currentTask, WorkerTask::Chopping);
+    EXPECT_EQ(tree->worker.get(), worker);
+    EXPECT_EQ(worker->Target.get(), tree);
+    EXPECT_GE(commander->Taps, 2) << "one tap to select, one on the tree";
 }
