@@ -275,9 +275,12 @@ bool ActionCatalog::LoadAll(const StructureTemplates& structures, std::string* e
         {"actions/stages.json", &ActionCatalogLoader::ReadStages},
         {"actions/structures.json", &ActionCatalogLoader::ReadStructures},
     };
-    for (auto& [file, read] : files)
-        if (!ActionContentReader(file).Run([&](const json& j) { (loader.*read)(j); }, error))
+    // Not a structured binding: clang 14 (the fuzz build) cannot capture one in a lambda.
+    for (const auto& entry : files) {
+        const Read read = entry.second;
+        if (!ActionContentReader(entry.first).Run([&](const json& j) { (loader.*read)(j); }, error))
             return false;
+    }
     if (!loader.CheckUnitActions(error)) return false;
     next.loaded = true;
     State() = std::move(next);
