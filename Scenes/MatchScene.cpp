@@ -2,6 +2,7 @@
 
 #include "Actions/ActionCatalog.h"
 #include "Actions/MapList.h"
+#include "EnemyAI/EnemyAgent.h"
 #include "Manager/AudioManager.h"
 #include "Manager/GameManager.h"
 #include "Manager/ResourcePopUp.h"
@@ -39,6 +40,7 @@ std::vector<MatchEntry> g_entries;
 std::vector<std::shared_ptr<const MapData>> g_maps;
 RecipePtr g_pointer;
 RecipePtr g_goldMine;
+std::vector<int> g_commandLineOpponents;
 
 // 1080 pixels show 16.875 cells of 64 pixels: the art at its own size on a full-HD screen.
 constexpr float kCameraSize = 8.4375f;
@@ -85,8 +87,31 @@ void DefaultSetUp(SettingsManager& settings, const MapSO& map, int buildPosition
     if (settings.woodAmount() == 0 && settings.meatAmount() == 0 && settings.goldAmount() == 0 &&
         settings.unitAmount() == 0)
         settings.SetAmounts(kNewSetUpAmount, kNewSetUpAmount, kNewSetUpAmount, 3);
+    if (!g_commandLineOpponents.empty()) {
+        settings.enemyTypes = {EnemyType::Player};
+        for (size_t k = 0; k < g_commandLineOpponents.size(); ++k)
+            settings.enemyTypes.push_back(static_cast<int>(k) + 1 < map.PlayerCount()
+                                              ? static_cast<EnemyType>(g_commandLineOpponents[k])
+                                              : EnemyType::None);
+    }
     if (buildPosition == 2) return;
     for (int i = 0; i < map.PlayerCount(); ++i) settings.finalAssignments.emplace_back(i, i + 1);
+}
+
+// One agent per opponent colour, made after the match controller: its start step, which spawns
+// the castles, runs first, so each agent finds its castle standing at its own start.
+void AddEnemyAgents() {
+    const std::pair<EnemyColor, const char*> colours[] = {
+        {EnemyColor::Red, "Red"}, {EnemyColor::Yellow, "Yellow"}, {EnemyColor::Purple, "Purple"}};
+    for (const auto& [colour, side] : colours) {
+        auto* obj = SceneObject::Create(std::string(side) + "EnemyAgent");
+        auto* agent = obj->AddComponent<EnemyAgent>();
+        const EnemyStagePlan& plan = ActionCatalog::Plan(side);
+        agent->enemyColor = colour;
+        agent->EnemyAIStages = plan.stages;
+        agent->EnemyCheckFrequency = plan.EnemyCheckFrequency;
+        agent->EnemyRefillFrequency = plan.EnemyRefillFrequency;
+    }
 }
 
 void FillArmies(SettingsManager& settings) {
@@ -178,6 +203,10 @@ bool LoadMatchContent(std::string* error) {
     return true;
 }
 
+void SetCommandLineOpponents(std::vector<int> difficulties) {
+    g_commandLineOpponents = std::move(difficulties);
+}
+
 const std::vector<MatchEntry>& MatchEntries() {
     return g_entries;
 }
@@ -239,6 +268,7 @@ void BuildMatchScene(const MatchEntry& entry, int buildPosition) {
     BuildMatchHud(*hud, *gm);
 
     PlaceMapObjects(*data);
+    AddEnemyAgents();
 
     if (AudioManager* audio = AudioManager::CreateFromContent()) {
         audio->StopPlayBGM(0);

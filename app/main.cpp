@@ -13,9 +13,12 @@
 #include <thread>
 #include <tuple>
 #include <utility>
+#include <vector>
 
+#include "Scenes/Autoplay.h"
 #include "Scenes/BehaviourDigest.h"
 #include "Scenes/CameraReport.h"
+#include "Scenes/MatchScene.h"
 #include "Scenes/SceneRegistry.h"
 #include "Scenes/SoakWatch.h"
 #include "platform/Debug.h"
@@ -46,6 +49,10 @@ constexpr const char* kUsage =
     "                     a line: STEP move X Y | STEP press|release left|right|middle X Y |\n"
     "                     STEP wheel DX DY | STEP touch began|moved|ended|canceled FINGER X Y\n"
     "                     (STEP from 1; pixels from the bottom-left; # starts a comment)\n"
+    "  --autoplay         the built-in commander plays the blue side of every match\n"
+    "  --opponents R,Y,P  difficulties of the red, yellow and purple opponents of a match\n"
+    "                     started here: none, easy, medium or hard each (default: all none);\n"
+    "                     fewer names leave the rest none, a colour the map lacks stays none\n"
     "  --digest           at the end, print the digest of every unit's position and health,\n"
     "                     the steps run and the pictures drawn\n"
     "  --digest-every N   every N steps, print a line with the hash of the whole simulation\n"
@@ -66,7 +73,9 @@ struct Options {
     bool digest = false;
     int64_t digestEvery = 0;
     bool soak = false;
+    bool autoplay = false;
     bool help = false;
+    std::vector<int> opponents;
 };
 
 // One clear line and exit code 2, for any argument the program cannot use.
@@ -97,6 +106,32 @@ std::pair<int, int> ParseSize(const std::string& flag, const std::string& text) 
             static_cast<int>(ParseInt(flag + " height", text.substr(x + 1), 240, 8192))};
 }
 
+// "hard,medium" -> {3, 2}: one EnemyType value per opponent colour, red first.
+std::vector<int> ParseOpponents(const std::string& flag, const std::string& text) {
+    static const char* const kNames[] = {"none", "easy", "medium", "hard"};
+    std::vector<int> out;
+    size_t from = 0;
+    while (true) {
+        const size_t comma = text.find(',', from);
+        const std::string name =
+            text.substr(from, comma == std::string::npos ? comma : comma - from);
+        int value = -1;
+        for (int k = 0; k < 4; ++k)
+            if (name == kNames[k]) value = k;
+        if (value < 0)
+            BadArgument(flag +
+                        " wants up to three of none, easy, medium, hard, e.g. hard,hard,hard, "
+                        "not \"" +
+                        text + "\"");
+        out.push_back(value);
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    if (out.size() > 3)
+        BadArgument(flag + " takes at most three difficulties, not \"" + text + "\"");
+    return out;
+}
+
 Options Parse(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -123,6 +158,10 @@ Options Parse(int argc, char** argv) {
         } else if (a == "--input") {
             o.input = value();
             if (o.input.empty()) BadArgument("--input needs a file name");
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--opponents") {
+            o.opponents = ParseOpponents(a, value());
         } else if (a == "--digest") {
             o.digest = true;
         } else if (a == "--digest-every") {
@@ -214,6 +253,8 @@ int main(int argc, char** argv) {
             : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     cf::Random::InitState(seed);
     if (script) cf::InputScriptPlayer::Install(std::move(*script));
+    if (opt.autoplay) Scenes::EnableAutoplay();
+    Scenes::SetCommandLineOpponents(opt.opponents);
     cf::SceneLoader::LoadSceneImmediate(opt.scene);
 
     cf::Engine& engine = cf::Engine::Get();

@@ -1,5 +1,6 @@
 #include "Actions/ActionCatalog.h"
 
+#include <cctype>
 #include <map>
 #include <utility>
 
@@ -16,6 +17,9 @@ namespace {
 constexpr int kMaxCost = 1000000;
 constexpr float kMaxTrainingTime = 3600.f;
 constexpr float kMaxStageTime = 3600.f;
+// An opponent's checks: from ten a second to one a minute.
+constexpr float kMinFrequency = 0.1f;
+constexpr float kMaxFrequency = 60.f;
 constexpr int kMaxFootprint = 64;
 
 const std::vector<std::string>& Opponents() {
@@ -29,7 +33,7 @@ struct CatalogState {
     bool loaded = false;
     std::map<Key, BuildingActionSOPtr> buildings;
     std::map<Key, TrainingActionSOPtr> training;
-    std::map<std::string, std::vector<EnemyAIStageSOPtr>> stages;
+    std::map<std::string, EnemyStagePlan> stages;
     std::map<std::string, std::vector<std::string>> structures;
 };
 
@@ -158,40 +162,43 @@ public:
         }
     }
 
-    void ReadStages(const json& j) {
-        if (!j.is_object()) R::Fail("(file)", "must be an object of opponent colours");
-        std::set<std::string> colours(Opponents().begin(), Opponents().end());
-        R::RejectUnknownKeys(j, colours, "");
-        for (const std::string& colour : Opponents()) {
-            const json& list = R::Require(j, colour, colour);
-            if (!list.is_array() || list.empty())
-                R::Fail(colour, "must be a non-empty list of stages");
-            auto& plan = m_out.stages[colour];
-            for (size_t i = 0; i < list.size(); ++i) {
-                const std::string p = colour + "[" + std::to_string(i) + "].";
-                const json& e = list[i];
-                if (!e.is_object()) R::Fail(p.substr(0, p.size() - 1), "must be an object");
-                R::RejectUnknownKeys(e, {"StageExistTimer", "BuildingAction", "TrainingActions"},
-                                     p);
-                auto stage = std::make_shared<EnemyAIStageSO>();
-                stage->StageExistTimer =
-                    R::ReadFloat(R::Require(e, "StageExistTimer", p + "StageExistTimer"),
-                                 p + "StageExistTimer", 1.f, kMaxStageTime);
-                std::string building = R::ReadText(
-                    R::Require(e, "BuildingAction", p + "BuildingAction"), p + "BuildingAction");
-                stage->BuildingAction = Lookup(m_out.buildings, building, colour);
-                if (!stage->BuildingAction)
-                    R::Fail(p + "BuildingAction", "no building action " + building);
-                const std::string tp = p + "TrainingActions";
-                std::vector<std::string> ids = ReadIds(R::Require(e, "TrainingActions", tp), tp);
-                for (size_t k = 0; k < ids.size(); ++k) {
-                    TrainingActionSOPtr t = Lookup(m_out.training, ids[k], colour);
-                    if (!t)
-                        R::Fail(tp + "[" + std::to_string(k) + "]", "no training action " + ids[k]);
-                    stage->TrainingActions.push_back(t);
-                }
-                plan.push_back(stage);
+    // One opponent's plan (Content/stages/<colour>.json): how often it checks and refills, and
+    // its stages, whose assets are the colour's own so its sites and units carry its tag.
+    void ReadStages(const std::string& colour, const json& j) {
+        if (!j.is_object()) R::Fail("(file)", "must be an object");
+        R::RejectUnknownKeys(j, {"EnemyCheckFrequency", "EnemyRefillFrequency", "Stages"}, "");
+        EnemyStagePlan& plan = m_out.stages[colour];
+        plan.EnemyCheckFrequency =
+            R::ReadFloat(R::Require(j, "EnemyCheckFrequency", "EnemyCheckFrequency"),
+                         "EnemyCheckFrequency", kMinFrequency, kMaxFrequency);
+        plan.EnemyRefillFrequency =
+            R::ReadFloat(R::Require(j, "EnemyRefillFrequency", "EnemyRefillFrequency"),
+                         "EnemyRefillFrequency", kMinFrequency, kMaxFrequency);
+        const json& list = R::Require(j, "Stages", "Stages");
+        if (!list.is_array() || list.empty())
+            R::Fail("Stages", "must be a non-empty list of stages");
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string p = "Stages[" + std::to_string(i) + "].";
+            const json& e = list[i];
+            if (!e.is_object()) R::Fail(p.substr(0, p.size() - 1), "must be an object");
+            R::RejectUnknownKeys(e, {"StageExistTimer", "BuildingAction", "TrainingActions"}, p);
+            auto stage = std::make_shared<EnemyAIStageSO>();
+            stage->StageExistTimer =
+                R::ReadFloat(R::Require(e, "StageExistTimer", p + "StageExistTimer"),
+                             p + "StageExistTimer", 1.f, kMaxStageTime);
+            std::string building = R::ReadText(
+                R::Require(e, "BuildingAction", p + "BuildingAction"), p + "BuildingAction");
+            stage->BuildingAction = Lookup(m_out.buildings, building, colour);
+            if (!stage->BuildingAction)
+                R::Fail(p + "BuildingAction", "no building action " + building);
+            const std::string tp = p + "TrainingActions";
+            std::vector<std::string> ids = ReadIds(R::Require(e, "TrainingActions", tp), tp);
+            for (size_t k = 0; k < ids.size(); ++k) {
+                TrainingActionSOPtr t = Lookup(m_out.training, ids[k], colour);
+                if (!t) R::Fail(tp + "[" + std::to_string(k) + "]", "no training action " + ids[k]);
+                stage->TrainingActions.push_back(t);
             }
+            plan.stages.push_back(stage);
         }
     }
 
@@ -272,13 +279,19 @@ bool ActionCatalog::LoadAll(const StructureTemplates& structures, std::string* e
     const std::pair<const char*, Read> files[] = {
         {"actions/buildings.json", &ActionCatalogLoader::ReadBuildings},
         {"actions/training.json", &ActionCatalogLoader::ReadTraining},
-        {"actions/stages.json", &ActionCatalogLoader::ReadStages},
         {"actions/structures.json", &ActionCatalogLoader::ReadStructures},
     };
     // Not a structured binding: clang 14 (the fuzz build) cannot capture one in a lambda.
     for (const auto& entry : files) {
         const Read read = entry.second;
         if (!ActionContentReader(entry.first).Run([&](const json& j) { (loader.*read)(j); }, error))
+            return false;
+    }
+    for (const std::string& colour : Opponents()) {
+        std::string file = "stages/" + colour + ".json";
+        file[7] = static_cast<char>(std::tolower(static_cast<unsigned char>(file[7])));
+        if (!ActionContentReader(file).Run([&](const json& j) { loader.ReadStages(colour, j); },
+                                           error))
             return false;
     }
     if (!loader.CheckUnitActions(error)) return false;
@@ -319,7 +332,11 @@ std::vector<ActionSOPtr> ActionCatalog::ActionsOf(const std::vector<std::string>
 }
 
 const std::vector<EnemyAIStageSOPtr>& ActionCatalog::Stages(const std::string& side) {
-    static const std::vector<EnemyAIStageSOPtr> none;
+    return Plan(side).stages;
+}
+
+const EnemyStagePlan& ActionCatalog::Plan(const std::string& side) {
+    static const EnemyStagePlan none;
     auto it = State().stages.find(side);
     return it == State().stages.end() ? none : it->second;
 }

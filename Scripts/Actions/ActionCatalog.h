@@ -2,8 +2,9 @@
 //
 //   buildings.json   one BuildingActionSO per kind and side ("castle" for Blue, ...)
 //   training.json    one TrainingActionSO per kind and side ("warrior" for Red, ...)
-//   stages.json      each opponent's stage plan (EnemyAIStageSO), by colour
 //   structures.json  the actions each structure kind offers on the action bar ("castle": ...)
+//
+// and each opponent's stage plan (EnemyAIStageSO) from Content/stages/<colour>.json.
 //
 // Content/actions/README.md lists the keys. A unit type's actions are named by id in its unit
 // file ("actions": ["castle", ...]) and resolved here for the template's side; LoadAll checks
@@ -23,6 +24,13 @@
 #include "Actions/EnemyAIStageSO.h"
 #include "Actions/TrainingActionSO.h"
 #include "platform/Recipe.h"
+
+// An opponent's plan: how often its agent checks and refills its army, and its stages.
+struct EnemyStagePlan {
+    float EnemyCheckFrequency = 1.f;
+    float EnemyRefillFrequency = 1.f;
+    std::vector<EnemyAIStageSOPtr> stages;
+};
 
 class ActionCatalog {
 public:
@@ -48,6 +56,7 @@ public:
                                               const std::string& side);
     // The stage plan of an opponent colour ("Red", "Yellow", "Purple"); empty for others.
     static const std::vector<EnemyAIStageSOPtr>& Stages(const std::string& side);
+    static const EnemyStagePlan& Plan(const std::string& side);
     // The action ids a structure kind offers; empty for a kind without any.
     static const std::vector<std::string>& StructureActions(const std::string& kind);
 

@@ -1,6 +1,6 @@
 // One stage of a computer opponent's plan: how long it lasts before the difficulty scales it,
 // the building placed when it starts, and the units queued then, in order (may be none).
-// Loaded from Content/actions/stages.json; each opponent has at least one stage.
+// Loaded from Content/stages/<colour>.json; each opponent has at least one stage.
 #pragma once
 
 #include <memory>

@@ -6,6 +6,7 @@
 // every call, so the controller keeps the tile-map manager and its camera controller in fields.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -115,6 +116,10 @@ public:
     void ResetSelectedUnits();
     // Empties the action bar and hides it; the selection stays. Placement and training use it.
     void ClearActionBarUI();
+    // A tap at a world point, handled as the pointer's release there is on an ordinary frame
+    // (the built-in commander taps this way). False, and nothing happens, while a placement or
+    // rectangle mode has the frame.
+    bool TapAt(cf::Vector2 world);
 
     // Training (GameManagerTraining.cpp).
     static constexpr int kTrainingConfirmSound = 27;
@@ -135,6 +140,14 @@ public:
     // Replaces any placement in progress with one for `action` and shows its cost panel, whose
     // confirm and cancel buttons end it.
     void StartBuildingProcess(std::shared_ptr<const BuildingActionSO> action);
+
+    // ---- Opponents' placement (GameManagerPlacement.cpp)
+    // The opponents' footprint test at `placePosition`: ground under every cell and no obstacle,
+    // unit or tree on any; the building area is not asked. A footprint that passes has its
+    // walkability relearnt one frame and one physics step later, with every other footprint
+    // that passed in the same frame (one refresh routine per frame, not one per footprint).
+    bool CanEnemyPlaceBuilding(const std::shared_ptr<const BuildingActionSO>& buildingAction,
+                               cf::Vector3 placePosition);
 
     // Resources.
     void CollectResource(int type, int amount, cf::Vector3 start);
@@ -186,6 +199,10 @@ private:
                                      std::shared_ptr<const BuildingActionSO> action);
     void CanclePlacement();
     void ClearPlacement();
+    using FootprintAreas = std::vector<std::pair<cf::IntVec3, cf::IntVec3>>;  // first cell, size
+    cf::Routine RefreshEnemyFootprints(std::shared_ptr<FootprintAreas> areas);
+    std::shared_ptr<FootprintAreas> m_EnemyFootprints;
+    int64_t m_EnemyFootprintsFrame = -1;
     // ---- Resources and match end
     void UpdateWoodProduction(int amount);
     void UpdateMeatProduction(int amount);

@@ -9,6 +9,8 @@
 #include "UI/PlaceBuildingUI.h"
 #include "ZarnUtils/BuildingProcess.h"
 #include "ZarnUtils/PlacementProcess.h"
+#include "platform/Tilemap.h"
+#include "platform/Time.h"
 
 using namespace cf;
 
@@ -81,4 +83,38 @@ void GameManager::ClearPlacement() {
     m_PlacementProcess->ClearupPlacement();
     m_PlacementProcess.reset();
     if (PlaceBuildingUI) PlaceBuildingUI->HideRectangle();
+}
+
+// ---- Opponents' placement ---------------------------------------------------------------------
+
+bool GameManager::CanEnemyPlaceBuilding(
+    const std::shared_ptr<const BuildingActionSO>& buildingAction, Vector3 placePosition) {
+    TilemapManager* tm = m_TilemapManager ? m_TilemapManager.get() : TilemapManager::Get();
+    if (!buildingAction || !tm) return false;
+    PlacementProcess test(buildingAction, tm, true);
+    if (!test.CanPlaceBuilding(placePosition)) return false;
+    // Beyond the map's edge there is no obstacle tile either: a site needs ground under it.
+    const std::vector<IntVec3> cells = PlacementProcess::Footprint(*buildingAction, placePosition);
+    for (const IntVec3& cell : cells)
+        if (!tm->WalkableTilemap || !tm->WalkableTilemap->HasTile(cell)) return false;
+    if (!m_EnemyFootprints || m_EnemyFootprintsFrame != Time::frameCount()) {
+        m_EnemyFootprints = std::make_shared<FootprintAreas>();
+        m_EnemyFootprintsFrame = Time::frameCount();
+        StartRoutine(RefreshEnemyFootprints(m_EnemyFootprints));
+    }
+    const IntVec3 offset = buildingAction->BuildingOffset();
+    const IntVec3 size = buildingAction->BuildingSize();
+    m_EnemyFootprints->emplace_back(
+        IntVec3{static_cast<int>(std::floor(placePosition.x + static_cast<float>(offset.x))),
+                static_cast<int>(std::floor(placePosition.y + static_cast<float>(offset.y))), 0},
+        size);
+    return true;
+}
+
+Routine GameManager::RefreshEnemyFootprints(std::shared_ptr<FootprintAreas> areas) {
+    co_await NextFrame{};
+    co_await NextPhysicsStep{};
+    TilemapManager* tm = m_TilemapManager ? m_TilemapManager.get() : TilemapManager::Get();
+    if (!tm || !areas) co_return;
+    for (const auto& [start, size] : *areas) tm->UpdateNodesInArea(start, size.x, size.y);
 }

@@ -60,10 +60,10 @@ protected:
     void MakeTempContent() {
         temp = fs::temp_directory_path() / ("cf_actions_" + std::to_string(::getpid()));
         fs::remove_all(temp);
-        for (const char* dir : {"units", "animations", "actions", "maps"})
+        for (const char* dir : {"units", "animations", "actions", "stages", "maps"})
             fs::create_directories(temp / dir);
         fs::create_directory_symlink(fs::path(realContent) / "sprites", temp / "sprites");
-        for (const char* dir : {"units", "animations", "actions"})
+        for (const char* dir : {"units", "animations", "actions", "stages"})
             for (auto& e : fs::directory_iterator(fs::path(realContent) / dir))
                 if (e.path().extension() == ".json")
                     fs::copy_file(e.path(), temp / dir / e.path().filename());
@@ -193,7 +193,9 @@ TEST_F(ActionCatalogTest, ABadFileStopsTheLoadingWithOneLineNamingTheFileAndTheK
     };
     const std::string b = "Content/actions/buildings.json: ";
     const std::string t = "Content/actions/training.json: ";
-    const std::string s = "Content/actions/stages.json: ";
+    const std::string red = "Content/stages/red.json: ";
+    const std::string yellow = "Content/stages/yellow.json: ";
+    const std::string purple = "Content/stages/purple.json: ";
     const std::string st = "Content/actions/structures.json: ";
     const Case cases[] = {
         {"actions/buildings.json",
@@ -233,15 +235,20 @@ TEST_F(ActionCatalogTest, ABadFileStopsTheLoadingWithOneLineNamingTheFileAndTheK
          t + "monk.UnitType: must be Warrior, Archer, Worker, ... or Shaman"},
         {"actions/training.json", [](json& j) { j["castle"] = j["worker"]; },
          t + "castle: already a building action id"},
-        {"actions/stages.json", [](json& j) { j["Red"] = json::array(); },
-         s + "Red: must be a non-empty list of stages"},
-        {"actions/stages.json", [](json& j) { j.erase("Purple"); }, s + "Purple: missing"},
-        {"actions/stages.json", [](json& j) { j["Yellow"][0]["BuildingAction"] = "palace"; },
-         s + "Yellow[0].BuildingAction: no building action palace"},
-        {"actions/stages.json", [](json& j) { j["Red"][1]["TrainingActions"][0] = "castle"; },
-         s + "Red[1].TrainingActions[0]: no training action castle"},
-        {"actions/stages.json", [](json& j) { j["Red"][0]["StageExistTimer"] = 0; },
-         s + "Red[0].StageExistTimer: must be from 1 to 3600"},
+        {"stages/red.json", [](json& j) { j["Stages"] = json::array(); },
+         red + "Stages: must be a non-empty list of stages"},
+        {"stages/purple.json", [](json& j) { j.erase("Stages"); }, purple + "Stages: missing"},
+        {"stages/yellow.json", [](json& j) { j["Stages"][0]["BuildingAction"] = "palace"; },
+         yellow + "Stages[0].BuildingAction: no building action palace"},
+        {"stages/red.json", [](json& j) { j["Stages"][1]["TrainingActions"][0] = "castle"; },
+         red + "Stages[1].TrainingActions[0]: no training action castle"},
+        {"stages/red.json", [](json& j) { j["Stages"][0]["StageExistTimer"] = 0; },
+         red + "Stages[0].StageExistTimer: must be from 1 to 3600"},
+        {"stages/purple.json", [](json& j) { j["EnemyCheckFrequency"] = 0; },
+         purple + "EnemyCheckFrequency: must be from 0.1 to 60"},
+        {"stages/yellow.json", [](json& j) { j.erase("EnemyRefillFrequency"); },
+         yellow + "EnemyRefillFrequency: missing"},
+        {"stages/red.json", [](json& j) { j["Red"] = j["Stages"]; }, red + "Red: unknown key"},
         {"actions/structures.json", [](json& j) { j["castle"] = {"dragon"}; },
          st + "castle[0]: no action asset dragon"},
         {"actions/structures.json", [](json& j) { j["palace"] = json::array(); },
@@ -276,10 +283,10 @@ TEST_F(ActionCatalogTest, ABadFileStopsTheLoadingWithOneLineNamingTheFileAndTheK
     fs::remove(temp / "actions/training.json");
     EXPECT_FALSE(ActionCatalog::LoadAll(&Structures, &error));
     EXPECT_EQ(error, t + "(file): missing or unreadable");
-    std::ofstream(temp / "actions/stages.json") << "{ \"Red\": [";
+    std::ofstream(temp / "stages/red.json") << "{ \"Stages\": [";
     Restore("actions/training.json");
     EXPECT_FALSE(ActionCatalog::LoadAll(&Structures, &error));
-    EXPECT_EQ(error, s + "(file): not valid JSON");
+    EXPECT_EQ(error, red + "(file): not valid JSON");
     EXPECT_EQ(ActionCatalog::Building("castle", "Blue"), before);
 }
 
