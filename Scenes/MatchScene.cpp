@@ -12,6 +12,7 @@
 #include "Object/EffectCatalog.h"
 #include "Object/Pointer.h"
 #include "Scenes/MapLoader.h"
+#include "Scenes/MatchEndPanels.h"
 #include "Scenes/MatchHud.h"
 #include "Unit/GoldMinerUnit.h"
 #include "Unit/HumanoidUnit.h"
@@ -266,6 +267,7 @@ void BuildMatchScene(const MatchEntry& entry, int buildPosition) {
     Canvas* hud = Canvas::Create("HUD");
     AddProductionLabels(hud, *gm);
     BuildMatchHud(*hud, *gm);
+    BuildMatchEndPanels(*gm);
 
     PlaceMapObjects(*data);
     AddEnemyAgents();

@@ -113,6 +113,21 @@ int OpenTemporary(const fs::path& target, fs::path& tmp) {
     }
     return -1;
 }
+// The rename lives in the directory: until the directory is on disk, a power cut can bring
+// back the old name's old file. File systems that cannot sync a directory (EINVAL) have
+// nothing to sync; any other failure is reported, the new file being in place but not durable.
+bool SyncDirectory(const fs::path& target, std::string* error) {
+    fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Fail(error, "cannot open the directory of " + target.string());
+    int synced = ::fsync(fd);
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    if (synced != 0 && errno != EINVAL)
+        return Fail(error, "cannot sync the directory of " + target.string());
+    return true;
+}
 }  // namespace
 
 bool FileSystem::WriteAllBytes(const std::string& path, std::string_view bytes,
@@ -140,7 +155,7 @@ bool FileSystem::WriteAllBytes(const std::string& path, std::string_view bytes,
     fd = -1;
     if (closed != 0) return discard("cannot write " + path);
     if (::rename(tmp.c_str(), target.c_str()) != 0) return discard("cannot replace " + path);
-    return true;
+    return SyncDirectory(target, error);
 }
 
 bool FileSystem::Delete(const std::string& path) {

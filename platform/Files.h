@@ -30,10 +30,11 @@ public:
     static std::optional<std::string> ReadAllText(const std::string& path);
     // Creates the missing parent directories, then writes as WriteAllBytes does.
     static bool WriteAllText(const std::string& path, const std::string& text);
-    // Writes through a temporary file of its own (a unique name in the same directory) and a
-    // rename, so a crash never leaves half a file and two writers never share a temporary. The
-    // directory must exist. A failed write, close or rename leaves the old file as it was and
-    // no temporary behind; `error`, when given, then says why.
+    // Writes through a temporary file of its own (a unique name in the same directory), an
+    // fsync, a rename and an fsync of the directory, so a crash never leaves half a file and two
+    // writers never share a temporary. The directory must exist. A failed write, close or rename
+    // leaves the old file as it was and no temporary behind; `error`, when given, then says why.
+    // A failed sync of the directory is reported too, the new file being in place already.
     static bool WriteAllBytes(const std::string& path, std::string_view bytes,
                               std::string* error = nullptr);
     static bool Delete(const std::string& path);

@@ -15,7 +15,6 @@
 #include "Manager/TilemapManager.h"
 #include "Object/CameraBounds.h"
 #include "Object/CameraController.h"
-#include "ZarnUtils/PlacementProcess.h"
 #include "UI/ActionBar.h"
 #include "Unit/CastleUnit.h"
 #include "Unit/GoldMinerUnit.h"
@@ -27,6 +26,7 @@
 #include "Unit/Unit.h"
 #include "Unit/UnitKind.h"
 #include "Unit/WorkerUnit.h"
+#include "ZarnUtils/PlacementProcess.h"
 #include "ZarnUtils/ZarnUtils.h"
 #include "platform/Camera.h"
 #include "platform/Collider.h"
@@ -602,18 +602,4 @@ void GameManager::UpdateMeatProduction(int amount) {
 }
 void GameManager::UpdateGoldProduction(int amount) {
     UpdateProduction(producedGoldHistroy, GoldProduction.get(), "金矿产量:", amount);
-}
-
-// ---- Match end --------------------------------------------------------------------------------
-
-void GameManager::CheckGameFinishedCondition() {}
-
-Routine GameManager::GameOver() {
-    ClearGameData();
-    co_await WaitSeconds(2.f);
-    SceneLoader::LoadScene("选择关卡");
-}
-
-void GameManager::ClearGameData() {
-    EventCenter::Instance().Clear();
 }

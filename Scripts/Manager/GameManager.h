@@ -156,7 +156,9 @@ public:
     void CollectGold(int count, cf::Vector3 start);
     void CollectCrystal(int count, cf::Vector3 start);
 
-    // Match end.
+    // Match end (GameManagerMatchEnd.cpp).
+    // Destroys the damage numbers, arrows and grenades in flight and clears the event centre;
+    // the match end and the retreat both use it.
     void ClearGameData();
 
     // Queries used by other components (private in spirit; public so tests and the HUD can ask).
@@ -218,6 +220,9 @@ private:
     // order clearing the rays, leaves the ray alone even when a newer order has it again.
     std::unordered_map<uint64_t, uint64_t> m_RaysOut;
     uint64_t m_RayTakings = 0;
+
+    // ---- Match end: set by the outcome, so a match ends once.
+    bool m_MatchEnded = false;
 
     friend class GameManagerTestAccess;
 };
