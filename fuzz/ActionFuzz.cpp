@@ -1,5 +1,5 @@
-// One of the action files (CF_FUZZ_FILE, one program each), read with the real unit and
-// structure types behind it, as a match loads them.
+// One of the action files or an opponent's stage plan (CF_FUZZ_FILE, one program each), read
+// with the real unit and structure types behind it, as a match loads them.
 #include "Actions/ActionCatalog.h"
 #include "FuzzCheck.h"
 #include "FuzzContent.h"

@@ -1,7 +1,7 @@
 // The real program, run twice at once from the same seed and the same input: twenty simulated
-// minutes of the four-player match must give the same state digest (--digest-every) at every
-// thirty seconds. Another seed gives another state, and a window run under Xvfb gives the same
-// states as a headless one.
+// minutes of the four-player match, the built-in commander against three hard opponents, must
+// give the same state digest (--digest-every) at every thirty seconds. Another seed gives another
+// state, and a window run under Xvfb gives the same states as a headless one.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,7 +21,8 @@ namespace {
 constexpr long long kPeriod = 30 * 60;      // steps of 1/60 s
 constexpr long long kSteps = 20 * 60 * 60;  // twenty minutes
 
-// Taps and a drag on the map and the HUD of a 1280 x 720 screen, early in the match.
+// Taps, a drag and a pan on the map and the HUD of a 1280 x 720 screen, early in the match,
+// among the commander's own.
 constexpr const char* kScript =
     "60 move 640 360\n"
     "61 press left 640 360\n"
@@ -59,9 +60,9 @@ fs::path Temp(const std::string& name) {
 }
 
 std::string Args(unsigned seed, long long steps, long long period, const fs::path& script) {
-    return "--scene 5 --size 1280x720 --seed " + std::to_string(seed) + " --frames " +
-           std::to_string(steps) + " --digest-every " + std::to_string(period) + " --input '" +
-           script.string() + "'";
+    return "--scene 5 --autoplay --opponents hard,hard,hard --size 1280x720 --seed " +
+           std::to_string(seed) + " --frames " + std::to_string(steps) + " --digest-every " +
+           std::to_string(period) + " --input '" + script.string() + "'";
 }
 
 // Two headless runs side by side, as two processes; their standard output.
