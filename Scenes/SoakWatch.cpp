@@ -9,6 +9,7 @@
 #include "Unit/AI.h"
 #include "Unit/HumanoidUnit.h"
 #include "platform/Engine.h"
+#include "platform/SceneLoader.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
 
@@ -76,9 +77,24 @@ void SoakWatch::WatchOrders(std::vector<std::string>& lines) {
         it = seen.count(it->first) ? std::next(it) : m_orders.erase(it);
 }
 
+void SoakWatch::KeepPlaying(std::vector<std::string>& lines) {
+    const int active = cf::SceneLoader::ActiveScene().buildPosition;
+    if (active == m_scene) {
+        m_nextRequested = false;
+        return;
+    }
+    // The load takes effect at the end of a step: asked once, until it has.
+    if (m_nextRequested) return;
+    m_nextRequested = true;
+    lines.push_back("soak match " + std::to_string(m_matches++) + " ended at step " +
+                    std::to_string(cf::Time::frameCount()));
+    cf::SceneLoader::LoadScene(m_scene);
+}
+
 std::vector<std::string> SoakWatch::AfterStep(double stepSeconds) {
     std::vector<std::string> lines;
     if (stepSeconds > m_slowest) m_slowest = stepSeconds;
+    KeepPlaying(lines);
     WatchOrders(lines);
     const int64_t minute = cf::Time::frameCount() / kStepsPerMinute;
     if (minute > m_minute) {

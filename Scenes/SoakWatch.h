@@ -4,6 +4,9 @@
 // to where it was sent.
 //   soak minute <M> rss_kb <resident KiB> units <count> slowest_step_ms <wall ms>
 //   soak stuck <unit name> at <x> <y> order <x> <y> for <seconds> s
+// A match that ends before the run does is followed by another on the same scene at once, so
+// that an hour is an hour of play (and of scene changes):
+//   soak match <n> ended at step <step>
 // scripts/soak reads these lines.
 //
 // Cost: one pass over the active walking units per step (a map lookup each); /proc/self/status
@@ -21,6 +24,9 @@ namespace Scenes {
 
 class SoakWatch {
 public:
+    // Watches the matches of the scene at `buildPosition`.
+    explicit SoakWatch(int buildPosition) : m_scene(buildPosition) {}
+
     static constexpr double kStuckSeconds = 30;
     static constexpr int64_t kStepsPerMinute = 3600;  // steps of 1/60 s
 
@@ -39,10 +45,14 @@ private:
         bool reported = false;
     };
     void WatchOrders(std::vector<std::string>& lines);
+    void KeepPlaying(std::vector<std::string>& lines);
 
     std::unordered_map<uint64_t, Order> m_orders;  // by the unit's instance id
     double m_slowest = 0;
     int64_t m_minute = 0;  // the last minute reported
+    int m_scene;
+    int m_matches = 1;
+    bool m_nextRequested = false;
 };
 
 }  // namespace Scenes

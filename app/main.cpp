@@ -58,7 +58,8 @@ constexpr const char* kUsage =
     "  --digest-every N   every N steps, print a line with the hash of the whole simulation\n"
     "                     state: step <steps> state <hash> units <count>\n"
     "  --soak             watch a long run: a line every simulated minute (resident memory,\n"
-    "                     units, slowest step) and one for a unit whose order gets no nearer\n"
+    "                     units, slowest step) and one for a unit whose order gets no nearer;\n"
+    "                     a match that ends is followed by the next at once\n"
     "  --help             this text\n";
 
 struct Options {
@@ -278,7 +279,7 @@ int main(int argc, char** argv) {
         }
     };
     std::optional<Scenes::SoakWatch> soak;
-    if (opt.soak) soak.emplace();
+    if (opt.soak) soak.emplace(opt.scene);
     using Clock = std::chrono::steady_clock;
     auto watch = [&](Clock::time_point began) {
         if (!soak) return;

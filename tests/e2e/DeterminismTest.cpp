@@ -93,7 +93,9 @@ std::pair<cftest::ProgramRun, cftest::ProgramRun> TwoAtOnce(const std::string& a
 TEST(DeterminismTest, TheSameSeedAndInputGiveTheSameStateEveryThirtySeconds) {
     const fs::path script = Temp("script.txt");
     std::ofstream(script) << kScript;
-    auto [first, second] = TwoAtOnce(Args(7, kSteps, kPeriod, script));
+    // --soak starts the next match when one ends: the commander does not last twenty minutes
+    // against three hard opponents. Its own lines (memory, step times) are not compared.
+    auto [first, second] = TwoAtOnce(Args(7, kSteps, kPeriod, script) + " --soak");
     ASSERT_EQ(first.code, 0) << first.err;
     ASSERT_EQ(second.code, 0) << second.err;
     const std::vector<State> a = States(first.out), b = States(second.out);
