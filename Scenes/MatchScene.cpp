@@ -11,9 +11,11 @@
 #include "Object/CameraBounds.h"
 #include "Object/EffectCatalog.h"
 #include "Object/Pointer.h"
+#include "Scenes/FunctionBar.h"
 #include "Scenes/MapLoader.h"
 #include "Scenes/MatchEndPanels.h"
 #include "Scenes/MatchHud.h"
+#include "Scenes/TutorialTips.h"
 #include "Unit/GoldMinerUnit.h"
 #include "Unit/HumanoidUnit.h"
 #include "Unit/StructureCatalog.h"
@@ -267,6 +269,9 @@ void BuildMatchScene(const MatchEntry& entry, int buildPosition) {
     Canvas* hud = Canvas::Create("HUD");
     AddProductionLabels(hud, *gm);
     BuildMatchHud(*hud, *gm);
+    // The first map is where the game is learnt. Its tips lie under the pause panel.
+    if (buildPosition == 2) BuildTutorial(*hud);
+    BuildFunctionBar(*hud, *gm);
     BuildMatchEndPanels(*gm);
 
     PlaceMapObjects(*data);

@@ -40,7 +40,8 @@ constexpr const char* kUsage =
     "  --headless         no window; draws only for --screenshot\n"
     "  --frames N         run N steps of 1/60 s, then quit (headless default: 600)\n"
     "  --seed S           seed of the game's random numbers (default: 0 headless, else the clock)\n"
-    "  --scene K          start at build position K (default: 2, the first map)\n"
+    "  --scene K          start at build position K (default: 0, the main menu; 2 the first\n"
+    "                     map)\n"
     "  --screenshot FILE  write the last frame as a PNG\n"
     "  --report-camera    print a line on stdout whenever the main camera moves\n"
     "  --size WxH         window size in pixels, and the screen of a headless run\n"
@@ -66,7 +67,7 @@ struct Options {
     bool headless = false;
     std::optional<int64_t> frames;
     std::optional<uint32_t> seed;
-    int scene = 2;
+    int scene = 0;
     std::string screenshot;
     bool reportCamera = false;
     std::optional<std::pair<int, int>> size;

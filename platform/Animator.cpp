@@ -8,6 +8,7 @@
 #include "platform/Engine.h"
 #include "platform/SceneObject.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/ui/Image.h"
 
 namespace cf {
 
@@ -186,6 +187,8 @@ void Animator::ApplyFrame() {
     frame = clip.loop ? ((frame % n) + n) % n : std::min(frame, n - 1);
     if (auto* sr = sceneObject()->GetComponent<SpriteRenderer>())
         sr->sprite = clip.frames[static_cast<size_t>(frame)];
+    else if (auto* image = sceneObject()->GetComponent<Image>())
+        image->sprite = clip.frames[static_cast<size_t>(frame)];
 }
 
 bool Animator::RaiseFrameEvents(int frame) {

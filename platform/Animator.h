@@ -1,6 +1,7 @@
 // Plays an animation state machine on its object: the current state's clip sets the sprite of the
-// object's SpriteRenderer frame by frame, transitions follow the parameters, and a clip's named
-// events go to every component of this object (SceneObject::SendEvent) when their frame is reached.
+// object's SpriteRenderer (or, without one, of its UI Image) frame by frame, transitions follow the
+// parameters, and a clip's named events go to every component of this object
+// (SceneObject::SendEvent) when their frame is reached.
 //
 // The animation system steps every enabled animator on an active object once per frame after the
 // tweens, by the game-time step (time scale 0 holds animation). Within a step: transitions are

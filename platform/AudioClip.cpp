@@ -29,12 +29,24 @@ AudioClip::AudioClip(std::string name, std::string path, int64_t dataAt, int64_t
       m_frames(frames) {}
 
 const float* AudioClip::data() const {
-    if (!m_path.empty()) std::call_once(m_read, [this] { ReadSamples(); });
+    if (m_path.empty()) return m_samples.data();
+    const int16_t* pcm = pcm16();
+    std::call_once(m_asFloats, [&] {
+        m_samples.resize(m_pcm.size());
+        for (size_t i = 0; i < m_pcm.size(); ++i)
+            m_samples[i] = static_cast<float>(pcm[i]) * (1.f / 32768.f);
+    });
     return m_samples.data();
 }
 
+const int16_t* AudioClip::pcm16() const {
+    if (m_path.empty()) return nullptr;
+    std::call_once(m_read, [this] { ReadSamples(); });
+    return m_pcm.data();
+}
+
 bool AudioClip::Prepare() const {
-    data();
+    pcm16();
     if (m_readError.empty()) return true;
     Debug::LogError("Cannot read sound " + m_path + ": " + m_readError);
     m_readError.clear();  // reported once; the clip plays as silence
@@ -44,7 +56,7 @@ bool AudioClip::Prepare() const {
 // Runs once, on whichever thread first asks; writes nothing but the clip's own fields.
 void AudioClip::ReadSamples() const {
     const size_t count = static_cast<size_t>(m_frames) * static_cast<size_t>(m_channels);
-    m_samples.assign(count, 0.f);
+    m_pcm.assign(count, int16_t{0});
     auto bytes = FileSystem::ReadAllText(m_path);
     std::string why;
     if (!bytes || !CheckWav(*bytes, &why)) {
@@ -56,10 +68,8 @@ void AudioClip::ReadSamples() const {
         return;
     }
     const auto* in = reinterpret_cast<const uint8_t*>(bytes->data() + m_dataAt);
-    // As the sound library converts: the 16-bit value over 32768.
     for (size_t i = 0; i < count; ++i)
-        m_samples[i] = static_cast<float>(static_cast<int16_t>(in[2 * i] | in[2 * i + 1] << 8)) *
-                       (1.f / 32768.f);
+        m_pcm[i] = static_cast<int16_t>(in[2 * i] | in[2 * i + 1] << 8);
 }
 
 float AudioClip::length() const {

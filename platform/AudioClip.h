@@ -1,11 +1,13 @@
-// A sound held in memory as 32-bit float samples at its own rate, mono or stereo (interleaved).
+// A sound held in memory at its own rate, mono or stereo (interleaved): 32-bit float samples, or
+// a 16-bit file's own samples.
 // Clips are immutable once made and shared between sources; the mixer reads them on the audio
 // thread, so nothing may change their samples after creation.
 //
-// Cost: 4 bytes per sample per channel (a second of 44.1 kHz stereo is 353 KB); loading converts
-// the sample format once, and the mixer converts the rate as it plays, in the same step as pitch.
-// A 16-bit WAV file is only checked and measured when loaded: its samples are read the first time
-// it is played (or its data asked for), so sounds a scene never plays cost no memory.
+// Cost: 4 bytes per sample per channel (a second of 44.1 kHz stereo is 353 KB), 2 for a 16-bit
+// file; loading converts other sample formats once, and the mixer converts the rate as it plays, in
+// the same step as pitch. A 16-bit WAV file is only checked and measured when loaded: its samples
+// are read the first time it is played (or its data asked for), so sounds a scene never plays cost
+// no memory.
 #pragma once
 
 #include <cstdint>
@@ -45,9 +47,14 @@ public:
     int sampleRate() const { return m_sampleRate; }
     int64_t frames() const { return m_frames; }  // samples per channel
     float length() const;                        // seconds at pitch 1
-    // The samples, read from the file first if they wait there (silence, should the file have
-    // changed since it was checked; Prepare reports that).
+    // The samples as floats. A 16-bit file clip makes them from pcm16 on the first call and
+    // keeps them (twice its memory): the mixer reads pcm16 instead.
     const float* data() const;
+    // A 16-bit file clip's samples as the file holds them (half the memory of floats; the mixer
+    // turns each into value / 32768 as the sound library would), read from the file first
+    // (silence, should the file have changed since it was checked; Prepare reports that). Null
+    // for other clips.
+    const int16_t* pcm16() const;
     // Reads waiting samples now, on the caller's thread (before the mixer asks for them). False,
     // with one log line, when the file no longer holds them.
     bool Prepare() const;
@@ -57,6 +64,8 @@ private:
 
     std::string m_name;
     mutable std::vector<float> m_samples;
+    mutable std::vector<int16_t> m_pcm;  // a file clip's, once read
+    mutable std::once_flag m_asFloats;
     std::string m_path;  // empty when the samples are in memory from the start
     int64_t m_dataAt = 0;
     mutable std::once_flag m_read;

@@ -168,9 +168,20 @@ void AudioMixer::DrainCommands() {
     m_tail.store(tail, std::memory_order_release);
 }
 
-template <int Channels>
-bool AudioMixer::MixLaneOf(Lane& lane, float* out, int frames, float g0, float dg) const {
-    const float* s = lane.clip->data();
+namespace {
+float Value(float sample) {
+    return sample;
+}
+// As the sound library converts (and AudioClip::data): the 16-bit value over 32768.
+float Value(int16_t sample) {
+    return static_cast<float>(sample) * (1.f / 32768.f);
+}
+}  // namespace
+
+template <int Channels, class Sample>
+bool AudioMixer::MixLaneOf(Lane& lane, const Sample* samples, float* out, int frames, float g0,
+                           float dg) const {
+    [[maybe_unused]] const auto s = [samples](int64_t i) { return Value(samples[i]); };
     const int64_t n = lane.clip->frames();
     const double length = static_cast<double>(n);
     double pos = lane.position;
@@ -192,13 +203,13 @@ bool AudioMixer::MixLaneOf(Lane& lane, float* out, int frames, float g0, float d
         const float f = static_cast<float>(pos - static_cast<double>(i0));
         const float g = g0 + dg * static_cast<float>(i);
         if constexpr (Channels == 1) {
-            const float a = s[i0], b = s[i1];
+            const float a = s(i0), b = s(i1);
             const float value = (a + (b - a) * f) * g;
             out[2 * i] += value;
             out[2 * i + 1] += value;
         } else {
-            const float al = s[2 * i0], bl = s[2 * i1];
-            const float ar = s[2 * i0 + 1], br = s[2 * i1 + 1];
+            const float al = s(2 * i0), bl = s(2 * i1);
+            const float ar = s(2 * i0 + 1), br = s(2 * i1 + 1);
             out[2 * i] += (al + (bl - al) * f) * g;
             out[2 * i + 1] += (ar + (br - ar) * f) * g;
         }
@@ -210,9 +221,15 @@ bool AudioMixer::MixLaneOf(Lane& lane, float* out, int frames, float g0, float d
 }
 
 bool AudioMixer::MixLane(Lane& lane, float* out, int frames, float g0, float dg) const {
-    if (!out) return MixLaneOf<0>(lane, out, frames, g0, dg);
-    return lane.clip->channels() == 1 ? MixLaneOf<1>(lane, out, frames, g0, dg)
-                                      : MixLaneOf<2>(lane, out, frames, g0, dg);
+    const float* none = nullptr;
+    if (!out) return MixLaneOf<0>(lane, none, out, frames, g0, dg);
+    const bool mono = lane.clip->channels() == 1;
+    if (const int16_t* pcm = lane.clip->pcm16())
+        return mono ? MixLaneOf<1>(lane, pcm, out, frames, g0, dg)
+                    : MixLaneOf<2>(lane, pcm, out, frames, g0, dg);
+    const float* samples = lane.clip->data();
+    return mono ? MixLaneOf<1>(lane, samples, out, frames, g0, dg)
+                : MixLaneOf<2>(lane, samples, out, frames, g0, dg);
 }
 
 void AudioMixer::Mix(float* out, int frames) {

@@ -119,8 +119,9 @@ private:
     // non-looping lane ran past its end.
     bool MixLane(Lane& lane, float* out, int frames, float g0, float dg) const;
     // Channels 0: only the position moves (Advance).
-    template <int Channels>
-    bool MixLaneOf(Lane& lane, float* out, int frames, float g0, float dg) const;
+    template <int Channels, class Sample>
+    bool MixLaneOf(Lane& lane, const Sample* samples, float* out, int frames, float g0,
+                   float dg) const;
     // Mix (out) or Advance (null out).
     void Run(float* out, int frames);
     double StepFor(const AudioClip* clip, float pitch) const;

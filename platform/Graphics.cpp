@@ -5,22 +5,40 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/Input.h"
+#include "platform/LineAtlas.h"
 #include "platform/TextCache.h"
 
 namespace cf {
 
 namespace {
-// Consecutive textured quads of one texture and blend mode, sent as one geometry call: the draw
-// order stays that of the calls, since any other draw sends the batch first.
+// Textured quads waiting to be sent, in batches of one texture, each sent as one geometry call
+// (blended when any of its quads is; a quad drawn without blending is wholly opaque, and blending
+// it changes none of its pixels). A quad joins the latest batch of its texture when it overlaps no
+// quad queued after that batch (those are drawn later, so only pictures that do not cover each
+// other change places); otherwise it opens a batch of its own. Pixels come out as in the order of
+// the calls: wherever two quads overlap, they are drawn in that order. Any other draw sends every
+// batch first, in order.
 struct QuadBatch {
     SDL_Texture* texture = nullptr;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
+    std::vector<SDL_FRect> boxes;  // screen bounds of its draws, for the overlap test
+    int quads = 0;
+};
+// Bounds the overlap test: batches open at once, and quads looked past to join one.
+constexpr std::size_t kOpenBatches = 24;
+constexpr int kLookPast = 384;
+
+struct Batches {
+    std::vector<QuadBatch> open;  // the first `count` are in use, in drawing order
+    std::size_t count = 0;
 };
 
 struct Pass {
@@ -33,7 +51,10 @@ struct Pass {
     SDL_Surface* pixels = nullptr;  // the software renderer's target, when known (ARGB8888)
 };
 Pass g_pass;
-QuadBatch g_batch;
+Batches g_batches;
+Graphics::PassCalls g_calls;
+// Text lines for window renderers (the software one copies each line itself).
+LineAtlas g_lines;
 
 Uint8 Byte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
@@ -67,25 +88,66 @@ bool OffTarget(Rect r, float rotation) {
 }
 
 void FlushBatch() {
-    if (g_batch.vertices.empty()) return;
-    SDL_SetTextureBlendMode(g_batch.texture, g_batch.blend);
-    SDL_RenderGeometry(g_pass.renderer, g_batch.texture, g_batch.vertices.data(),
-                       static_cast<int>(g_batch.vertices.size()), g_batch.indices.data(),
-                       static_cast<int>(g_batch.indices.size()));
-    g_batch.vertices.clear();
-    g_batch.indices.clear();
+    for (std::size_t i = 0; i < g_batches.count; ++i) {
+        QuadBatch& b = g_batches.open[i];
+        if (!b.vertices.empty()) {
+            ++g_calls.batches;
+            g_calls.quads += b.quads;
+            // Plain triangles take the renderer's blend mode, textured ones their texture's.
+            if (b.texture)
+                SDL_SetTextureBlendMode(b.texture, b.blend);
+            else
+                SDL_SetRenderDrawBlendMode(g_pass.renderer, b.blend);
+            SDL_RenderGeometry(g_pass.renderer, b.texture, b.vertices.data(),
+                               static_cast<int>(b.vertices.size()), b.indices.data(),
+                               static_cast<int>(b.indices.size()));
+        }
+        b.vertices.clear();
+        b.indices.clear();
+        b.boxes.clear();
+        b.quads = 0;
+    }
+    g_batches.count = 0;
+}
+
+bool Overlap(const SDL_FRect& a, const SDL_FRect& b) {
+    // A pixel of margin: quads that only touch may share a pixel column after rounding.
+    return a.x < b.x + b.w + 1 && b.x < a.x + a.w + 1 && a.y < b.y + b.h + 1 && b.y < a.y + a.h + 1;
+}
+
+// The batch a quad with these bounds joins: the latest one of its texture and blend mode when
+// nothing queued after it lies under the quad, else a new one at the end.
+QuadBatch& BatchFor(SDL_Texture* t, SDL_BlendMode blend, const SDL_FRect& box) {
+    int lookedPast = 0;
+    for (std::size_t i = g_batches.count; i-- > 0;) {
+        QuadBatch& b = g_batches.open[i];
+        // An opaque picture blended looks the same as copied, so the two kinds share batches.
+        if (b.texture == t) {
+            if (blend == SDL_BLENDMODE_BLEND) b.blend = blend;
+            return b;
+        }
+        lookedPast += static_cast<int>(b.boxes.size());
+        if (lookedPast > kLookPast) break;
+        bool covered = false;
+        for (const SDL_FRect& other : b.boxes) covered = covered || Overlap(box, other);
+        if (covered) break;
+    }
+    if (g_batches.count == kOpenBatches) FlushBatch();
+    if (g_batches.open.size() == g_batches.count) g_batches.open.emplace_back();
+    QuadBatch& b = g_batches.open[g_batches.count++];
+    b.texture = t;
+    b.blend = blend;
+    return b;
 }
 
 // One picture as a quad of the batch: tint as the corners' colour, flips as swapped texture
 // coordinates, the turn (degrees clockwise on screen, about `centre` in the rect) applied to the
 // corners, as SDL's own turned copy does.
+// `shown`, when given, is the part of `src` that is not transparent: an unturned quad then
+// counts only that part (and a texel round it, for filtering) in the overlap test.
 void QueueQuad(SDL_Texture* t, SDL_BlendMode blend, const SDL_Rect& src, const SDL_FRect& d,
-               SDL_Color colour, double angle, SDL_FPoint centre, bool flipX, bool flipY) {
-    if (t != g_batch.texture || blend != g_batch.blend) {
-        FlushBatch();
-        g_batch.texture = t;
-        g_batch.blend = blend;
-    }
+               SDL_Color colour, double angle, SDL_FPoint centre, bool flipX, bool flipY,
+               const SDL_Rect* shown = nullptr) {
     int tw = 0, th = 0;
     SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
     if (tw <= 0 || th <= 0) return;
@@ -105,15 +167,39 @@ void QueueQuad(SDL_Texture* t, SDL_BlendMode blend, const SDL_Rect& src, const S
         c = static_cast<float>(std::cos(rad));
         s = static_cast<float>(std::sin(rad));
     }
-    const int base = static_cast<int>(g_batch.vertices.size());
     const float ox = d.x + centre.x, oy = d.y + centre.y;
+    SDL_FPoint corners[4];
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     for (int i = 0; i < 4; ++i) {
-        SDL_FPoint p{ox + c * xs[i] - s * ys[i], oy + s * xs[i] + c * ys[i]};
-        g_batch.vertices.push_back(SDL_Vertex{p, colour, SDL_FPoint{us[i], vs[i]}});
+        corners[i] = SDL_FPoint{ox + c * xs[i] - s * ys[i], oy + s * xs[i] + c * ys[i]};
+        x0 = i == 0 ? corners[i].x : std::min(x0, corners[i].x);
+        x1 = i == 0 ? corners[i].x : std::max(x1, corners[i].x);
+        y0 = i == 0 ? corners[i].y : std::min(y0, corners[i].y);
+        y1 = i == 0 ? corners[i].y : std::max(y1, corners[i].y);
     }
+    SDL_FRect box{x0, y0, x1 - x0, y1 - y0};
+    if (shown && angle == 0 && src.w > 0 && src.h > 0) {
+        float a0 = static_cast<float>(shown->x - src.x - 1) / static_cast<float>(src.w);
+        float a1 = static_cast<float>(shown->x + shown->w - src.x + 1) / static_cast<float>(src.w);
+        float b0 = static_cast<float>(shown->y - src.y - 1) / static_cast<float>(src.h);
+        float b1 = static_cast<float>(shown->y + shown->h - src.y + 1) / static_cast<float>(src.h);
+        if (flipX) std::tie(a0, a1) = std::pair(1 - a1, 1 - a0);
+        if (flipY) std::tie(b0, b1) = std::pair(1 - b1, 1 - b0);
+        a0 = std::max(a0, 0.f), a1 = std::min(a1, 1.f);
+        b0 = std::max(b0, 0.f), b1 = std::min(b1, 1.f);
+        box = shown->w > 0 && shown->h > 0
+                  ? SDL_FRect{d.x + a0 * d.w, d.y + b0 * d.h, (a1 - a0) * d.w, (b1 - b0) * d.h}
+                  : SDL_FRect{-1e9f, -1e9f, 0, 0};
+    }
+    QuadBatch& batch = BatchFor(t, blend, box);
+    const int base = static_cast<int>(batch.vertices.size());
+    for (int i = 0; i < 4; ++i)
+        batch.vertices.push_back(SDL_Vertex{corners[i], colour, SDL_FPoint{us[i], vs[i]}});
+    batch.boxes.push_back(box);
+    ++batch.quads;
     // Split as SDL splits its own copies (a strip: top-left, top-right, bottom-left, then
     // bottom-right), so texels at the diagonal interpolate to the same values.
-    for (int k : {0, 1, 3, 1, 3, 2}) g_batch.indices.push_back(base + k);
+    for (int k : {0, 1, 3, 1, 3, 2}) batch.indices.push_back(base + k);
 }
 
 // Narrowing a software copy to the part of its picture that is not transparent, leaving every
@@ -282,7 +368,15 @@ void Blit(const Texture& texture, bool silhouette, const SDL_Rect& src, Rect dst
     if (!g_pass.software) {
         SDL_Texture* t = texture.Native(g_pass.renderer, silhouette);
         if (!t) return;
-        QueueQuad(t, blend, src, d, ToSdl(tint), -opt.rotation, centre, opt.flipX, opt.flipY);
+        // Transparent margins cover nothing: pictures whose shown parts are apart can share a
+        // batch (a unit's frame is mostly margin).
+        SDL_Rect shown = src;
+        if (blend == SDL_BLENDMODE_BLEND) {
+            const Texture::Region v = texture.AlphaBounds({src.x, src.y, src.w, src.h});
+            shown = SDL_Rect{v.x, v.y, v.w, v.h};
+        }
+        QueueQuad(t, blend, src, d, ToSdl(tint), -opt.rotation, centre, opt.flipX, opt.flipY,
+                  &shown);
         return;
     }
     // Software: a left-right mirror is a plain copy from the mirrored texture.
@@ -364,9 +458,13 @@ void DrawRegion(const Texture& texture, Rect src, Rect dst, const DrawOptions& o
 
 void Graphics::BeginPass(SDL_Renderer* renderer, int w, int h, SDL_Surface* pixels) {
     g_pass = Pass{renderer, w, h, {}, false, nullptr};
-    g_batch.vertices.clear();
-    g_batch.indices.clear();
-    g_batch.texture = nullptr;
+    g_calls = PassCalls{};
+    for (QuadBatch& b : g_batches.open) {
+        b.vertices.clear();
+        b.indices.clear();
+        b.boxes.clear();
+    }
+    g_batches.count = 0;
     if (!renderer) return;
     SDL_RendererInfo info;
     g_pass.software =
@@ -382,12 +480,15 @@ void Graphics::EndPass() {
         FlushBatch();
         SDL_RenderSetClipRect(g_pass.renderer, nullptr);
     }
-    g_batch.texture = nullptr;
+    g_batches.count = 0;
     g_pass = Pass{};
 }
 
 SDL_Renderer* Graphics::passRenderer() {
     return g_pass.renderer;
+}
+Graphics::PassCalls Graphics::passCalls() {
+    return g_calls;
 }
 bool Graphics::IsDrawing() {
     return g_pass.renderer != nullptr;
@@ -439,6 +540,7 @@ void Graphics::DrawSpriteSliced(const Sprite& sprite, Rect dst, const DrawOption
 void Graphics::FillRect(Rect r, Color c) {
     if (!g_pass.renderer || c.a <= 0 || OffTarget(r, 0)) return;
     FlushBatch();
+    ++g_calls.fills;
     SDL_Color s = ToSdl(c);
     SDL_SetRenderDrawBlendMode(g_pass.renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(g_pass.renderer, s.r, s.g, s.b, s.a);
@@ -469,20 +571,35 @@ void Graphics::DrawLine(Vector2 a, Vector2 b, Color c, float width) {
 
 void Graphics::DrawTriangles(const Vertex* vertices, int count, const Texture* texture) {
     if (!g_pass.renderer || !vertices || count < 3) return;
-    FlushBatch();
-    static std::vector<SDL_Vertex> buf;
-    buf.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const Vertex& v = vertices[i];
-        buf[i] = SDL_Vertex{ToSdl(v.position), ToSdl(v.color), SDL_FPoint{v.uv.x, v.uv.y}};
-    }
+    count -= count % 3;
     SDL_Texture* t = texture ? texture->Native(g_pass.renderer) : nullptr;
+    if (texture && !t) return;
     if (t) {
         SDL_SetTextureColorMod(t, 255, 255, 255);
         SDL_SetTextureAlphaMod(t, 255);
     }
-    SDL_SetRenderDrawBlendMode(g_pass.renderer, SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(g_pass.renderer, t, buf.data(), count - count % 3, nullptr, 0);
+    // Triangles join the batches like quads, bounded by all their corners.
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int i = 0; i < count; ++i) {
+        const SDL_FPoint p = ToSdl(vertices[i].position);
+        x0 = i == 0 ? p.x : std::min(x0, p.x);
+        x1 = i == 0 ? p.x : std::max(x1, p.x);
+        y0 = i == 0 ? p.y : std::min(y0, p.y);
+        y1 = i == 0 ? p.y : std::max(y1, p.y);
+    }
+    const SDL_FRect box{x0, y0, x1 - x0, y1 - y0};
+    QuadBatch& batch = BatchFor(t, SDL_BLENDMODE_BLEND, box);
+    const int base = static_cast<int>(batch.vertices.size());
+    for (int i = 0; i < count; ++i) {
+        const Vertex& v = vertices[i];
+        batch.vertices.push_back(
+            SDL_Vertex{ToSdl(v.position), ToSdl(v.color), SDL_FPoint{v.uv.x, v.uv.y}});
+        batch.indices.push_back(base + i);
+    }
+    batch.boxes.push_back(box);
+    ++g_calls.shapes;
+    // The software renderer's pictures are copied at once, not batched: keep the order.
+    if (g_pass.software) FlushBatch();
 }
 
 Vector2 Graphics::MeasureText(const std::string& utf8, int size, float wrapWidth) {
@@ -517,6 +634,13 @@ void Graphics::DrawText(const std::string& utf8, Rect area, const TextStyle& sty
         float x = col == 0 ? area.x : col == 1 ? area.x + (area.w - w) / 2 : area.x + area.w - w;
         // Whole pixels keep glyphs sharp.
         Rect dst{std::round(x), std::round(lineTop - h), w, h};
+        LineAtlas::Place place;
+        if (!g_pass.software && g_lines.Find(g_pass.renderer, tex, &place, FlushBatch)) {
+            // Lines from one page join the batch like the quads of one sheet.
+            QueueQuad(place.page, SDL_BLENDMODE_BLEND, SDL_Rect{place.x, place.y, place.w, place.h},
+                      ToSdl(dst), ToSdl(style.color), 0, SDL_FPoint{0, 0}, false, false);
+            continue;
+        }
         SDL_Rect src{0, 0, tex->width(), tex->height()};
         Blit(*tex, false, src, dst, style.color, opt);
         // The line's texture may leave the cache (and die) before the next draw.

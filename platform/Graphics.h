@@ -97,6 +97,15 @@ public:
     static void BeginPass(SDL_Renderer* renderer, int w, int h, SDL_Surface* pixels = nullptr);
     static void EndPass();
     static SDL_Renderer* passRenderer();
+    // What the current or last pass sent to its renderer (benchmarks, tests): geometry calls
+    // made from batched draws, the pictures (quads) and triangle draws in them, and plain fills.
+    struct PassCalls {
+        int batches = 0;
+        int quads = 0;
+        int shapes = 0;
+        int fills = 0;
+    };
+    static PassCalls passCalls();
 };
 
 }  // namespace cf

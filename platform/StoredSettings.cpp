@@ -22,7 +22,8 @@ void EnsureLoaded() {
     if (!text) return;
     auto j = nlohmann::json::parse(*text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
-        Debug::LogWarning("settings file unreadable, using defaults: " + StoredSettings::FilePath());
+        Debug::LogWarning("settings file unreadable, using defaults: " +
+                          StoredSettings::FilePath());
         return;
     }
     // A whole number an int cannot hold is no stored value: it would read back wrapped.
@@ -67,9 +68,12 @@ bool StoredSettings::Save() {
     EnsureLoaded();
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : g_values) j[k] = v;
+    // Temporary file, fsync and rename: a crash while agreeing to the privacy prompt leaves the
+    // old file or the new one, never half of one.
     FileSystem::CreateDirectory(Application::persistentDataPath());
-    if (!FileSystem::WriteAllText(FilePath(), j.dump(2))) {
-        Debug::LogError("could not write settings: " + FilePath());
+    std::string why;
+    if (!FileSystem::WriteAllBytes(FilePath(), j.dump(2), &why)) {
+        Debug::LogError("could not write settings: " + why);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 // Stored integer settings, kept in <data dir>/settings.json. Values change in memory at once and
-// reach the file on Save (the game also saves at exit).
+// reach the file only on Save, written whole through a temporary file.
+// A missing file, or one that is not a JSON object, reads as no settings (logged once).
 #pragma once
 
 #include <string>

@@ -64,6 +64,14 @@ bool Texture::AnyRenderer() {
     return !LiveRenderers().empty();
 }
 
+uint64_t Texture::RendererSerial(SDL_Renderer* renderer) {
+    return renderer ? SerialOf(renderer) : 0;
+}
+
+bool Texture::RendererAlive(uint64_t serial) {
+    return SerialLive(serial);
+}
+
 TexturePtr Texture::FromSurface(SDL_Surface* surface) {
     if (!surface) return nullptr;
     SDL_Surface* rgba = surface;
@@ -286,6 +294,7 @@ void Texture::ReleaseUnused() {
         t->m_alphaRows = {};
         t->m_alphaRuns = {};
         t->m_visible.clear();
+        t->m_alphaBounds.clear();
     }
 }
 
@@ -542,6 +551,35 @@ const Texture::Visible& Texture::VisiblePart(Region r) const {
         std::copy_n(row(v.bounds.y + y) + v.bounds.x * 4, v.bounds.w * 4,
                     v.rgba.data() + static_cast<size_t>(y) * v.bounds.w * 4);
     return m_visible.emplace(key, std::move(v)).first->second;
+}
+
+Texture::Region Texture::AlphaBounds(Region r) const {
+    if (r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > m_width || r.y + r.h > m_height ||
+        r.x > 0xffff || r.y > 0xffff || r.w > 0xffff || r.h > 0xffff || !EnsureAlpha())
+        return r;
+    const uint64_t key = (uint64_t(uint16_t(r.x)) << 48) | (uint64_t(uint16_t(r.y)) << 32) |
+                         (uint64_t(uint16_t(r.w)) << 16) | uint64_t(uint16_t(r.h));
+    if (auto it = m_alphaBounds.find(key); it != m_alphaBounds.end()) return it->second;
+    int x0 = r.x + r.w, x1 = r.x, y0 = r.y + r.h, y1 = r.y;
+    auto shows = [&](int y, int from, int to) {
+        x0 = std::min(x0, from), x1 = std::max(x1, to);
+        y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+    };
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        if (m_surface) {
+            for (int x = r.x; x < r.x + r.w; ++x)
+                if (AlphaAt(x, y) != 0) shows(y, x, x + 1);
+            continue;
+        }
+        for (int x = r.x; x < r.x + r.w;) {
+            const uint32_t* run = AlphaRun(x, y);
+            const int end = std::min(static_cast<int>(*run >> 8), r.x + r.w);
+            if ((*run & 0xFF) != 0) shows(y, x, end);
+            x = end;
+        }
+    }
+    const Region bounds = x1 > x0 ? Region{x0, y0, x1 - x0, y1 - y0} : Region{r.x, r.y, 0, 0};
+    return m_alphaBounds.emplace(key, bounds).first->second;
 }
 
 SDL_Texture* Texture::Native(SDL_Renderer* renderer, bool silhouette, bool mirrored) const {

@@ -70,6 +70,10 @@ public:
     };
     const Visible& VisiblePart(Region region) const;
     Region VisibleBounds(Region region) const { return VisiblePart(region).bounds; }
+    // The same bounds from the alpha alone, which a picture the window holds keeps when its
+    // colour pixels are let go of: no decode, no packed copy. The region itself when its alpha
+    // cannot be read (w = 0 when nothing in it shows).
+    Region AlphaBounds(Region region) const;
     size_t byteSize() const { return static_cast<size_t>(m_width) * m_height * 4; }
     // Whether the colour pixels are in memory now (a file's are decoded on first use, and let go
     // of once the window's renderer holds them).
@@ -108,6 +112,10 @@ public:
     static void RendererDestroyed(SDL_Renderer* renderer);
     // Whether some renderer is alive: a window run, or a headless run that has drawn.
     static bool AnyRenderer();
+    // A number of its own for every renderer made (0 for none), and whether the renderer that
+    // had it is still alive: what a renderer's textures kept elsewhere are checked against.
+    static uint64_t RendererSerial(SDL_Renderer* renderer);
+    static bool RendererAlive(uint64_t serial);
 
 private:
     Texture() = default;
@@ -131,7 +139,8 @@ private:
     // Native copies by variant: plain, silhouette, mirrored, mirrored silhouette.
     mutable SDL_Texture* m_native[4] = {nullptr, nullptr, nullptr, nullptr};
     mutable uint64_t m_nativeSerial = 0;  // renderer serial the native copies belong to
-    mutable std::unordered_map<uint64_t, Visible> m_visible;  // VisiblePart by region
+    mutable std::unordered_map<uint64_t, Visible> m_visible;     // VisiblePart by region
+    mutable std::unordered_map<uint64_t, Region> m_alphaBounds;  // AlphaBounds by region
 };
 
 }  // namespace cf

@@ -28,6 +28,26 @@ namespace {
 
 constexpr float kLargestInt = static_cast<float>(std::numeric_limits<int32_t>::max());
 
+// What a difficulty scales; None and Player play like the last row.
+struct Difficulty {
+    float stageLength;
+    float trainingTime;
+    int armyCap;
+};
+
+Difficulty RowOf(EnemyType type) {
+    switch (type) {
+        case EnemyType::Easy:
+            return {1.f, 1.5f, 20};
+        case EnemyType::Medium:
+            return {0.75f, 1.f, 30};
+        case EnemyType::Hard:
+            return {0.5f, 0.5f, 40};
+        default:
+            return {1.f, 1.f, 20};
+    }
+}
+
 // Exists and is not dead. A unit destroyed this frame still exists until the frame's end.
 bool Living(const Unit* u) {
     return u && !u->IsDead;
@@ -59,36 +79,15 @@ EnemyType EnemyAgent::GetEnemyType() const {
 }
 
 float EnemyAgent::StageExistParamter(EnemyType type) {
-    switch (type) {
-        case EnemyType::Medium:
-            return 0.75f;
-        case EnemyType::Hard:
-            return 0.5f;
-        default:
-            return 1.f;
-    }
+    return RowOf(type).stageLength;
 }
 
 float EnemyAgent::TrainingParamter(EnemyType type) {
-    switch (type) {
-        case EnemyType::Easy:
-            return 1.5f;
-        case EnemyType::Hard:
-            return 0.5f;
-        default:
-            return 1.f;
-    }
+    return RowOf(type).trainingTime;
 }
 
 int EnemyAgent::ArmyCap(EnemyType type) {
-    switch (type) {
-        case EnemyType::Medium:
-            return 30;
-        case EnemyType::Hard:
-            return 40;
-        default:
-            return 20;
-    }
+    return RowOf(type).armyCap;
 }
 
 // ---- What the agent has -----------------------------------------------------------------------
@@ -341,6 +340,10 @@ bool EnemyAgent::SelectTrainingBarrack(BarrackUnit*& barrack) const {
 void EnemyAgent::AddTrainingAction(const TrainingActionSOPtr& trainingAction,
                                    BarrackUnit* barrack) {
     if (!barrack || !trainingAction) return;
+    // An agent at its army cap trains nothing, yet its stages go on queueing: without a bound
+    // the queue would grow for the whole match. More orders than the cap could never all be
+    // trained anyway.
+    if (static_cast<int>(m_TrainingActions.size()) >= ArmyCap(GetEnemyType())) return;
     m_TrainingActions.push_back(trainingAction);
     m_TrainingBarracks.emplace_back(barrack);
 }

@@ -92,6 +92,7 @@ public:
     // True with the barrack with the most open ground around it (the first among equals);
     // false with null when the agent has no living, finished barrack.
     bool SelectTrainingBarrack(BarrackUnit*& barrack) const;
+    // Nothing without a barrack, or when as many orders as the army cap wait already.
     void AddTrainingAction(const TrainingActionSOPtr& trainingAction, BarrackUnit* barrack);
     bool IsQueueVaild() const;
     cf::Routine StartTrainingProcess();

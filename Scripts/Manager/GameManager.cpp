@@ -159,7 +159,9 @@ bool GameManager::HasSelectUnits() const {
 Vector3 GameManager::GetWorldPosition() const {
     Camera* cam = Camera::main();
     if (!cam) return {};
-    Vector3 p = cam->ScreenToWorldPoint(Input::pointerPosition());
+    // The host's mouse position stays where the mouse was while a finger taps, so a touch
+    // screen is read through the first touch.
+    Vector3 p = cam->ScreenToWorldPoint(ZarnUtils::GetPointerPositoin());
     p.z = 0;
     return p;
 }

@@ -9,17 +9,18 @@ using namespace cf;
 
 void SettingsManager::OnCreate() {
     SingletonManager<SettingsManager>::OnCreate();
+    // A duplicate is on its way out: it must not be kept, nor hear any scene load.
+    if (sceneObject()->IsPendingDestroy()) return;
     KeepAcrossScenes(sceneObject());
     Ref<SettingsManager> self(this);
     m_sceneLoadedId = SceneLoader::AddSceneLoaded([self](Scene scene) {
-        // A destroyed duplicate's subscription must do nothing.
-        if (!self || scene.name != "选择关卡") return;
-        self->enemyTypes.clear();
+        if (self) self->OnSceneLoaded(scene);
     });
 }
 
 void SettingsManager::OnDestroy() {
-    SceneLoader::RemoveSceneLoaded(m_sceneLoadedId);
+    if (m_sceneLoadedId != 0) SceneLoader::RemoveSceneLoaded(m_sceneLoadedId);
+    m_sceneLoadedId = 0;
 }
 
 void SettingsManager::SetAmounts(int wood, int meat, int gold, int units) {
@@ -70,6 +71,6 @@ void SettingsManager::SpawnUnitsWithColor(const std::string& color, Vector2 posi
 void SettingsManager::SpawnUnitsAroundCastle(Vector2 center, const RecipePtr& itemPrefab,
                                              float angleStep, int index, float radius) {
     float angle = static_cast<float>(index) * angleStep * MathUtil::Deg2Rad;
-    Clone(itemPrefab, Vector3(center.x + radius * std::cos(angle),
-                                    center.y + radius * std::sin(angle), 0));
+    Clone(itemPrefab,
+          Vector3(center.x + radius * std::cos(angle), center.y + radius * std::sin(angle), 0));
 }

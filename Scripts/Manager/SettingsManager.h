@@ -4,19 +4,41 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Actions/MapSO.h"
 #include "Manager/SingletonManager.h"
 #include "platform/Recipe.h"
+#include "platform/Routine.h"
+#include "platform/SceneLoader.h"
+
+class ChooseMapUI;
+class SelectSourceUI;
 
 enum class EnemyType { None = 0, Easy = 1, Medium = 2, Hard = 3, Player = 4 };
 enum class EnemyColor { Red = 0, Yellow = 1, Purple = 2 };
+enum class PlayerChoiceType { Quit = 0, Random = 1, Specific = 2 };
+
+// What one slot's position drop-down says; Position only for Specific.
+struct PlayerChoice {
+    PlayerChoiceType Type;
+    std::optional<int> Position;
+};
 
 class SettingsManager : public SingletonManager<SettingsManager> {
 public:
     static constexpr const char* kClassName = "SettingsManager";
+
+    // The set-up screen's widgets, bound again 0.1 s after every load of the set-up scene (the
+    // old ones belonged to the previous copy of that scene).
+    std::vector<cf::Ref<SelectSourceUI>> resourceUI;
+    cf::SceneObject* playerDropParent() const { return m_playerDropParent.get(); }
+    cf::SceneObject* posDropParent() const { return m_posDropParent.get(); }
+    cf::Ref<cf::SceneObject> levelUI;
+    cf::Ref<cf::SceneObject> errorPanel;
+    cf::Ref<ChooseMapUI> chooseUI;
 
     std::vector<EnemyType> enemyTypes{EnemyType::None, EnemyType::None, EnemyType::None};
     // Slot -> start position number, in the order the assignments were made.
@@ -42,6 +64,11 @@ public:
     void AssignOriginalPositions();
     void ResetEnemyTypes();
 
+    // The set-up screen's enter-game checks (SettingsManagerSetUp.cpp).
+    void ConfigEnemyInfo(bool& canEnterBattle);
+    void RecordFinalResource();
+    void ShowError(const std::string& log);
+
     template <class T>
     static void ShuffleList(std::vector<T>& list);
 
@@ -50,6 +77,10 @@ protected:
     void OnDestroy() override;
 
 private:
+    void OnSceneLoaded(cf::Scene scene);
+    cf::Routine RefillInfo();
+    bool IsAssignmentVaild(const std::vector<PlayerChoice>& playerChoices,
+                           const std::vector<std::pair<int, int>>& finalAssignments);
     void SwitchEnemyType(int index);
     void SpawnUnitsWithColor(const std::string& color, cf::Vector2 position);
     void SpawnUnitsAroundCastle(cf::Vector2 center, const cf::RecipePtr& itemPrefab,
@@ -61,6 +92,8 @@ private:
     int m_unitAmount = 0;
     MapSOPtr m_selectedMap;
     int m_sceneLoadedId = 0;
+    cf::Ref<cf::SceneObject> m_playerDropParent;
+    cf::Ref<cf::SceneObject> m_posDropParent;
 };
 
 #include "platform/Random.h"

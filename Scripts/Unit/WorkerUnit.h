@@ -82,8 +82,10 @@ public:
     cf::SpritePtr ShownLoad() const;
     cf::SpritePtr ShownTaskIcon() const;
 
-    // Height of the task icon and the load above the worker's feet.
-    static constexpr float kTaskIconY = 1.45f;
+    // Height of the task icon and the load above the worker's feet. The load is held over the
+    // head; the worker's health bar (its content's overlay) sits above the load, so a selected
+    // carrier still shows what it carries, and the task icon above the bar.
+    static constexpr float kTaskIconY = 2.f;
     static constexpr float kLoadY = 0.90625f;
 
 protected:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Manager/TilemapManager.h"
+#include "Unit/Unit.h"
 #include "platform/Camera.h"
 #include "platform/Input.h"
 #include "platform/Random.h"
@@ -85,4 +86,18 @@ int ZarnUtils::ComputeTrainingTime(int barrackCount, float maxTime, float minTim
     const int k = n <= 1 ? 0 : n - 1;
     const float t = (maxTime - minTime) / (1.f + a * std::pow(static_cast<float>(k), p)) + minTime;
     return static_cast<int>(std::ceil(t));
+}
+
+float ZarnUtils::GetAccelerateBuildingParemter(const Unit& unit, EnemyType type) {
+    if (unit.HasTag("BlueUnit")) return 1.f;
+    switch (type) {
+        case EnemyType::Easy:
+            return 0.75f;
+        case EnemyType::Medium:
+            return 1.25f;
+        case EnemyType::Hard:
+            return 2.f;
+        default:
+            return 1.f;
+    }
 }

@@ -4,7 +4,10 @@
 // position is the last mouse position.
 #pragma once
 
+#include "Manager/SettingsManager.h"
 #include "platform/Math.h"
+
+class Unit;
 
 class ZarnUtils {
 public:
@@ -38,6 +41,10 @@ public:
     // barrack or none, falling towards minTime as more stand (capped at 12), in single precision
     // and rounded up to whole seconds.
     static int ComputeTrainingTime(int barrackCount, float maxTime, float minTime);
+
+    // How fast an opponent of this difficulty builds: 1 for the commander's units ("BlueUnit")
+    // and for any type outside Easy .. Hard, else 0.75 (Easy), 1.25 (Medium), 2 (Hard).
+    static float GetAccelerateBuildingParemter(const Unit& unit, EnemyType type);
 
 private:
     static bool TouchMode();

@@ -13,9 +13,11 @@
 #include "Unit/Unit.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "platform/Graphics.h"
 #include "platform/RenderSystem.h"
 #include "platform/Renderer.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/TextCache.h"
 #include "platform/Texture.h"
 #include "platform/WorldText.h"
 
@@ -63,6 +65,8 @@ void CountDrawn(benchmark::State& state, const RenderSystem& render) {
         if (dynamic_cast<const WorldText*>(r.get())) ++texts;
     }
     state.counters["renderers"] = render.stats().renderersDrawn;
+    state.counters["culled"] = render.stats().renderersCulled;
+    state.counters["listed"] = static_cast<double>(Renderer::All().size());
     state.counters["sprites"] = sprites;
     state.counters["texts"] = texts;
 }
@@ -133,6 +137,7 @@ void BM_DrawBattleWindow720p(benchmark::State& state) {
     }
     SDL_RenderPresent(r);
     double drawing = 0, presenting = 0;
+    const uint64_t textMisses = TextCache::Get().misses();
     for (auto _ : state) {
         const double t0 = ThreadSeconds();
         render->DrawInto(r, kWidth, kHeight);
@@ -146,6 +151,14 @@ void BM_DrawBattleWindow720p(benchmark::State& state) {
     const double frames = static_cast<double>(state.iterations());
     state.counters["draw_ms"] = drawing * 1e3 / frames;
     state.counters["present_ms"] = presenting * 1e3 / frames;
+    const Graphics::PassCalls calls = Graphics::passCalls();
+    state.counters["batches"] = calls.batches;
+    state.counters["quads"] = calls.quads;
+    state.counters["fills"] = calls.fills;
+    state.counters["shapes"] = calls.shapes;
+    // Lines rendered again per frame: more different lines than the text cache holds.
+    state.counters["text_misses"] =
+        static_cast<double>(TextCache::Get().misses() - textMisses) / frames;
     CountDrawn(state, *render);
     Engine::Reset();
     Texture::RendererDestroyed(r);

@@ -58,8 +58,8 @@ Picture Inspect(const fs::path& png) {
 TEST(AppSmokeTest, HeadlessRunWritesAScreenshotOfTheMatch) {
     fs::path shot = TempFile("shot.png");
     fs::remove(shot);
-    ProgramRun r =
-        Castlefront("--headless --frames 120 --seed 5 --screenshot '" + shot.string() + "'");
+    ProgramRun r = Castlefront("--headless --scene 2 --frames 120 --seed 5 --screenshot '" +
+                               shot.string() + "'");
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_TRUE(fs::exists(shot));
     Picture p = Inspect(shot);
@@ -74,8 +74,8 @@ TEST(AppSmokeTest, HeadlessRunWritesAScreenshotOfTheMatch) {
 TEST(AppSmokeTest, SameSeedGivesTheSameFrame) {
     fs::path a = TempFile("a.png"), b = TempFile("b.png");
     for (const fs::path& f : {a, b}) {
-        ProgramRun r =
-            Castlefront("--headless --frames 30 --seed 11 --screenshot '" + f.string() + "'");
+        ProgramRun r = Castlefront("--headless --scene 2 --frames 30 --seed 11 --screenshot '" +
+                                   f.string() + "'");
         ASSERT_EQ(r.code, 0) << r.err;
     }
     EXPECT_EQ(Slurp(a), Slurp(b));
@@ -89,9 +89,18 @@ TEST(AppSmokeTest, BadArgumentsGetOneClearLineAndExitCodeTwo) {
         const char* mentions;
     };
     const Case cases[] = {
-        {"--bogus", "--bogus"},     {"--frames", "--frames"},         {"--frames abc", "abc"},
-        {"--frames 0", "--frames"}, {"--frames 12x", "12x"},          {"--seed -1", "--seed"},
-        {"--scene 99", "99"},       {"--screenshot", "--screenshot"},
+        {"--bogus", "--bogus"},
+        {"--frames", "--frames"},
+        {"--frames abc", "abc"},
+        {"--frames 0", "--frames"},
+        {"--frames 12x", "12x"},
+        {"--seed -1", "--seed"},
+        {"--scene 99", "99"},
+        {"--screenshot", "--screenshot"},
+        {"--opponents", "--opponents"},
+        {"--opponents hard,dragon", "dragon"},
+        {"--opponents hard,,easy", "hard,,easy"},
+        {"--opponents hard,hard,hard,hard", "at most three"},
     };
     for (const Case& c : cases) {
         ProgramRun r = Castlefront(std::string("--headless ") + c.args);
@@ -101,8 +110,24 @@ TEST(AppSmokeTest, BadArgumentsGetOneClearLineAndExitCodeTwo) {
     }
     ProgramRun help = Castlefront("--help");
     EXPECT_EQ(help.code, 0);
-    for (const char* flag : {"--headless", "--frames", "--seed", "--scene", "--screenshot"})
+    for (const char* flag :
+         {"--headless", "--frames", "--seed", "--scene", "--screenshot", "--opponents"})
         EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+}
+
+// The opponents a command-line match is started with play: their first sites go down at once,
+// which the digest of every unit sees; all of them None is the match without the option.
+TEST(AppSmokeTest, OpponentsFromTheCommandLinePlayTheMatch) {
+    auto digest = [](const std::string& opponents) {
+        ProgramRun r = Castlefront("--headless --scene 5 --frames 60 --digest " + opponents);
+        EXPECT_EQ(r.code, 0) << opponents << ": " << r.err;
+        return r.out;
+    };
+    const std::string none = digest("");
+    EXPECT_FALSE(none.empty());
+    EXPECT_EQ(digest("--opponents none,none,none"), none);
+    EXPECT_NE(digest("--opponents hard"), none);
+    EXPECT_NE(digest("--opponents easy,hard,medium"), digest("--opponents hard"));
 }
 
 TEST(AppSmokeTest, AScreenshotThatCannotBeWrittenIsRefusedBeforeTheRun) {
@@ -159,7 +184,7 @@ TEST(AppSmokeTest, WindowedRunUnderXvfbDrawsAndQuits) {
     const std::string env =
         "env -u SDL_VIDEODRIVER SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 "
         "xvfb-run -a -s '-screen 0 1280x800x24'";
-    ProgramRun r = Castlefront("--frames 20 --screenshot '" + shot.string() + "'", env);
+    ProgramRun r = Castlefront("--scene 2 --frames 20 --screenshot '" + shot.string() + "'", env);
     ASSERT_EQ(r.code, 0) << r.err;
     Picture p = Inspect(shot);
     EXPECT_EQ(p.w, 1280);  // the window's own size, not the headless default

@@ -1,15 +1,19 @@
 // A building put down in a headless match the way a player does it, with injected pointer
 // input only: tap a worker, press its barracks button, drag the footprint across the map (red
 // over a tree, over water and outside the building area, green on free building area), press
-// the panel's confirm button; then send the worker to the site and watch it build.
+// the panel's confirm button; then send the worker to the site and watch it build. The last
+// test plays the whole chain on: the finished barracks trains three soldiers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Actions/ActionCatalog.h"
+#include "Actions/TrainingActionSO.h"
 #include "Manager/EventCenter.h"
 #include "Manager/GameManager.h"
 #include "Manager/TilemapManager.h"
@@ -19,6 +23,10 @@
 #include "UI/AmountText.h"
 #include "UI/PlaceBuildingUI.h"
 #include "UI/ResourcesUI.h"
+#include "UI/TrainingUI.h"
+#include "UI/TrainingUnitUI.h"
+#include "Unit/BarrackUnit.h"
+#include "Unit/HumanoidUnit.h"
 #include "Unit/StructureUnit.h"
 #include "Unit/TreeUnit.h"
 #include "Unit/UnitCatalog.h"
@@ -33,6 +41,7 @@
 #include "platform/Tilemap.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "support/MatchSceneFixture.h"
 
@@ -79,6 +88,10 @@ protected:
         return {green, red};
     }
     static int Shown(const Ref<Text>& t) { return AmountText::Parse(t->text).value_or(-1); }
+
+    // Selects a worker, places a barracks by dragging and confirming, sends the worker and
+    // waits for the site to complete; `out` is the finished building.
+    void PlaceAndBuildBarracks(Ref<StructureUnit>* out);
 };
 
 // A cell whose barracks footprint (at the cell's centre) passes the commander's test, or none.
@@ -97,7 +110,8 @@ std::optional<Vector2> FreeSpot(TilemapManager* tm, const BuildingActionSO& acti
 
 }  // namespace
 
-TEST_F(PlacementE2ETest, AWorkerPlacesABarracksWithThePointerAndBuildsIt) {
+// The first map, played by pointer from the first frame up to a finished barracks of ours.
+void PlacementE2ETest::PlaceAndBuildBarracks(Ref<StructureUnit>* out) {
     SceneLoader::LoadSceneImmediate(2);
     Frames(2, kStep);
     GameManager* gm = GameManager::Get();
@@ -195,4 +209,169 @@ TEST_F(PlacementE2ETest, AWorkerPlacesABarracksWithThePointerAndBuildsIt) {
     ASSERT_TRUE(built);
     EXPECT_TRUE(built->IsCompleted);
     EXPECT_EQ(built->sr()->sprite, barracks->CompletionSprite());
+    *out = built;
+}
+
+TEST_F(PlacementE2ETest, AWorkerPlacesABarracksWithThePointerAndBuildsIt) {
+    Ref<StructureUnit> built;
+    PlaceAndBuildBarracks(&built);
+}
+
+// The whole chain by pointer: the barracks a worker has just built is tapped, its first unit's
+// button pressed and the panel's confirm tapped three times; each confirm pays and adds a slot,
+// the slots' bars fill one after another, and three soldiers walk out.
+TEST_F(PlacementE2ETest, ABarracksBuiltByPointerTrainsThreeSoldiersOneAfterAnother) {
+    Ref<StructureUnit> built;
+    PlaceAndBuildBarracks(&built);
+    if (HasFatalFailure()) return;
+    GameManager* gm = GameManager::Get();
+    ASSERT_TRUE(gm->TrainingUnitUI && gm->TrainingUI);
+    auto* barrack = dynamic_cast<BarrackUnit*>(built.get());
+    ASSERT_TRUE(barrack && barrack->HasTag("BlueUnit"));
+    ASSERT_FALSE(barrack->Actions.empty());
+    auto action = std::dynamic_pointer_cast<const TrainingActionSO>(barrack->Actions[0]);
+    ASSERT_TRUE(action);
+    ASSERT_GT(action->GoldCost() + action->MeatCost(), 0);
+    auto soldiers = [&] {
+        std::set<const Unit*> out;
+        for (const Ref<Unit>& u : gm->RegisteredUnits)
+            if (u && u->HasTag("BlueUnit") && dynamic_cast<HumanoidUnit*>(u.get()) &&
+                u->sceneObject()->name() == action->UnitPrefab()->name() + "(Clone)")
+                out.insert(u.get());
+        return out;
+    };
+    const std::set<const Unit*> before = soldiers();
+
+    const Vector2 middle = Vector2(barrack->transform().position()) + Vector2{0.f, 1.5f};
+    LookAt(middle);
+    Frames(1, kStep);
+    Tap(ScreenOf(middle));
+    ASSERT_EQ(gm->ActiveUnit.get(), barrack);
+    ASSERT_FALSE(gm->ActionBar->ActionButtons.empty());
+    Tap(Center(gm->ActionBar->ActionButtons[0]->button()->screenRect()));
+    TrainingUnitUI* panel = gm->TrainingUnitUI.get();
+    ASSERT_TRUE(panel->sceneObject()->activeInTree()) << "the cost panel opens";
+
+    TrainingUI* queue = gm->TrainingUI.get();
+    const int gold = gm->GoldAmount, meat = gm->MeatAmount;
+    for (int i = 1; i <= 3; ++i) {
+        Tap(Center(panel->ConfirmButton->screenRect()));
+        EXPECT_EQ(gm->GoldAmount, gold - i * action->GoldCost()) << i;
+        EXPECT_EQ(gm->MeatAmount, meat - i * action->MeatCost()) << i;
+        EXPECT_EQ(queue->TrainingSlots.size(), static_cast<size_t>(i)) << "one slot per confirm";
+        EXPECT_EQ(gm->ActiveUnit.get(), barrack) << "tapping the panel keeps the selection";
+    }
+
+    // Each order's bar fills in its turn, in the leftmost slot, and only then does its unit come.
+    std::vector<const SceneObject*> heads;
+    std::vector<float> fullest, spawnedAt;
+    std::set<const Unit*> seen = before;
+    float t = 0.f;
+    const float limit = 3.f * action->TrainingTime() + 10.f;
+    while (spawnedAt.size() < 3 && t < limit) {
+        Frames(1, kStep);
+        t += kStep;
+        if (!queue->TrainingSlots.empty() && queue->IsTraining) {
+            const SceneObject* head = queue->TrainingSlots.front().get();
+            ASSERT_TRUE(head);
+            if (heads.empty() || heads.back() != head) {
+                heads.push_back(head);
+                fullest.push_back(0.f);
+            }
+            const Slider* bar = head->FindInChildren<Slider>();
+            ASSERT_TRUE(bar) << "the running order shows its bar";
+            EXPECT_GE(bar->value(), fullest.back() - 1e-6f) << "a bar only fills";
+            fullest.back() = std::max(fullest.back(), bar->value());
+            for (size_t i = 1; i < queue->TrainingSlots.size(); ++i)
+                EXPECT_FALSE(queue->TrainingSlots[i]->FindInChildren<Slider>())
+                    << "a waiting slot shows no bar";
+        }
+        const std::set<const Unit*> now = soldiers();
+        int fresh = 0;
+        for (const Unit* u : now) fresh += !seen.count(u);
+        EXPECT_LE(fresh, 1) << "two units in one frame";
+        if (fresh > 0) {
+            spawnedAt.push_back(t);
+            EXPECT_EQ(heads.size(), spawnedAt.size()) << "a unit per finished order";
+            if (!fullest.empty()) {
+                EXPECT_GE(fullest.back(), 0.95f) << "its bar was full";
+            }
+        }
+        seen = now;
+    }
+    ASSERT_EQ(spawnedAt.size(), 3u);
+    EXPECT_EQ(heads.size(), 3u) << "three slots ran, one after another";
+    EXPECT_GT(spawnedAt[1] - spawnedAt[0], 1.f);
+    EXPECT_GT(spawnedAt[2] - spawnedAt[1], 1.f);
+    EXPECT_TRUE(queue->TrainingSlots.empty());
+
+    Frames(180, kStep);
+    int walkedOut = 0;
+    const Vector3 at = barrack->transform().position();
+    for (const Unit* u : soldiers())
+        if (!before.count(u) && Vector3::Distance(u->transform().position(), at) > 0.5f)
+            ++walkedOut;
+    EXPECT_EQ(walkedOut, 3);
+}
+
+// The same placement on a touch screen: every tap, the drag and the confirm are one finger.
+TEST_F(PlacementE2ETest, OneFingerSelectsDragsTheFootprintAndConfirms) {
+    SceneLoader::LoadSceneImmediate(2);
+    Frames(2, kStep);
+    GameManager* gm = GameManager::Get();
+    TilemapManager* tm = TilemapManager::Get();
+    ASSERT_TRUE(gm && tm && gm->ActionBar && gm->PlaceBuildingUI);
+    auto finger = [](FingerPhase phase, Vector2 at) {
+        Input::InjectTouch(1, phase, at);
+        Frames(1, kStep);
+    };
+    auto touch = [&](Vector2 at) {
+        finger(FingerPhase::Began, at);
+        finger(FingerPhase::Ended, at);
+        Frames(1, kStep);
+    };
+    WorkerUnit* worker = nullptr;
+    for (const Ref<Unit>& u : gm->RegisteredUnits)
+        if (auto* w = dynamic_cast<WorkerUnit*>(u.get()); w && w->HasTag("BlueUnit")) worker = w;
+    ASSERT_TRUE(worker);
+    BuildingActionSOPtr barracks = ActionCatalog::Building("barracks", "Blue");
+    ASSERT_TRUE(barracks);
+    const int wood = gm->WoodAmount, gold = gm->GoldAmount;
+    ASSERT_GE(wood, barracks->WoodCost());
+    ASSERT_GE(gold, barracks->GoldCost());
+
+    const Vector2 workerAt(worker->transform().position());
+    LookAt(workerAt);
+    touch(ScreenOf(workerAt + Vector2{0.f, 0.45f}));
+    ASSERT_EQ(gm->ActiveUnit.get(), worker);
+    ActionButton* press = nullptr;
+    for (const auto& b : gm->ActionBar->ActionButtons)
+        if (b && b->unitName()->text == barracks->UnitName) press = b.get();
+    ASSERT_TRUE(press);
+    touch(Center(press->button()->screenRect()));
+    ASSERT_TRUE(gm->m_PlacementProcess);
+    PlacementProcess* placement = gm->m_PlacementProcess.get();
+
+    std::optional<Vector2> free = FreeSpot(tm, *barracks, workerAt + Vector2{3.f, 0.f});
+    ASSERT_TRUE(free);
+    LookAt(*free);
+    const Vector2 a = ScreenOf(*free + Vector2{-2.f, 1.f}), b = ScreenOf(*free);
+    finger(FingerPhase::Began, a);
+    for (int k = 1; k <= 5; ++k) finger(FingerPhase::Moved, a + (b - a) * (k / 5.f));
+    finger(FingerPhase::Stationary, b);
+    finger(FingerPhase::Ended, b);
+    Frames(2, kStep);
+    const Vector3 site = placement->outline()->transform().position();
+    EXPECT_EQ(site, (Vector3{std::floor(free->x), std::floor(free->y), 0}))
+        << "the footprint stays where the finger lifted";
+    EXPECT_EQ(Painted(PlacementProcess::Footprint(*barracks, site)), std::make_pair(9, 0));
+
+    touch(Center(gm->PlaceBuildingUI->confirmButton->screenRect()));
+    EXPECT_FALSE(gm->m_PlacementProcess);
+    EXPECT_EQ(gm->WoodAmount, wood - barracks->WoodCost());
+    EXPECT_EQ(gm->GoldAmount, gold - barracks->GoldCost());
+    int sites = 0;
+    for (StructureUnit* s : Engine::Get().FindAllOfType<StructureUnit>())
+        sites += s->IsUnderConstruction() && s->transform().position() == site;
+    EXPECT_EQ(sites, 1);
 }

@@ -264,6 +264,24 @@ TEST_F(EnemyAgentTest, TheArmyCapIsInclusive) {
     }
 }
 
+TEST_F(EnemyAgentTest, TheQueueHoldsNoMoreOrdersThanTheArmyCap) {
+    for (EnemyType type : {EnemyType::Easy, EnemyType::Hard}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        TearDown();
+        SetUp();
+        Difficulty(type);
+        BarrackUnit* b = Barrack("Red", {8, 30});
+        EnemyAgent* agent = Agent(EnemyColor::Red, {Stage(40, "tower")});
+        const int cap = EnemyAgent::ArmyCap(type);
+        for (int k = 0; k < cap + 5; ++k)
+            agent->AddTrainingAction(ActionCatalog::Training("warrior", "Red"), b);
+        EXPECT_EQ(agent->m_TrainingActions.size(), static_cast<size_t>(cap));
+        EXPECT_EQ(agent->m_TrainingBarracks.size(), static_cast<size_t>(cap));
+        agent->AddTrainingAction(ActionCatalog::Training("warrior", "Red"), nullptr);
+        EXPECT_EQ(agent->m_TrainingActions.size(), static_cast<size_t>(cap));
+    }
+}
+
 TEST_F(EnemyAgentTest, TrainingTakesTheSharedTimeRuleTimesTheDifficultysFactor) {
     // A shaman, of base time 20: Hard with two barracks 16 x 0.5, Easy with one 20 x 1.5.
     struct Case {
@@ -412,6 +430,9 @@ TEST_F(EnemyAgentTest, SitesGoWithinSixCellsOfTheCastleAndTheWorkersBuildThem) {
         EXPECT_EQ(w->Target.get(), site);
         EXPECT_EQ(w->currentTask, WorkerTask::Building);
     }
+    // Still walking: the site's progress starts only when a worker has arrived.
+    EXPECT_FALSE(site->HasAssignedWorker());
+    EXPECT_EQ(site->ProcessValue, 0.f);
     // Two workers finish a site in some 30 s, well inside the stage's 60 s.
     RunUntil([&] { return site->IsCompleted; }, 55.f);
     EXPECT_TRUE(site->IsCompleted);
@@ -459,6 +480,13 @@ TEST_F(EnemyAgentTest, NoSiteIsPlacedPastTheMapsEdge) {
 
 TEST_F(EnemyAgentTest, WithoutACastleOrAPlanTheAgentDoesNothingAndNeverFails) {
     Difficulty(EnemyType::Hard, EnemyType::Hard);
+    settings->enemyTypes[3] = EnemyType::Hard;
+    // A stage without a building still queues its units.
+    Castle("Purple", {30, 8});
+    BarrackUnit* purpleBarrack = Barrack("Purple", {34, 20});
+    auto buildingless = Stage(40, "barracks", {"warrior", "archer"}, "Purple");
+    buildingless->BuildingAction = nullptr;
+    EnemyAgent* noBuilding = Agent(EnemyColor::Purple, {buildingless});
     EnemyAgent* homeless = Agent(EnemyColor::Red, {Stage(40, "barracks")});
     Castle("Yellow", {20, 20});
     EnemyAgent* planless = Agent(EnemyColor::Yellow, {});
@@ -471,6 +499,10 @@ TEST_F(EnemyAgentTest, WithoutACastleOrAPlanTheAgentDoesNothingAndNeverFails) {
     EXPECT_TRUE(Sites("YellowUnit").empty());
     EXPECT_FALSE(planless->currentStage);
     EXPECT_NE(planless->EnemyAIFindTarget(), nullptr);
+    EXPECT_TRUE(Sites("PurpleUnit").empty());
+    EXPECT_FALSE(noBuilding->currentStageStructure);
+    EXPECT_GE(Count("PurpleWarrior(Clone)"), 1);
+    EXPECT_NE(purpleBarrack, nullptr);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "UI/WorldSlider.h"
 #include "Unit/WarriorUnit.h"
+#include "Unit/WorkerUnit.h"
 #include "platform/AnimationGraph.h"
 #include "platform/Animator.h"
 #include "platform/Files.h"
@@ -406,4 +408,43 @@ TEST_F(UnitCatalogTest, EffectsAndNumbersOfTheTemplatesEndThemselves) {
     Frames(25);  // the ten frames of the level-up too
     EXPECT_FALSE(level);
     EXPECT_EQ(UnitCatalog::DamageFontTemplate()->name(), "DamageFont");
+}
+
+TEST_F(UnitCatalogTest, ASelectedCarryingWorkerShowsItsLoadItsBarAndItsTaskIconApart) {
+    std::string error;
+    ASSERT_TRUE(UnitCatalog::LoadAll(&error)) << error;
+    auto* worker =
+        Clone(UnitCatalog::Template("worker", "Blue"), {2, 2, 0})->GetComponent<WorkerUnit>();
+    ASSERT_TRUE(worker);
+    Frames(1);
+    ASSERT_TRUE(worker->HealthBar && worker->TaskUI && worker->ResourceUI);
+    ASSERT_TRUE(worker->stats()->LevelUI);
+    auto* load = worker->ResourceUI->GetComponent<SpriteRenderer>();
+    auto* icon = worker->TaskUI->GetComponent<SpriteRenderer>();
+    auto* badge = worker->stats()->LevelUI->FindInChildren<SpriteRenderer>(true);
+    ASSERT_TRUE(load && icon && badge);
+    const Rect bar = worker->HealthBar->GetComponent<WorldSlider>()->WorldBounds();
+    auto apart = [](const Rect& a, const Rect& b) {
+        return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+    };
+    const WorkerTask tasks[] = {WorkerTask::None,    WorkerTask::Building, WorkerTask::Chopping,
+                                WorkerTask::Killing, WorkerTask::Mining,   WorkerTask::Trasporting};
+    for (const SpritePtr& carried :
+         {worker->WoodIcon, worker->MeatIcon, worker->GoldIcon, worker->CrystalIcon}) {
+        ASSERT_TRUE(carried);
+        load->sprite = carried;
+        const Rect l = load->WorldBounds();
+        EXPECT_TRUE(apart(l, bar)) << carried->name << ": the bar hides the load";
+        EXPECT_TRUE(apart(l, badge->WorldBounds())) << carried->name << ": the badge hides it";
+        EXPECT_GE(l.y, worker->transform().position().y + 0.5f) << "held over the head";
+        for (WorkerTask task : tasks) {
+            icon->sprite = worker->IconOf(task);
+            ASSERT_TRUE(icon->sprite);
+            const Rect i = icon->WorldBounds();
+            EXPECT_TRUE(apart(i, l))
+                << carried->name << " under task icon " << static_cast<int>(task);
+            EXPECT_TRUE(apart(i, bar)) << static_cast<int>(task);
+            EXPECT_GT(i.y, l.y) << "the task icon floats above";
+        }
+    }
 }

@@ -2,9 +2,10 @@
 
 #include <functional>
 
+#include "Unit/Unit.h"
 #include "ZarnUtils/ZarnUtils.h"
-#include "platform/SceneObject.h"
 #include "platform/Input.h"
+#include "platform/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutRect.h"
@@ -235,5 +236,28 @@ TEST_F(ZarnUtilsTest, OverUIAsksAtTheFirstTouchOrTheMouse) {
         if (c.inject) c.inject();
         Frames(1);
         EXPECT_EQ(probe->seen.overUI, c.overUI);
+    }
+}
+
+TEST_F(ZarnUtilsTest, BuildingPaceByDifficultyAndSide) {
+    struct Case {
+        const char* tag;
+        EnemyType type;
+        float factor;
+    };
+    const Case cases[] = {
+        {"RedUnit", EnemyType::Easy, 0.75f},  {"RedUnit", EnemyType::Medium, 1.25f},
+        {"YellowUnit", EnemyType::Hard, 2.f}, {"PurpleUnit", EnemyType::None, 1.f},
+        {"RedUnit", EnemyType::Player, 1.f},  {"RedUnit", static_cast<EnemyType>(7), 1.f},
+        {"Untagged", EnemyType::Hard, 2.f},   {"BlueUnit", EnemyType::Easy, 1.f},
+        {"BlueUnit", EnemyType::Medium, 1.f}, {"BlueUnit", EnemyType::Hard, 1.f},
+        {"BlueUnit", EnemyType::None, 1.f},
+    };
+    for (const Case& c : cases) {
+        auto* g = SceneObject::Create(c.tag);
+        g->SetTag(c.tag);
+        const Unit* unit = g->AddComponent<Unit>();
+        EXPECT_EQ(ZarnUtils::GetAccelerateBuildingParemter(*unit, c.type), c.factor)
+            << c.tag << " " << static_cast<int>(c.type);
     }
 }

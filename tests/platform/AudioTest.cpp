@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/Audio.h"
+#include "platform/AudioMixer.h"
 #include "platform/AudioSource.h"
 #include "platform/Debug.h"
 #include "platform/SceneObject.h"
@@ -326,4 +327,38 @@ TEST_F(AudioTest, A16BitSoundIsReadWhenFirstPlayed) {
     for (size_t i = 0; i < 6000; ++i) loudest = std::max(loudest, std::fabs(gone->data()[i]));
     EXPECT_EQ(loudest, 0.f);
     EXPECT_TRUE(gone->Prepare());  // reported once
+}
+
+// The mixer reads a 16-bit file clip's own samples (half the memory of floats); what it makes of
+// them must be what it made of the same sounds as floats, sample for sample, resampled or not.
+TEST_F(AudioTest, A16BitSoundMixesAsTheSameSamplesInFloats) {
+    for (int channels : {1, 2}) {
+        std::vector<int16_t> pcm;
+        for (int i = 0; i < 2000 * channels; ++i)
+            pcm.push_back(static_cast<int16_t>((i * 7919) % 65536 - 32768));
+        const std::string path = PathOf("mix" + std::to_string(channels) + ".wav");
+        ASSERT_TRUE(cftest::WriteWav16(path, pcm, channels, 44100));
+        std::string error;
+        auto file = AudioClip::LoadWav(path, &error);
+        ASSERT_TRUE(file) << error;
+        ASSERT_NE(file->pcm16(), nullptr);
+        std::vector<float> floats;
+        for (int16_t v : pcm) floats.push_back(static_cast<float>(v) / 32768.f);
+        auto held = AudioClip::FromSamples("held", floats, channels, 44100);
+        EXPECT_EQ(held->pcm16(), nullptr);
+        for (float pitch : {1.f, 0.7f, 1.9f}) {
+            std::vector<float> outs[2];
+            for (int k = 0; k < 2; ++k) {
+                AudioMixer mixer;
+                const int voice = mixer.AcquireVoice();
+                mixer.Play(voice, k == 0 ? file : held, 0.8f, pitch, true);
+                outs[k].assign(2 * 3000, 0.f);
+                mixer.Mix(outs[k].data(), 3000);
+            }
+            int differ = 0;
+            for (size_t i = 0; i < outs[0].size(); ++i) differ += outs[0][i] != outs[1][i];
+            EXPECT_EQ(differ, 0) << channels << " channels, pitch " << pitch;
+            EXPECT_NE(outs[0][2 * 100], 0.f);
+        }
+    }
 }

@@ -215,6 +215,34 @@ def icon_home():
     return L
 
 
+def icon_cancel():
+    L = icon_layer()
+    s = L.blank()
+    s.capsule((-7, -7), (7, 7), 1.8, R["meat"])
+    s.capsule((-7, 7), (7, -7), 1.8, R["meat"])
+    L.paste(s)
+    return L
+
+
+# -- the black screen: plain black at rising opacity, for the fade clips -----------------------
+
+FADE_STEPS = 6
+
+
+def fade_frame(k):
+    img = np.zeros((8, 8, 4), dtype=np.uint8)
+    img[:, :, 3] = round(255 * k / (FADE_STEPS - 1))
+    return img
+
+
+def add_fade(atlas):
+    names = [atlas.add("fade_%d" % k, fade_frame(k), (0.5, 0.5)) for k in range(FADE_STEPS)]
+    atlas.clip("fade_clear", names[:1], 12, False)
+    atlas.clip("fade_black", names[-1:], 12, False)
+    atlas.clip("fade_in", names, 12, False)
+    atlas.clip("fade_out", names[::-1], 12, False)
+
+
 def task_icon(kind):
     L = Layer(16, 16, 8, 8)
     s = L.blank()
@@ -306,6 +334,7 @@ def build():
         ("icon_select_all", icon_select_all(), {}),
         ("icon_workers", icon_workers(), {}),
         ("icon_home", icon_home(), {}),
+        ("icon_cancel", icon_cancel(), {}),
     ]
     for kind in ("none", "build", "chop", "kill", "mine", "transport"):
         items.append(("icon_task_" + kind, task_icon(kind), {}))
@@ -318,4 +347,5 @@ def build():
     # resource icons again, so the HUD needs only this atlas
     for kind in ("wood", "meat", "gold", "crystal", "army"):
         atlas.add("icon_" + kind, rgba(effects.icon(kind)), (0.5, 0.5))
+    add_fade(atlas)
     return atlas
