@@ -46,6 +46,9 @@ constexpr int kWorkersPerMine = 3;
 constexpr int kBuilders = 3;
 // How far from the castle a building may go, in cells.
 constexpr int kBuildRadius = 11;
+// How far in front of the castle, towards the opponents, the army gathers and towers go.
+constexpr float kRally = 6.f;
+constexpr float kGuardPost = 5.f;
 // A worker this far from its sheep and standing still has lost it.
 constexpr float kSheepReach = 1.5f;
 // A counter this full, and twice another, has a gatherer too many.
@@ -317,7 +320,11 @@ Unit* AutoCommander::ThreatNearBase() const {
     float bound = GuardRadius;
     for (const Ref<Unit>& r : gm->RegisteredUnits) {
         Unit* own = r.get();
-        if (!Alive(own) || !own->HasTag(kOwnTag) || !UnitKind::IsStructure(own)) continue;
+        if (!Alive(own) || !own->HasTag(kOwnTag)) continue;
+        // The buildings, and the workers on the commander's own half.
+        if (!UnitKind::IsStructure(own) &&
+            !(UnitKind::IsWorker(own) && IsOnOwnSide(Position(*own))))
+            continue;
         Unit* near = NearestEnemy(Position(*own), bound, false);
         if (near) {
             bound = Vector2::Distance(Position(*own), Position(*near));
@@ -325,6 +332,25 @@ Unit* AutoCommander::ThreatNearBase() const {
         }
     }
     return best;
+}
+
+bool AutoCommander::IsOnOwnSide(Vector2 p) const {
+    StructureUnit* castle = MainCastle();
+    if (!castle) return false;
+    Unit* theirs = NearestEnemy(p, std::numeric_limits<float>::infinity(), true);
+    return !theirs ||
+           Vector2::Distance(p, Position(*castle)) <= Vector2::Distance(p, Position(*theirs));
+}
+
+Vector2 AutoCommander::Front(float cells) const {
+    StructureUnit* castle = MainCastle();
+    if (!castle) return {};
+    const Vector2 home = Position(*castle);
+    Unit* far = NearestEnemy(home, std::numeric_limits<float>::infinity(), true);
+    if (!far) return home;
+    const Vector2 towards = Position(*far) - home;
+    const float length = towards.magnitude();
+    return length > 1e-3f ? home + towards * (cells / length) : home;
 }
 
 int AutoCommander::OpponentSoldiers() const {
@@ -397,12 +423,14 @@ Routine AutoCommander::PutIdleWorkersToWork() {
             if (k == 0) {
                 for (TreeUnit* t : Tagged<TreeUnit>("Tree"))
                     if (!IsWorkedOn(t->worker.get(), *t, WorkerTask::Chopping)) {
+                        if (!IsOnOwnSide(Position(*t))) continue;
                         float d = Vector2::Distance(home, Position(*t));
                         if (d < bound) bound = d, target = t;
                     }
             } else if (k == 1) {
                 for (SheepUnit* s : Tagged<SheepUnit>("Sheep"))
                     if (!IsWorkedOn(s->Target.get(), *s, WorkerTask::Killing)) {
+                        if (!IsOnOwnSide(Position(*s))) continue;
                         float d = Vector2::Distance(home, Position(*s));
                         if (d < bound) bound = d, target = s;
                     }
@@ -414,6 +442,7 @@ Routine AutoCommander::PutIdleWorkersToWork() {
                         if (w->HasTag(kOwnTag) && w->IsTransportGold && w->lastEnteredMiner == m)
                             ++miners;
                     if (miners >= kWorkersPerMine) continue;
+                    if (!IsOnOwnSide(Position(*m))) continue;
                     float d = Vector2::Distance(home, Position(*m));
                     if (d < bound) bound = d, target = m;
                 }
@@ -512,6 +541,8 @@ Routine AutoCommander::PlaceBuilding(const std::string& kind) {
     TilemapManager* tiles = gm ? gm->m_TilemapManager.get() : nullptr;
     if (!castle || !action || !tiles) co_return;
     const Vector2 home = Position(*castle);
+    // Guard posts stand on the way the opponents come; the rest as near the castle as they fit.
+    const Vector2 anchor = kind == "tower" ? Front(kGuardPost) : home;
 
     // Any worker on the ground offers the building actions; one that carries nothing is taken,
     // so no load is lost to the site.
@@ -543,7 +574,7 @@ Routine AutoCommander::PlaceBuilding(const std::string& kind) {
                     const bool inside = i >= 0 && j >= 0 && i < size.x && j < size.y;
                     free = inside ? tiles->CanPlaceBuinding(cell) : tiles->CanWalkAtTile(cell);
                 }
-            if (free) spots.emplace_back(Vector2::Distance(home, Vector2(p)), p);
+            if (free) spots.emplace_back(Vector2::Distance(anchor, Vector2(p)), p);
         }
     std::stable_sort(spots.begin(), spots.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -673,7 +704,6 @@ Routine AutoCommander::CommandArmy() {
     StructureUnit* castle = MainCastle();
     GameManager* gm = Manager();
     if (!castle || !gm) co_return;
-    const Vector2 home = Position(*castle);
     std::vector<Ref<HumanoidUnit>> army;
     for (HumanoidUnit* h : Soldiers()) army.emplace_back(h);
     const int strength = static_cast<int>(army.size());
@@ -731,14 +761,8 @@ Routine AutoCommander::CommandArmy() {
         co_return;
     }
 
-    // Between waves the soldiers gather a few cells in front of the castle, towards the
-    // opponents' nearest building.
-    Vector2 rally = home;
-    if (Unit* far = NearestEnemy(home, std::numeric_limits<float>::infinity(), true)) {
-        Vector2 towards = Position(*far) - home;
-        const float length = towards.magnitude();
-        if (length > 1e-3f) rally = home + towards * (6.f / length);
-    }
+    // Between waves the soldiers gather a few cells in front of the castle.
+    const Vector2 rally = Front(kRally);
     for (const Ref<HumanoidUnit>& h : army) {
         if (orders >= kOrdersPerTurn) break;
         if (!h || h->Target || Vector2::Distance(Position(*h), rally) < 4.f) continue;

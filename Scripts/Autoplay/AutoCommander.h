@@ -8,11 +8,14 @@
 // button's reset of the selection. It reads the map as a player sees it, and never changes a
 // counter, a unit or an opponent by itself. One tap or button a frame.
 //
-// The plan, each turn: idle workers to the resource the counters need most, a few more workers
-// from the castle, barracks and an archery range beside the castle (one site at a time, built
-// by the nearest workers), a short training queue of the line and archers, the soldiers sent at
-// whatever of an opponent comes near its buildings, and once the army is big enough, at the
-// opponent's building nearest to it, again and again until the wave falls below half.
+// The plan, each turn: idle workers to the resource the counters need most (only on the
+// commander's own half of the map), a worker that lost its sheep sent again, one gatherer moved
+// off a counter that is twice another's, a few more workers from the castle, the build order
+// beside the castle and towers on the way the opponent comes (one site at a time, built by the
+// nearest workers), a short training queue, and the soldiers: at whatever of an opponent comes
+// near the buildings or the workers; once the army outnumbers the opponent's, as a wave at its
+// nearest building, each soldier at the nearest opponent's unit first; home again when the wave
+// is beaten.
 //
 // Cost: a turn scans the registry and the trees, sheep and mines once; placements test a few
 // hundred footprint cells once per building.
@@ -44,9 +47,10 @@ public:
     // Seconds between two turns.
     float TurnFrequency = 1.f;
     // Workers kept busy; the castle trains more up to this.
-    int WantedWorkers = 9;
+    int WantedWorkers = 7;
     // Buildings raised, in this order, while the counters allow.
-    std::vector<std::string> BuildOrder{"barracks", "archery", "barracks", "barracks", "archery"};
+    std::vector<std::string> BuildOrder{"barracks", "archery", "tower",    "barracks", "tower",
+                                        "archery",  "tower",   "barracks", "tower"};
     // The units trained, round after round, each at a building that offers it.
     std::vector<std::string> TrainingRound{"archer", "warrior", "archer", "archer", "lancer"};
     // Orders kept waiting in the training queue at most.
@@ -58,7 +62,8 @@ public:
     // as soldiers), and turns home when it falls below the second ratio of them.
     float AttackRatio = 1.5f;
     float RetreatRatio = 0.8f;
-    // An opponent this near one of the commander's buildings is met by every soldier.
+    // An opponent this near one of the commander's buildings, or a worker on its own half, is
+    // met by every soldier.
     float GuardRadius = 12.f;
 
     // Counts of what the commander did, for tests and the balance figures.
@@ -113,6 +118,10 @@ private:
     // The nearest of the opponents' units (no building, no tower guard) within the distance.
     Unit* NearestEnemyUnit(cf::Vector2 from, float within) const;
     Unit* ThreatNearBase() const;
+    // Nearer the main castle than any of the opponents' buildings: where workers may go.
+    bool IsOnOwnSide(cf::Vector2 p) const;
+    // The point `cells` in front of the main castle towards the opponents' nearest building.
+    cf::Vector2 Front(float cells) const;
     int OpponentSoldiers() const;
     int QueueLength() const;
     bool HasOpenSite() const;

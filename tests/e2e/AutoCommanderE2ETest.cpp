@@ -71,12 +71,14 @@ protected:
 
 TEST_F(AutoCommanderE2ETest, OnlyMatchScenesGetACommanderAndThePlayersPointerIsOffMeanwhile) {
     Scenes::EnableAutoplay();
+    EXPECT_TRUE(Scenes::AutoplayEnabled());
     EXPECT_FALSE(Engine::Get().input().playerInput);
     SceneLoader::LoadSceneImmediate(0);
     EXPECT_EQ(Commander(), nullptr) << "the menu has no match to play";
     SceneLoader::LoadSceneImmediate(kFirstMap);
     ASSERT_NE(Commander(), nullptr);
     Scenes::DisableAutoplay();
+    EXPECT_FALSE(Scenes::AutoplayEnabled());
     EXPECT_TRUE(Engine::Get().input().playerInput);
     SceneLoader::LoadSceneImmediate(kFirstMap);
     EXPECT_EQ(Commander(), nullptr) << "switched off: the next match is the player's";
