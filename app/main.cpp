@@ -2,6 +2,7 @@
 // builds the scenes and runs the frame loop.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "Scenes/CameraReport.h"
 #include "Scenes/MatchScene.h"
 #include "Scenes/SceneRegistry.h"
+#include "Scenes/SoakWatch.h"
 #include "platform/Debug.h"
 #include "platform/Engine.h"
 #include "platform/Files.h"
@@ -54,6 +56,11 @@ constexpr const char* kUsage =
     "                     fewer names leave the rest none, a colour the map lacks stays none\n"
     "  --digest           at the end, print the digest of every unit's position and health,\n"
     "                     the steps run and the pictures drawn\n"
+    "  --digest-every N   every N steps, print a line with the hash of the whole simulation\n"
+    "                     state: step <steps> state <hash> units <count>\n"
+    "  --soak             watch a long run: a line every simulated minute (resident memory,\n"
+    "                     units, slowest step) and one for a unit whose order gets no nearer;\n"
+    "                     a match that ends is followed by the next at once\n"
     "  --help             this text\n";
 
 struct Options {
@@ -66,6 +73,8 @@ struct Options {
     std::optional<std::pair<int, int>> size;
     std::string input;
     bool digest = false;
+    int64_t digestEvery = 0;
+    bool soak = false;
     bool autoplay = false;
     bool help = false;
     std::vector<int> opponents;
@@ -157,6 +166,10 @@ Options Parse(int argc, char** argv) {
             o.opponents = ParseOpponents(a, value());
         } else if (a == "--digest") {
             o.digest = true;
+        } else if (a == "--digest-every") {
+            o.digestEvery = ParseInt(a, value(), 1, 100000000);
+        } else if (a == "--soak") {
+            o.soak = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else {
@@ -258,28 +271,58 @@ int main(int argc, char** argv) {
             lastReport = std::move(line);
         }
     };
+    int64_t steps = 0;
+    // Printed after the step that ends each period, in both modes alike.
+    auto reportState = [&] {
+        if (opt.digestEvery > 0 && steps % opt.digestEvery == 0) {
+            std::printf("%s\n", Scenes::SimulationDigestLine().c_str());
+            std::fflush(stdout);
+        }
+    };
+    std::optional<Scenes::SoakWatch> soak;
+    if (opt.soak) soak.emplace(opt.scene);
+    using Clock = std::chrono::steady_clock;
+    auto watch = [&](Clock::time_point began) {
+        if (!soak) return;
+        const double took = std::chrono::duration<double>(Clock::now() - began).count();
+        for (const std::string& line : soak->AfterStep(took)) std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    };
     // Steps of 1/60 s in both modes, so a seed and an input script replay the same match.
     // Headless: one step a pass, drawn only for the screenshot. A window: as many steps as the
     // clock has made due for each picture (Engine::DrawnFrame), and no more than --frames.
-    int64_t steps = 0;
     if (opt.headless) {
         while (frames < 0 || steps < frames) {
             if (steps == frames - 1 && !opt.screenshot.empty()) {
                 render->RequestScreenshot(opt.screenshot);
                 shotTaken = true;
             }
+            const Clock::time_point began = Clock::now();
             engine.Frame(cf::Engine::kStepTime);
             ++steps;
+            watch(began);
+            reportState();
             reportCamera();
             if (cf::Application::quitRequested()) break;
         }
     } else {
-        using Clock = std::chrono::steady_clock;
         Clock::time_point last = Clock::now();
         double elapsed = cf::Engine::kStepTime;  // the first picture shows a first step
         while (frames < 0 || steps < frames) {
-            const int ran = engine.DrawnFrame(elapsed, frames < 0 ? -1 : frames - steps);
+            // A picture never runs past the end of a digest period, so that the line is taken
+            // after the same step as in a headless run; the clock's remainder carries over.
+            int64_t limit = frames < 0 ? -1 : frames - steps;
+            if (opt.digestEvery > 0) {
+                const int64_t toPeriod = opt.digestEvery - steps % opt.digestEvery;
+                limit = limit < 0 ? toPeriod : std::min(limit, toPeriod);
+            }
+            const Clock::time_point began = Clock::now();
+            const int ran = engine.DrawnFrame(elapsed, limit);
             steps += ran;
+            if (ran > 0) {
+                watch(began);
+                reportState();
+            }
             reportCamera();
             if (cf::Application::quitRequested()) break;
             // Nothing new to show yet: do not spin.

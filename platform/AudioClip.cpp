@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/ContentReader.h"
 #include "platform/Debug.h"
 #include "platform/Files.h"
 
@@ -115,9 +116,9 @@ bool AudioClip::CheckWav(const std::string& b, std::string* error) {
         const std::string id = b.substr(at, 4);
         const uint64_t length = U32(b, at + 4);
         if (at + 8 + length > size)
-            return fail("cut short: chunk '" + id + "' at byte " + std::to_string(at) + " claims " +
-                        std::to_string(length) + " bytes, " + std::to_string(size - at - 8) +
-                        " follow");
+            return fail("cut short: chunk '" + content::Printable(id) + "' at byte " +
+                        std::to_string(at) + " claims " + std::to_string(length) + " bytes, " +
+                        std::to_string(size - at - 8) + " follow");
         if (id == "fmt ") {
             if (length < 16) return fail("the format chunk is too short");
             format = true;

@@ -1,6 +1,7 @@
 #include "platform/ContentReader.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "platform/Files.h"
@@ -26,10 +27,20 @@ ContentReader ContentReader::InContent(const std::string& relative, FileWords wo
 }
 
 std::string ContentReader::Line(const std::string& key, const std::string& what) const {
-    return key.empty() ? m_shown + ": " + what : m_shown + ": " + key + ": " + what;
+    return content::OneLine(key.empty() ? m_shown + ": " + what
+                                        : m_shown + ": " + key + ": " + what);
 }
 
 bool ContentReader::Read(const std::function<void(const json&)>& check, std::string* error) const {
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(m_path, ec);
+    if (!ec && bytes > kMaxFileBytes) {
+        if (error)
+            *error =
+                Line(m_words.key, "holds " + std::to_string(bytes) + " bytes, more than the " +
+                                      std::to_string(kMaxFileBytes) + " a content file may have");
+        return false;
+    }
     auto text = FileSystem::ReadAllText(m_path);
     if (!text) {
         if (error)
@@ -78,6 +89,40 @@ namespace content {
 
 void Fail(const std::string& key, const std::string& what) {
     throw ContentFault{key, what};
+}
+
+namespace {
+void AppendHex(std::string& out, unsigned char c) {
+    static const char kDigits[] = "0123456789abcdef";
+    out += "\\x";
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+}
+}  // namespace
+
+std::string OneLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7f)
+            AppendHex(out, c);
+        else
+            out += ch;
+    }
+    return out;
+}
+
+std::string Printable(std::string_view bytes) {
+    std::string out;
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c < 0x7f && c != '\\')
+            out += ch;
+        else
+            AppendHex(out, c);
+    }
+    return out;
 }
 
 std::string Quote(const std::string& name) {

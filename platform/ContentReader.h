@@ -10,10 +10,12 @@
 // Cost: the file is read whole and parsed once; the checks are plain lookups.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "platform/Math.h"
 
@@ -51,6 +53,10 @@ public:
     const std::string& path() const { return m_path; }
     const std::string& shown() const { return m_shown; }
 
+    // The largest file Read parses: 16 MiB, sixty times the largest map; a larger one would
+    // only stall the start.
+    static constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
+
     // Reads the file, parses it and hands the document to `check`. False, with the line in
     // `error` (when given), at the first fault.
     bool Read(const std::function<void(const json&)>& check, std::string* error) const;
@@ -77,6 +83,13 @@ namespace content {
 using json = nlohmann::json;
 
 [[noreturn]] void Fail(const std::string& key, const std::string& what);
+// `text` on one line: control characters, line breaks among them, as \xNN; every other byte
+// (UTF-8 text included) as it is. Line() passes every fault through it, since a key or a name
+// quoted from a file may hold anything.
+std::string OneLine(std::string_view text);
+// Bytes of a binary file shown as text (a chunk's name): printable ASCII as it is, any other
+// byte and the backslash as \xNN.
+std::string Printable(std::string_view bytes);
 // 'name', as names are quoted inside the words of a line.
 std::string Quote(const std::string& name);
 // The value under `key`; a fault "<path>: missing" when absent.

@@ -1,5 +1,7 @@
 #include "platform/StoredSettings.h"
 
+#include <climits>
+#include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -24,8 +26,11 @@ void EnsureLoaded() {
                           StoredSettings::FilePath());
         return;
     }
+    // A whole number an int cannot hold is no stored value: it would read back wrapped.
     for (auto& [k, v] : j.items())
-        if (v.is_number_integer()) g_values[k] = v.get<int>();
+        if (v.is_number_integer() && !(v.is_number_unsigned() && v.get<uint64_t>() > INT_MAX) &&
+            v.get<int64_t>() >= INT_MIN && v.get<int64_t>() <= INT_MAX)
+            g_values[k] = static_cast<int>(v.get<int64_t>());
 }
 }  // namespace
 

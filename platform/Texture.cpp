@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/ContentReader.h"
 #include "platform/Debug.h"
 #include "platform/Files.h"
 
@@ -158,13 +159,13 @@ bool Texture::CheckPng(const std::string& b, std::string* error, int* width, int
         const uint64_t length = BigEndian32(b, at);
         const std::string type = b.substr(at + 4, 4);
         if (at + 12 + length > b.size())
-            return fail("cut short: chunk '" + type + "' at byte " + std::to_string(at) +
-                        " claims " + std::to_string(length) + " bytes, " +
+            return fail("cut short: chunk '" + content::Printable(type) + "' at byte " +
+                        std::to_string(at) + " claims " + std::to_string(length) + " bytes, " +
                         std::to_string(b.size() - at - 12) + " follow");
         if (at == 8 && type != "IHDR") return fail("the first chunk is not IHDR");
         uint32_t crc = Crc32(b.data() + at + 4, length + 4, 0xFFFFFFFFu) ^ 0xFFFFFFFFu;
         if (crc != BigEndian32(b, at + 8 + length))
-            return fail("chunk '" + type + "' at byte " + std::to_string(at) +
+            return fail("chunk '" + content::Printable(type) + "' at byte " + std::to_string(at) +
                         " fails its checksum");
         if (at == 8 && !CheckHeader(b, length, fail, width, height)) return false;
         image = image || type == "IDAT";

@@ -125,6 +125,12 @@ public:
             Fail("", "infinite maps are not supported (key 'infinite' is true)");
         m.m_width = PositiveInt(doc, "width", "");
         m.m_height = PositiveInt(doc, "height", "");
+        // Before any layer is read: each cell becomes a path-finding node and a tile of six
+        // maps, so a map beyond the limit would cost minutes of start-up and gigabytes.
+        if (static_cast<int64_t>(m.m_width) * m.m_height > TiledMap::kMaxCells)
+            Fail("", "a map of " + std::to_string(m.m_width) + " x " + std::to_string(m.m_height) +
+                         " cells is larger than the " + std::to_string(TiledMap::kMaxCells) +
+                         " cells a map may have");
         m.m_tileWidth = PositiveInt(doc, "tilewidth", "");
         m.m_tileHeight = PositiveInt(doc, "tileheight", "");
         m.m_properties = ReadProperties(doc, "map ");

@@ -54,6 +54,9 @@ public:
         std::vector<TiledObject> objects;
     };
 
+    // The most cells (width x height) a map may have: 512 x 512, twenty times the largest map.
+    static constexpr int64_t kMaxCells = 512 * 512;
+
     // Reads and checks the file. On failure: null, and `error` (when given) holds one line
     // naming `displayName` (the path itself when empty).
     static std::shared_ptr<const TiledMap> Load(const std::string& path, std::string* error,

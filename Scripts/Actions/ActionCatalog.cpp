@@ -281,9 +281,12 @@ bool ActionCatalog::LoadAll(const StructureTemplates& structures, std::string* e
         {"actions/training.json", &ActionCatalogLoader::ReadTraining},
         {"actions/structures.json", &ActionCatalogLoader::ReadStructures},
     };
-    for (auto& [file, read] : files)
-        if (!ActionContentReader(file).Run([&](const json& j) { (loader.*read)(j); }, error))
+    // Not a structured binding: clang 14 (the fuzz build) cannot capture one in a lambda.
+    for (const auto& entry : files) {
+        const Read read = entry.second;
+        if (!ActionContentReader(entry.first).Run([&](const json& j) { (loader.*read)(j); }, error))
             return false;
+    }
     for (const std::string& colour : Opponents()) {
         std::string file = "stages/" + colour + ".json";
         file[7] = static_cast<char>(std::tolower(static_cast<unsigned char>(file[7])));

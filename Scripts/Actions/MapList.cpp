@@ -76,6 +76,10 @@ std::optional<std::vector<MapList::Entry>> MapList::Load(std::string* error) {
             const json& list = top.is_object() && top.contains("maps") ? top["maps"] : top;
             if (!list.is_array() || list.empty())
                 R::Fail("(file)", "must be a non-empty list of maps");
+            if (list.size() > kMaxMaps)
+                R::Fail("(file)", "holds " + std::to_string(list.size()) + " maps, more than the " +
+                                      std::to_string(kMaxMaps) + " build positions 2 to " +
+                                      std::to_string(1 + kMaxMaps) + " have room for");
             for (size_t i = 0; i < list.size(); ++i) {
                 Entry e = ReadEntry(list[i], i);
                 for (size_t k = 0; k < entries.size(); ++k)

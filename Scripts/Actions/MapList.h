@@ -8,6 +8,7 @@
 //   "Content/maps/maps.json: [2].PlayerPositions: must hold 2 to 4 start positions"
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ public:
     };
 
     static constexpr const char* kFile = "maps/maps.json";
+    // Map i is the scene at build position 2 + i, and 100 is the unit sandbox's.
+    static constexpr size_t kMaxMaps = 98;
 
     // None at the first fault, with its line in `error`.
     static std::optional<std::vector<Entry>> Load(std::string* error);

@@ -348,6 +348,13 @@ TEST_F(ActionCatalogTest, ABadMapListNamesTheEntryAndTheKey) {
          f + "[2].BuildPosition: must be 4 (2 + its place)"},
         {[](json& j) { j[0]["Colour"] = "green"; }, f + "[0].Colour: unknown key"},
         {[](json& j) { j = json::array(); }, f + "(file): must be a non-empty list of maps"},
+        // Refused before any entry is read, however many there are.
+        {[](json& j) { j = json(std::vector<json>(10000, j[0])); },
+         f + "(file): holds 10000 maps, more than the 98 build positions 2 to 99 have room for"},
+        {[](json& j) {
+             while (j.size() < 99) j.push_back(j[0]);
+         },
+         f + "(file): holds 99 maps, more than the 98 build positions 2 to 99 have room for"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

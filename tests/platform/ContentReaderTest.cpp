@@ -68,6 +68,24 @@ TEST(ContentReaderTest, FileFaultsUseTheReadersOwnWords) {
     fs::remove_all(dir);
 }
 
+// A file past the limit is refused on its size: it is never read, let alone parsed.
+TEST(ContentReaderTest, AFileLargerThanTheLimitIsRefusedUnread) {
+    const fs::path dir = fs::temp_directory_path() / ("cf_reader_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "huge.json";
+    std::ofstream(file) << "[]";
+    auto none = [](const json&) {};
+    std::string error;
+    EXPECT_TRUE(ContentReader(file.string(), "Content/huge.json").Read(none, &error)) << error;
+    // A sparse file: nothing of it is written, or read.
+    fs::resize_file(file, ContentReader::kMaxFileBytes + 1);
+    EXPECT_FALSE(ContentReader(file.string(), "Content/huge.json").Read(none, &error));
+    EXPECT_EQ(error,
+              "Content/huge.json: (file): holds 16777217 bytes, more than the 16777216 a "
+              "content file may have");
+    fs::remove_all(dir);
+}
+
 // A picture or a sound is checked as bytes before its library sees it, so a cut file is one line
 // of ours rather than the library's complaints on the console.
 TEST(ContentCheckTest, APictureIsWholeOnlyWithEveryChunkAndChecksum) {

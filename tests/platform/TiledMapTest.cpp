@@ -130,6 +130,21 @@ TEST(TiledMapTest, AWrongFileIsOneLineNamingItAndTheFault) {
          "maps/small.json: map property 'MapID': value is not a whole number"},
         {"layers not an array", [](json& d) { d["layers"] = json::object(); },
          "maps/small.json: key 'layers' is not an array"},
+        // Refused on the size alone, before the layers (here of the wrong size) are read.
+        {"a million cells",
+         [](json& d) {
+             d["width"] = 1000;
+             d["height"] = 1000;
+         },
+         "maps/small.json: a map of 1000 x 1000 cells is larger than the 262144 cells a map may "
+         "have"},
+        {"one cell past the limit",
+         [](json& d) {
+             d["width"] = 262145;
+             d["height"] = 1;
+         },
+         "maps/small.json: a map of 262145 x 1 cells is larger than the 262144 cells a map may "
+         "have"},
     };
     for (auto& tc : cases) {
         json doc = testmaps::SmallTiledMap();
