@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 #include <utility>
 
 PathFinding::PathFinding(cf::CellBounds cellBounds, cf::Vector3 cellSize,
@@ -32,8 +33,8 @@ PathFinding::PathFinding(cf::CellBounds cellBounds, cf::Vector3 cellSize,
     // The border stays blocked, unlabelled and never flooded.
     const std::size_t bordered = static_cast<std::size_t>(m_Width + 2) * m_Stride;
     m_Scratch.assign(bordered, Scratch{0, -1, 0});
-    m_Stamp.assign(bordered, std::uint16_t{0});
-    m_Generation = 3;
+    m_Stamp.assign(bordered, kBlocked);
+    m_Generation = 1;
     m_FloodStamp.assign(bordered, 0);
     m_FloodQueue.assign(count, 0);
     m_Region.assign(bordered, -1);
@@ -216,12 +217,19 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
 
     // The start keeps zero costs. Filing it under f = its distance to the goal instead of 0
     // keeps the f of its neighbours within the ring's reach; it is alone in the open set, so
-    // its place orders nothing.
+    // its place orders nothing. A blocked start gets its stamp back afterwards.
     m_LowestF = startDistance;
+    const std::uint16_t startStamp = m_Stamp[static_cast<std::size_t>(start)];
     m_Scratch[static_cast<std::size_t>(start)] = Scratch{0, -1, 0};
     m_Stamp[static_cast<std::size_t>(start)] = static_cast<std::uint16_t>(m_Generation);
     AddToOpenList(start, startDistance, Key(0, m_NextSeq++));
 
+    // Kept in locals: the loop writes through pointers the compiler cannot tell from members.
+    std::uint16_t* const stamps = m_Stamp.data();
+    Scratch* const scratch = m_Scratch.data();
+    const std::array<std::int32_t, 8> offset = m_Offset;
+    const auto openStamp = static_cast<std::uint16_t>(m_Generation);
+    const auto closedStamp = static_cast<std::uint16_t>(m_Generation + 1);
     std::array<OpenEntry, 8> joining{};
     while (true) {
         const std::int32_t current = FindLowestFCostNode();
@@ -236,35 +244,30 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
         // nearer, and a taken node's chain of parents never changes again.
         if (finalDistance >= 0 && current == result.best && bestDistance == finalDistance) break;
         RemoveLowestFCostNode();
-        Scratch& closing = m_Scratch[static_cast<std::size_t>(current)];
-        m_Stamp[static_cast<std::size_t>(current)] = static_cast<std::uint16_t>(m_Generation + 1);
+        stamps[current] = closedStamp;
         ++m_CloseListCount;
         ++m_LastExpansions;
 
-        const int currentCost = closing.g;
+        const int currentCost = scratch[current].g;
         const int column = current / m_Stride;
         const int row = current - column * m_Stride;
         int joiningCount = 0;
-        for (int k = 0; k < 8; ++k) {
-            const std::int32_t n = current + m_Offset[static_cast<std::size_t>(k)];
-            std::uint16_t& stamp = m_Stamp[static_cast<std::size_t>(n)];
-            if (stamp - (m_Generation + 1) < 2) continue;  // closed or blocked (unsigned)
-            const bool open = stamp == m_Generation;
-            if (!open && m_Walkable[static_cast<std::size_t>(n)] == 0) {
-                stamp = static_cast<std::uint16_t>(m_Generation + 2);
-                continue;
-            }
-            Scratch& state = m_Scratch[static_cast<std::size_t>(n)];
-            const int dx = kStep[k][0];
-            const int dy = kStep[k][1];
+        const auto visit = [&]<int K>(std::integral_constant<int, K>) {
+            const std::int32_t n = current + offset[K];
+            std::uint16_t& stamp = stamps[n];
+            if (stamp > openStamp) return;  // closed or blocked
+            const bool open = stamp == openStamp;
+            Scratch& state = scratch[n];
+            constexpr int dx = kStep[K][0];
+            constexpr int dy = kStep[K][1];
             const int newCost = currentCost + (dx != 0 && dy != 0 ? 14 : 10);
-            if (open && newCost >= state.g) continue;
+            if (open && newCost >= state.g) return;
             const int hCost = Distance(column + dx - goalColumn, row + dy - goalRow);
             std::uint32_t seq;
             if (open) {
                 seq = TakeOutOfOpenList(n, state.g + hCost);
             } else {
-                stamp = static_cast<std::uint16_t>(m_Generation);
+                stamp = openStamp;
                 seq = m_NextSeq++;
             }
             state.g = newCost;
@@ -279,9 +282,15 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
                 bestDistance = hCost;
                 result.best = n;
             }
+        };
+        // In the fixed neighbour order, unrolled.
+        [&]<int... K>(std::integer_sequence<int, K...>) {
+            (visit(std::integral_constant<int, K>{}), ...);
         }
+        (std::make_integer_sequence<int, 8>{});
         if (joiningCount > 0) JoinLowestBucket(joining.data(), joiningCount);
     }
+    if (startStamp == kBlocked) stamps[start] = kBlocked;
     // Cut short: report what the whole search would have expanded, the entire region.
     if (finalDistance >= 0) m_LastExpansions = regionSize;
     return result;
@@ -430,11 +439,13 @@ void PathFinding::ResetNode() {
     m_OpenCount = 0;
     m_CloseListCount = 0;
     m_NextSeq = 0;
-    // Three stamps per search (open, closed, blocked); start over before they wrap.
-    m_Generation += 3;
-    if (m_Generation > UINT16_MAX - 3) {
-        std::fill(m_Stamp.begin(), m_Stamp.end(), std::uint16_t{0});
-        m_Generation = 3;
+    // Two stamps per search (open, closed); start over before they reach the blocked one.
+    m_Generation += 2;
+    if (m_Generation + 1 >= kBlocked) {
+        for (std::size_t i = 0; i < m_Stamp.size(); ++i) {
+            m_Stamp[i] = m_Walkable[i] != 0 ? std::uint16_t{0} : kBlocked;
+        }
+        m_Generation = 1;
     }
 }
 
@@ -499,7 +510,7 @@ void PathFinding::JoinLowestBucket(OpenEntry* entries, int count) {
     }
     const int slot = m_LowestF & (kRing - 1);
     auto& bucket = m_OpenList[static_cast<std::size_t>(slot)];
-    bucket.insert(bucket.end(), entries, entries + count);
+    for (int i = 0; i < count; ++i) bucket.push_back(entries[i]);
     m_OpenCount += count;
     m_OpenMask |= 1u << slot;
 }

@@ -105,8 +105,10 @@ private:
         std::int32_t node;
     };
     // A cell's state against the current search's generation (kept apart, m_Stamp, as the
-    // search reads it for every neighbour): older means untouched, equal means open, +1 closed,
-    // +2 found blocked. Saves clearing anything between searches.
+    // search reads it for every neighbour): older means untouched, equal means open, +1 closed;
+    // a blocked cell (the border included) holds kBlocked, above every generation, so one test
+    // rules out closed and blocked neighbours. Saves clearing anything between searches.
+    static constexpr std::uint16_t kBlocked = UINT16_MAX;
     struct Scratch {
         std::int32_t g;
         std::int32_t parent;  // node index, -1 for none
@@ -150,8 +152,9 @@ private:
     }
     void SetWalkable(std::size_t node, bool walkable) {
         m_Grid[node].IsWalkable.SetByGrid(walkable);
-        m_Walkable[static_cast<std::size_t>(Bordered(static_cast<std::int32_t>(node)))] =
-            walkable ? 1 : 0;
+        const auto cell = static_cast<std::size_t>(Bordered(static_cast<std::int32_t>(node)));
+        m_Walkable[cell] = walkable ? 1 : 0;
+        m_Stamp[cell] = walkable ? std::uint16_t{0} : kBlocked;
     }
     // Takes the copy of the walkability anew when a node was written straight since.
     void FollowStraightWrites();
@@ -207,7 +210,7 @@ private:
     int m_LowestF = 0;  // f of the lowest bucket in use
     std::vector<Scratch> m_Scratch;
     // Two bytes a cell, so the stamps of a large map stay in the nearer caches; they start over
-    // every 21,844 searches.
+    // every 32,766 searches.
     std::vector<std::uint16_t> m_Stamp;
     std::uint32_t m_Generation = 0;
     std::uint32_t m_NextSeq = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -272,6 +273,22 @@ TEST(PathFindingSearchTest, RepeatedSearchesGiveTheSameAnswer) {
         EXPECT_EQ(level.grid.LastExpansions(), expansions);
     }
     ExpectClean(level.grid);
+}
+
+// A search may leave a blocked start; the cell stays blocked for every search after it.
+TEST(PathFindingSearchTest, BlockedStartStaysBlockedForTheNextSearch) {
+    Level level({".....", "..B.G"});
+    const cf::Vector3 goal = Level::Centre({4, 0});
+    EXPECT_EQ(ToCells(level.grid.FindPath(Level::Centre({2, 0}), goal)), (Cells{{3, 0}, {4, 0}}));
+    for (int i = 0; i < 2; ++i) {
+        // Around the blocked cell, never through it.
+        EXPECT_EQ(ToCells(level.grid.FindPath(Level::Centre({0, 0}), Level::Centre({3, 0}))).size(),
+                  3u);
+        const Cells around = ToCells(level.grid.FindPath(Level::Centre({0, 0}), goal));
+        ASSERT_EQ(around.size(), 4u);
+        EXPECT_EQ(around.back(), (Cell{4, 0}));
+        EXPECT_EQ(std::count(around.begin(), around.end(), Cell{2, 0}), 0);
+    }
 }
 
 TEST(PathFindingSearchTest, DirectWalkabilityWriteRoutesTheNextSearch) {
