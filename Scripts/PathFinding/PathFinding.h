@@ -111,7 +111,7 @@ private:
     static constexpr std::uint16_t kBlocked = UINT16_MAX;
     struct Scratch {
         std::int32_t g;
-        std::int32_t parent;  // node index, -1 for none
+        std::int32_t parent;  // bordered cell index, -1 for none
         std::int32_t pos;     // index in its bucket while that bucket is unsorted
     };
     struct SearchResult {
@@ -224,8 +224,9 @@ private:
     std::vector<std::int32_t> m_Region;
     std::vector<std::int32_t> m_RegionSize;
     bool m_RegionsStale = true;
-    // Walkability as the search reads it: the nodes' own, copied on every update (a byte per
-    // cell instead of a node's 40), and the count of straight writes it follows.
+    // Walkability as the labels and the stamps are made from: the nodes' own, copied on every
+    // update (a byte per cell instead of a node's 40), and the count of straight writes it
+    // follows.
     std::vector<std::uint8_t> m_Walkable;
     std::uint64_t m_SeenWrites = 0;
 };
