@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 #include <utility>
 
 PathFinding::PathFinding(cf::CellBounds cellBounds, cf::Vector3 cellSize,
@@ -20,20 +21,26 @@ PathFinding::PathFinding(cf::CellBounds cellBounds, cf::Vector3 cellSize,
       m_CanWalkInArea(m_CanWalkAtTile ? std::move(canWalkInArea) : nullptr),
       m_Width(std::max(cellBounds.size.x, 0)),
       m_Height(std::max(cellBounds.size.y, 0)),
+      m_Stride(m_Height + 2),
       m_GridOffset(cellBounds.position),
       m_CellSize(cellSize) {
     const std::size_t count = static_cast<std::size_t>(m_Width) * m_Height;
     m_Grid.reserve(count);
     InitiaizeGrid(m_GridOffset);
-    m_Scratch.assign(count, Scratch{0, -1, 0});
-    m_Stamp.assign(count, std::uint16_t{0});
-    m_Generation = 3;
-    m_FloodStamp.assign(count, 0);
+    for (std::size_t k = 0; k < m_Offset.size(); ++k) {
+        m_Offset[k] = kStep[k][0] * m_Stride + kStep[k][1];
+    }
+    // The border stays blocked, unlabelled and never flooded.
+    const std::size_t bordered = static_cast<std::size_t>(m_Width + 2) * m_Stride;
+    m_Scratch.assign(bordered, Scratch{0, -1, 0});
+    m_Stamp.assign(bordered, kBlocked);
+    m_Generation = 1;
+    m_FloodStamp.assign(bordered, 0);
     m_FloodQueue.assign(count, 0);
-    m_Region.assign(count, -1);
-    m_Walkable.resize(count);
-    for (std::size_t i = 0; i < count; ++i) m_Walkable[i] = m_Grid[i].IsWalkable ? 1 : 0;
-    m_Touched.assign(count, 0);
+    m_Region.assign(bordered, -1);
+    m_Walkable.assign(bordered, std::uint8_t{0});
+    for (std::size_t i = 0; i < count; ++i) SetWalkable(i, m_Grid[i].IsWalkable);
+    m_SeenWrites = WalkableFlag::Writes();
 }
 
 PathFinding::GridView<Node> PathFinding::Grid() {
@@ -83,11 +90,9 @@ bool PathFinding::AskArea(int column0, int column1, int row0, int row1) {
                 m_AreaAnswers.data() + static_cast<std::size_t>(r - row0) * width;
             for (int c = column0; c < column1; ++c) {
                 const std::size_t i = static_cast<std::size_t>(c) * m_Height + r;
-                Node& node = m_Grid[i];
                 const bool walkable = answers[c - column0] != 0;
-                changed = changed || node.IsWalkable != walkable;
-                node.IsWalkable = walkable;
-                m_Walkable[i] = walkable ? 1 : 0;
+                changed = changed || m_Grid[i].IsWalkable != walkable;
+                SetWalkable(i, walkable);
             }
         }
         return changed;
@@ -95,11 +100,9 @@ bool PathFinding::AskArea(int column0, int column1, int row0, int row1) {
     for (int c = column0; c < column1; ++c) {
         for (int r = row0; r < row1; ++r) {
             const std::size_t i = static_cast<std::size_t>(c) * m_Height + r;
-            Node& node = m_Grid[i];
-            const bool walkable = AskWalkable(node);
-            changed = changed || node.IsWalkable != walkable;
-            node.IsWalkable = walkable;
-            m_Walkable[i] = walkable ? 1 : 0;
+            const bool walkable = AskWalkable(m_Grid[i]);
+            changed = changed || m_Grid[i].IsWalkable != walkable;
+            SetWalkable(i, walkable);
         }
     }
     return changed;
@@ -130,8 +133,9 @@ std::vector<Node*> PathFinding::FindPath(cf::Vector3 start, cf::Vector3 end) {
         ResetNode();
         return {};
     }
-    const SearchResult result = SearchAsTheNodesSay(s, g, false);
-    std::vector<Node*> path = RetracePath(s, result.best);
+    FollowStraightWrites();
+    const SearchResult result = Search(Bordered(s), Bordered(g), false);
+    std::vector<Node*> path = RetracePath(Bordered(s), result.best);
     ResetNode();
     return path;
 }
@@ -144,7 +148,8 @@ bool PathFinding::CanReachDestination(cf::Vector3 start, cf::Vector3 end) {
         ResetNode();
         return false;
     }
-    const bool reached = SearchAsTheNodesSay(s, g, true).reached;
+    FollowStraightWrites();
+    const bool reached = Search(Bordered(s), Bordered(g), true).reached;
     ResetNode();
     return reached;
 }
@@ -168,21 +173,13 @@ void PathFinding::UpdateNodesOverMap() {
     if (AskArea(0, m_Width, 0, m_Height)) m_RegionsStale = true;
 }
 
-PathFinding::SearchResult PathFinding::SearchAsTheNodesSay(std::int32_t start, std::int32_t goal,
-                                                           bool reachOnly) {
-    SearchResult result = Search(start, goal, reachOnly);
-    // The search read its own copy of the walkability; a node written straight since the copy
-    // was taken means taking it again and searching once more.
-    bool same = true;
-    for (int i = 0; i < m_TouchedCount; ++i) {
-        const auto n = static_cast<std::size_t>(m_Touched[static_cast<std::size_t>(i)]);
-        same &= m_Grid[n].IsWalkable == (m_Walkable[n] != 0);
-    }
-    if (same) return result;
-    for (std::size_t i = 0; i < m_Grid.size(); ++i) m_Walkable[i] = m_Grid[i].IsWalkable ? 1 : 0;
+void PathFinding::FollowStraightWrites() {
+    const std::uint64_t writes = WalkableFlag::Writes();
+    if (writes == m_SeenWrites) return;
+    // Writes to any grid's nodes count; taking the copy again is right either way.
+    for (std::size_t i = 0; i < m_Grid.size(); ++i) SetWalkable(i, m_Grid[i].IsWalkable);
     m_RegionsStale = true;
-    ResetNode();
-    return Search(start, goal, reachOnly);
+    m_SeenWrites = writes;
 }
 
 // A list that re-appends a node on every improvement and takes the earliest entry among those of
@@ -203,12 +200,10 @@ PathFinding::SearchResult PathFinding::SearchAsTheNodesSay(std::int32_t start, s
 PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t goal,
                                               bool reachOnly) {
     m_LastExpansions = 0;
-    m_TouchedCount = 0;
-    const int goalColumn = goal / m_Height;
-    const int goalRow = goal % m_Height;
+    const int goalColumn = goal / m_Stride;
+    const int goalRow = goal % m_Stride;
     SearchResult result{false, start};
-    const int startDistance = FindDistanceBetweenTwoNodes(m_Grid[static_cast<std::size_t>(start)],
-                                                          m_Grid[static_cast<std::size_t>(goal)]);
+    const int startDistance = Distance(start / m_Stride - goalColumn, start % m_Stride - goalRow);
     int bestDistance = startDistance;
     // Set when the goal is cut off: the lowest h any explored node will reach.
     int finalDistance = -1;
@@ -222,12 +217,19 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
 
     // The start keeps zero costs. Filing it under f = its distance to the goal instead of 0
     // keeps the f of its neighbours within the ring's reach; it is alone in the open set, so
-    // its place orders nothing.
+    // its place orders nothing. A blocked start gets its stamp back afterwards.
     m_LowestF = startDistance;
+    const std::uint16_t startStamp = m_Stamp[static_cast<std::size_t>(start)];
     m_Scratch[static_cast<std::size_t>(start)] = Scratch{0, -1, 0};
     m_Stamp[static_cast<std::size_t>(start)] = static_cast<std::uint16_t>(m_Generation);
     AddToOpenList(start, startDistance, Key(0, m_NextSeq++));
 
+    // Kept in locals: the loop writes through pointers the compiler cannot tell from members.
+    std::uint16_t* const stamps = m_Stamp.data();
+    Scratch* const scratch = m_Scratch.data();
+    const std::array<std::int32_t, 8> offset = m_Offset;
+    const auto openStamp = static_cast<std::uint16_t>(m_Generation);
+    const auto closedStamp = static_cast<std::uint16_t>(m_Generation + 1);
     std::array<OpenEntry, 8> joining{};
     while (true) {
         const std::int32_t current = FindLowestFCostNode();
@@ -242,28 +244,22 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
         // nearer, and a taken node's chain of parents never changes again.
         if (finalDistance >= 0 && current == result.best && bestDistance == finalDistance) break;
         RemoveLowestFCostNode();
-        Scratch& closing = m_Scratch[static_cast<std::size_t>(current)];
-        m_Stamp[static_cast<std::size_t>(current)] = static_cast<std::uint16_t>(m_Generation + 1);
+        stamps[current] = closedStamp;
         ++m_CloseListCount;
         ++m_LastExpansions;
 
-        const int currentCost = closing.g;
-        // From the index: the node itself is far colder than the search's own arrays.
-        const int column = current / m_Height;
-        const int row = current - column * m_Height;
+        const int currentCost = scratch[current].g;
+        const int column = current / m_Stride;
+        const int row = current - column * m_Stride;
         int joiningCount = 0;
-        FindNodeNeighbors(column, row, [&](std::int32_t n, int dx, int dy) {
-            std::uint16_t& stamp = m_Stamp[static_cast<std::size_t>(n)];
-            if (stamp - (m_Generation + 1) < 2) return;  // closed or blocked (unsigned)
-            const bool open = stamp == m_Generation;
-            if (!open) {
-                m_Touched[static_cast<std::size_t>(m_TouchedCount++)] = n;
-                if (m_Walkable[static_cast<std::size_t>(n)] == 0) {
-                    stamp = static_cast<std::uint16_t>(m_Generation + 2);
-                    return;
-                }
-            }
-            Scratch& state = m_Scratch[static_cast<std::size_t>(n)];
+        const auto visit = [&]<int K>(std::integral_constant<int, K>) {
+            const std::int32_t n = current + offset[K];
+            std::uint16_t& stamp = stamps[n];
+            if (stamp > openStamp) return;  // closed or blocked
+            const bool open = stamp == openStamp;
+            Scratch& state = scratch[n];
+            constexpr int dx = kStep[K][0];
+            constexpr int dy = kStep[K][1];
             const int newCost = currentCost + (dx != 0 && dy != 0 ? 14 : 10);
             if (open && newCost >= state.g) return;
             const int hCost = Distance(column + dx - goalColumn, row + dy - goalRow);
@@ -271,7 +267,7 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
             if (open) {
                 seq = TakeOutOfOpenList(n, state.g + hCost);
             } else {
-                stamp = static_cast<std::uint16_t>(m_Generation);
+                stamp = openStamp;
                 seq = m_NextSeq++;
             }
             state.g = newCost;
@@ -286,9 +282,15 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
                 bestDistance = hCost;
                 result.best = n;
             }
-        });
+        };
+        // In the fixed neighbour order, unrolled.
+        [&]<int... K>(std::integer_sequence<int, K...>) {
+            (visit(std::integral_constant<int, K>{}), ...);
+        }
+        (std::make_integer_sequence<int, 8>{});
         if (joiningCount > 0) JoinLowestBucket(joining.data(), joiningCount);
     }
+    if (startStamp == kBlocked) stamps[start] = kBlocked;
     // Cut short: report what the whole search would have expanded, the entire region.
     if (finalDistance >= 0) m_LastExpansions = regionSize;
     return result;
@@ -300,13 +302,7 @@ bool PathFinding::GoalCutOff(std::int32_t start, std::int32_t goal, int startDis
     StartRegions regions = RegionsFrom(start);
     // A goal the labels put in reach needs nothing more: the search proves it either way.
     if (InRegions(regions, goal)) return false;
-    // Before the labels cut a search short, make sure no node was written since.
-    if (!RegionsMatchGrid()) {
-        LabelRegions();
-        regions = RegionsFrom(start);
-        if (InRegions(regions, goal)) return false;
-    }
-    long long size = m_Grid[static_cast<std::size_t>(start)].IsWalkable ? 0 : 1;
+    long long size = m_Walkable[static_cast<std::size_t>(start)] != 0 ? 0 : 1;
     for (int i = 0; i < regions.count; ++i) {
         size += m_RegionSize[static_cast<std::size_t>(regions.labels[static_cast<std::size_t>(i)])];
     }
@@ -319,21 +315,20 @@ bool PathFinding::GoalCutOff(std::int32_t start, std::int32_t goal, int startDis
 
 PathFinding::StartRegions PathFinding::RegionsFrom(std::int32_t start) const {
     StartRegions regions{{}, 0};
-    if (m_Grid[static_cast<std::size_t>(start)].IsWalkable) {
+    if (m_Walkable[static_cast<std::size_t>(start)] != 0) {
         const std::int32_t label = m_Region[static_cast<std::size_t>(start)];
         if (label >= 0) regions.labels[static_cast<std::size_t>(regions.count++)] = label;
         return regions;
     }
-    FindNodeNeighbors(start / m_Height, start % m_Height, [&](std::int32_t n, int, int) {
+    FindNodeNeighbors(start, [&](std::int32_t n, int) {
         const std::int32_t label = m_Region[static_cast<std::size_t>(n)];
-        if (label < 0 || !m_Grid[static_cast<std::size_t>(n)].IsWalkable) return;
+        if (label < 0) return;
         if (!regions.Has(label)) regions.labels[static_cast<std::size_t>(regions.count++)] = label;
     });
     return regions;
 }
 
 bool PathFinding::InRegions(const StartRegions& regions, std::int32_t goal) const {
-    if (!m_Grid[static_cast<std::size_t>(goal)].IsWalkable) return false;
     const std::int32_t label = m_Region[static_cast<std::size_t>(goal)];
     return label >= 0 && regions.Has(label);
 }
@@ -341,12 +336,12 @@ bool PathFinding::InRegions(const StartRegions& regions, std::int32_t goal) cons
 // Breadth-first from each unlabelled walkable cell in storage order, over the search's moves.
 void PathFinding::LabelRegions() {
     std::fill(m_Region.begin(), m_Region.end(), -1);
-    for (std::size_t i = 0; i < m_Grid.size(); ++i) m_Walkable[i] = m_Grid[i].IsWalkable ? 1 : 0;
     m_RegionSize.clear();
     const auto count = static_cast<std::int32_t>(m_Grid.size());
-    for (std::int32_t seed = 0; seed < count; ++seed) {
+    for (std::int32_t node = 0; node < count; ++node) {
+        const std::int32_t seed = Bordered(node);
         if (m_Region[static_cast<std::size_t>(seed)] >= 0 ||
-            !m_Grid[static_cast<std::size_t>(seed)].IsWalkable) {
+            m_Walkable[static_cast<std::size_t>(seed)] == 0) {
             continue;
         }
         const auto label = static_cast<std::int32_t>(m_RegionSize.size());
@@ -355,10 +350,9 @@ void PathFinding::LabelRegions() {
         m_FloodQueue[tail++] = seed;
         m_Region[static_cast<std::size_t>(seed)] = label;
         while (head < tail) {
-            const std::int32_t cell = m_FloodQueue[head++];
-            FindNodeNeighbors(cell / m_Height, cell % m_Height, [&](std::int32_t n, int, int) {
+            FindNodeNeighbors(m_FloodQueue[head++], [&](std::int32_t n, int) {
                 std::int32_t& region = m_Region[static_cast<std::size_t>(n)];
-                if (region >= 0 || !m_Grid[static_cast<std::size_t>(n)].IsWalkable) return;
+                if (region >= 0 || m_Walkable[static_cast<std::size_t>(n)] == 0) return;
                 region = label;
                 m_FloodQueue[tail++] = n;
             });
@@ -368,22 +362,14 @@ void PathFinding::LabelRegions() {
     m_RegionsStale = false;
 }
 
-bool PathFinding::RegionsMatchGrid() const {
-    const std::size_t count = m_Grid.size();
-    bool same = true;
-    for (std::size_t i = 0; i < count; ++i) {
-        same &= m_Grid[i].IsWalkable == (m_Region[i] >= 0);
-    }
-    return same;
-}
-
 int PathFinding::NearestInRegions(const StartRegions& regions, std::int32_t start,
                                   std::int32_t goal, long long budget) const {
-    const int goalColumn = goal / m_Height;
-    const int goalRow = goal % m_Height;
+    // Columns and rows of the grid proper, from 0.
+    const int goalColumn = goal / m_Stride - 1;
+    const int goalRow = goal % m_Stride - 1;
     int nearest = INT_MAX;
     auto look = [&](int column, int row) {
-        const std::int32_t cell = column * m_Height + row;
+        const std::int32_t cell = (column + 1) * m_Stride + row + 1;
         if (cell == start || !regions.Has(m_Region[static_cast<std::size_t>(cell)])) return;
         nearest = std::min(nearest, Distance(column - goalColumn, row - goalRow));
     };
@@ -418,8 +404,8 @@ PathFinding::Region PathFinding::FloodRegion(std::int32_t start, std::int32_t go
         std::fill(m_FloodStamp.begin(), m_FloodStamp.end(), 0u);
         m_FloodGeneration = 1;
     }
-    const int goalColumn = goal / m_Height;
-    const int goalRow = goal % m_Height;
+    const int goalColumn = goal / m_Stride;
+    const int goalRow = goal % m_Stride;
     Region region{false, 0, INT_MAX};
     std::size_t head = 0;
     std::size_t tail = 0;
@@ -427,17 +413,16 @@ PathFinding::Region PathFinding::FloodRegion(std::int32_t start, std::int32_t go
     m_FloodStamp[static_cast<std::size_t>(start)] = m_FloodGeneration;
     while (head < tail) {
         const std::int32_t cell = m_FloodQueue[head++];
-        const Node& node = m_Grid[static_cast<std::size_t>(cell)];
-        const int column = node.ButtomX - m_GridOffset.x;
-        const int row = node.ButtomY - m_GridOffset.y;
+        const int column = cell / m_Stride;
+        const int row = cell - column * m_Stride;
         if (cell != start) {
             region.nearest = std::min(region.nearest, Distance(column - goalColumn, row - goalRow));
         }
-        FindNodeNeighbors(column, row, [&](std::int32_t n, int, int) {
+        FindNodeNeighbors(cell, [&](std::int32_t n, int) {
             std::uint32_t& stamp = m_FloodStamp[static_cast<std::size_t>(n)];
             if (stamp == m_FloodGeneration) return;
             stamp = m_FloodGeneration;
-            if (!m_Grid[static_cast<std::size_t>(n)].IsWalkable) return;
+            if (m_Walkable[static_cast<std::size_t>(n)] == 0) return;
             m_FloodQueue[tail++] = n;
             if (n == goal) region.reachesGoal = true;
         });
@@ -454,11 +439,13 @@ void PathFinding::ResetNode() {
     m_OpenCount = 0;
     m_CloseListCount = 0;
     m_NextSeq = 0;
-    // Three stamps per search (open, closed, blocked); start over before they wrap.
-    m_Generation += 3;
-    if (m_Generation > UINT16_MAX - 3) {
-        std::fill(m_Stamp.begin(), m_Stamp.end(), std::uint16_t{0});
-        m_Generation = 3;
+    // Two stamps per search (open, closed); start over before they reach the blocked one.
+    m_Generation += 2;
+    if (m_Generation + 1 >= kBlocked) {
+        for (std::size_t i = 0; i < m_Stamp.size(); ++i) {
+            m_Stamp[i] = m_Walkable[i] != 0 ? std::uint16_t{0} : kBlocked;
+        }
+        m_Generation = 1;
     }
 }
 
@@ -523,7 +510,7 @@ void PathFinding::JoinLowestBucket(OpenEntry* entries, int count) {
     }
     const int slot = m_LowestF & (kRing - 1);
     auto& bucket = m_OpenList[static_cast<std::size_t>(slot)];
-    bucket.insert(bucket.end(), entries, entries + count);
+    for (int i = 0; i < count; ++i) bucket.push_back(entries[i]);
     m_OpenCount += count;
     m_OpenMask |= 1u << slot;
 }
@@ -535,13 +522,9 @@ std::vector<Node*> PathFinding::RetracePath(std::int32_t start, std::int32_t end
     }
     std::vector<Node*> path(length);
     for (std::int32_t i = end; i != start; i = m_Scratch[static_cast<std::size_t>(i)].parent) {
-        path[--length] = &m_Grid[static_cast<std::size_t>(i)];
+        path[--length] = &m_Grid[static_cast<std::size_t>(Unbordered(i))];
     }
     return path;
-}
-
-int PathFinding::FindDistanceBetweenTwoNodes(const Node& a, const Node& b) {
-    return Distance(a.ButtomX - b.ButtomX, a.ButtomY - b.ButtomY);
 }
 
 int PathFinding::Distance(int dx, int dy) {

@@ -12,16 +12,16 @@
 // O(1) and it allocates only the returned path (the open set's storage grows only when a search
 // needs more than any before it). The nodes' own cost fields and parent stay 0 and none: the
 // search keeps its state apart, walkability included (a byte per cell copied from the nodes on
-// every update; the cells a search read are compared with their nodes afterwards, and a node
-// written straight since means a fresh copy and the search once more).
+// every update). Those arrays have a border of blocked cells around the grid, so a neighbour is
+// an index plus a fixed offset with no test against the edges.
 //
 // A goal that is cut off would make the search expand the whole region of the start. The grid
 // therefore labels its connected regions (again, in O(cells), at the first search after a
 // refresh changed a cell), so a search knows from the start whether its goal can be reached;
 // when not, it stops as soon as its answer is settled and reports the region's size as its
-// expansions. Walkability written straight into a node is honoured too: before labels cut a
-// search short they are checked against the nodes (a pass over the grid) and made anew if they
-// differ.
+// expansions. Walkability written straight into a node is honoured too: such writes are
+// counted (WalkableFlag), and a search that sees the count moved takes the copy and the labels
+// anew first.
 #pragma once
 
 #include <array>
@@ -105,11 +105,13 @@ private:
         std::int32_t node;
     };
     // A cell's state against the current search's generation (kept apart, m_Stamp, as the
-    // search reads it for every neighbour): older means untouched, equal means open, +1 closed,
-    // +2 found blocked. Saves clearing anything between searches.
+    // search reads it for every neighbour): older means untouched, equal means open, +1 closed;
+    // a blocked cell (the border included) holds kBlocked, above every generation, so one test
+    // rules out closed and blocked neighbours. Saves clearing anything between searches.
+    static constexpr std::uint16_t kBlocked = UINT16_MAX;
     struct Scratch {
         std::int32_t g;
-        std::int32_t parent;  // node index, -1 for none
+        std::int32_t parent;  // bordered cell index, -1 for none
         std::int32_t pos;     // index in its bucket while that bucket is unsorted
     };
     struct SearchResult {
@@ -140,10 +142,23 @@ private:
     // Re-asks the cells [column0, column1) x [row0, row1); true when any of them changed.
     bool AskArea(int column0, int column1, int row0, int row1);
     std::int32_t CellToIndex(cf::Vector3 position) const;
-    // Search, run again from a fresh copy of the walkability when a cell it read was written
-    // straight into its node since.
-    SearchResult SearchAsTheNodesSay(std::int32_t start, std::int32_t goal, bool reachOnly);
-    // reachOnly: stop as soon as the goal is known to be cut off.
+    // Indices of the bordered search arrays against those of the nodes.
+    std::int32_t Bordered(std::int32_t node) const {
+        return node + m_Height + 3 + 2 * (node / m_Height);
+    }
+    std::int32_t Unbordered(std::int32_t cell) const {
+        const std::int32_t column = cell / m_Stride;
+        return (column - 1) * m_Height + (cell - column * m_Stride) - 1;
+    }
+    void SetWalkable(std::size_t node, bool walkable) {
+        m_Grid[node].IsWalkable.SetByGrid(walkable);
+        const auto cell = static_cast<std::size_t>(Bordered(static_cast<std::int32_t>(node)));
+        m_Walkable[cell] = walkable ? 1 : 0;
+        m_Stamp[cell] = walkable ? std::uint16_t{0} : kBlocked;
+    }
+    // Takes the copy of the walkability anew when a node was written straight since.
+    void FollowStraightWrites();
+    // Bordered indices from here on. reachOnly: stop as soon as the goal is known to be cut off.
     SearchResult Search(std::int32_t start, std::int32_t goal, bool reachOnly);
     Region FloodRegion(std::int32_t start, std::int32_t goal);
     // Whether the goal lies outside every region the start may enter; if so, the size of what a
@@ -153,7 +168,6 @@ private:
     StartRegions RegionsFrom(std::int32_t start) const;
     bool InRegions(const StartRegions& regions, std::int32_t goal) const;
     void LabelRegions();
-    bool RegionsMatchGrid() const;
     // Lowest distance to the goal of a cell in the regions other than the start, looking outward
     // from the goal ring by ring; -1 when that would cost more than `budget` cells.
     int NearestInRegions(const StartRegions& regions, std::int32_t start, std::int32_t goal,
@@ -168,21 +182,14 @@ private:
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(hCost)) << 32) | seq;
     }
     std::vector<Node*> RetracePath(std::int32_t start, std::int32_t end);
-    // Calls visit(node index, dx, dy) for each of the eight surrounding cells inside the grid,
-    // in the fixed neighbour order. Walkability is left to the caller, which first rules out
-    // cells already met (cheaper than reading the node).
+    // Neighbour k of a bordered cell is the cell plus m_Offset[k], in the fixed neighbour order;
+    // its column and row differ by kStep[k].
+    static constexpr int kStep[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
+                                        {0, 1},   {1, -1}, {1, 0},  {1, 1}};
     template <class Visit>
-    void FindNodeNeighbors(int column, int row, Visit&& visit) const {
-        static constexpr int kOrder[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
-                                             {0, 1},   {1, -1}, {1, 0},  {1, 1}};
-        for (const auto& d : kOrder) {
-            const int c = column + d[0];
-            const int r = row + d[1];
-            if (c < 0 || c >= m_Width || r < 0 || r >= m_Height) continue;
-            visit(static_cast<std::int32_t>(c * m_Height + r), d[0], d[1]);
-        }
+    void FindNodeNeighbors(std::int32_t cell, Visit&& visit) const {
+        for (int k = 0; k < 8; ++k) visit(cell + m_Offset[static_cast<std::size_t>(k)], k);
     }
-    static int FindDistanceBetweenTwoNodes(const Node& a, const Node& b);
     static int Distance(int dx, int dy);
 
     std::vector<Node> m_Grid;
@@ -191,6 +198,8 @@ private:
     std::vector<std::uint8_t> m_AreaAnswers;
     int m_Width = 0;
     int m_Height = 0;
+    int m_Stride = 2;  // cells per column of the bordered arrays
+    std::array<std::int32_t, 8> m_Offset{};
     cf::IntVec3 m_GridOffset;
     cf::Vector3 m_CellSize;
     std::array<std::vector<OpenEntry>, kRing> m_OpenList;
@@ -201,7 +210,7 @@ private:
     int m_LowestF = 0;  // f of the lowest bucket in use
     std::vector<Scratch> m_Scratch;
     // Two bytes a cell, so the stamps of a large map stay in the nearer caches; they start over
-    // every 21,844 searches.
+    // every 32,766 searches.
     std::vector<std::uint16_t> m_Stamp;
     std::uint32_t m_Generation = 0;
     std::uint32_t m_NextSeq = 0;
@@ -211,13 +220,13 @@ private:
     std::vector<std::int32_t> m_FloodQueue;
     std::uint32_t m_FloodGeneration = 0;
 
-    // Per cell: its region, or -1 for a blocked cell (as of the labelling).
+    // Per bordered cell: its region, or -1 for a blocked cell (as of the labelling).
     std::vector<std::int32_t> m_Region;
     std::vector<std::int32_t> m_RegionSize;
     bool m_RegionsStale = true;
-    // Walkability as the search reads it: the nodes' own, copied on every update and labelling
-    // (a byte per cell instead of a node's 40), and the cells whose copy the last search read.
+    // Walkability as the labels and the stamps are made from: the nodes' own, copied on every
+    // update (a byte per cell instead of a node's 40), and the count of straight writes it
+    // follows.
     std::vector<std::uint8_t> m_Walkable;
-    std::vector<std::int32_t> m_Touched;
-    int m_TouchedCount = 0;
+    std::uint64_t m_SeenWrites = 0;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -102,7 +103,7 @@ TEST(PathFindingGridTest, BuildsOneNodePerCellColumnByColumn) {
                 {-2, -1, 0});
     PathFinding fresh(level.bounds, {1, 1, 0}, [&level](cf::IntVec3 c) { return level.Ask(c); });
     const std::vector<cf::IntVec3> order{{-2, -1, 0}, {-2, 0, 0}, {-1, -1, 0},
-                                            {-1, 0, 0},  {0, -1, 0}, {0, 0, 0}};
+                                         {-1, 0, 0},  {0, -1, 0}, {0, 0, 0}};
     EXPECT_EQ(level.asked, order);
 
     auto grid = fresh.Grid();
@@ -274,11 +275,65 @@ TEST(PathFindingSearchTest, RepeatedSearchesGiveTheSameAnswer) {
     ExpectClean(level.grid);
 }
 
+// A search may leave a blocked start; the cell stays blocked for every search after it.
+TEST(PathFindingSearchTest, BlockedStartStaysBlockedForTheNextSearch) {
+    Level level({".....", "..B.G"});
+    const cf::Vector3 goal = Level::Centre({4, 0});
+    EXPECT_EQ(ToCells(level.grid.FindPath(Level::Centre({2, 0}), goal)), (Cells{{3, 0}, {4, 0}}));
+    for (int i = 0; i < 2; ++i) {
+        // Around the blocked cell, never through it.
+        EXPECT_EQ(ToCells(level.grid.FindPath(Level::Centre({0, 0}), Level::Centre({3, 0}))).size(),
+                  3u);
+        const Cells around = ToCells(level.grid.FindPath(Level::Centre({0, 0}), goal));
+        ASSERT_EQ(around.size(), 4u);
+        EXPECT_EQ(around.back(), (Cell{4, 0}));
+        EXPECT_EQ(std::count(around.begin(), around.end(), Cell{2, 0}), 0);
+    }
+}
+
 TEST(PathFindingSearchTest, DirectWalkabilityWriteRoutesTheNextSearch) {
     Level level({"...", "S.G", "..."});
     ASSERT_EQ(ToCells(level.Path()), (Cells{{1, 1}, {2, 1}}));
     level.grid.FindNode(Level::Centre({1, 1}))->IsWalkable = false;
     EXPECT_EQ(ToCells(level.Path()), (Cells{{1, 0}, {2, 1}}));
+}
+
+// After a search has labelled the regions, a straight write that joins or parts them decides
+// the next search, wherever the written cell lies.
+TEST(PathFindingSearchTest, DirectWalkabilityWriteJoinsOrPartsRegions) {
+    struct Case {
+        std::vector<std::string> picture;
+        bool reachedBefore;
+        Cell written;
+        bool walkable;
+        bool reachedAfter;
+        int expansionsAfter;  // -1: not checked
+    };
+    const Case cases[] = {
+        {{"S.#...", "..#G..", "..#..."}, false, {2, 0}, true, true, -1},
+        {{"S.#...", "...G..", "..#..."}, true, {2, 1}, false, false, 6},
+        {{"S.#...", "..#G..", "..#..."}, false, {0, 0}, false, false, 5},
+    };
+    for (const Case& c : cases) {
+        Level level(c.picture);
+        const std::vector<Node*> before = level.Path();
+        const bool reachedBefore = !before.empty() && before.back()->ButtomX == level.goal.first &&
+                                   before.back()->ButtomY == level.goal.second;
+        ASSERT_EQ(reachedBefore, c.reachedBefore) << c.picture[1];
+        level.grid.FindNode(Level::Centre(c.written))->IsWalkable = c.walkable;
+        const std::vector<Node*> after = level.Path();
+        ASSERT_FALSE(after.empty()) << c.picture[1];
+        const bool reached =
+            after.back()->ButtomX == level.goal.first && after.back()->ButtomY == level.goal.second;
+        EXPECT_EQ(reached, c.reachedAfter) << c.picture[1];
+        if (c.expansionsAfter >= 0) {
+            EXPECT_EQ(level.grid.LastExpansions(), c.expansionsAfter) << c.picture[1];
+        }
+        EXPECT_EQ(
+            level.grid.CanReachDestination(Level::Centre(level.start), Level::Centre(level.goal)),
+            c.reachedAfter)
+            << c.picture[1];
+    }
 }
 
 TEST(PathFindingUpdateTest, AreaUpdateAsksOnlyInsideCellsInOrder) {
