@@ -4,6 +4,7 @@
 
 #include "Manager/AudioManager.h"
 #include "Manager/EventCenter.h"
+#include "Manager/TilemapManager.h"
 #include "Unit/AI.h"
 #include "Unit/CastleUnit.h"
 #include "Unit/GoldMinerUnit.h"
@@ -82,12 +83,27 @@ void WorkerUnit::Update() {
     Vector3 position = transform().position();
     m_Velocity = Vector3::Distance(position, m_LastPosition);
     m_LastPosition = position;
-    Animator* a = anim();
-    if (!a) return;
-    if (currentTask == WorkerTask::Trasporting)
-        a->SetBool("Hold", m_Velocity <= 0.f);  // the standing carry pose
-    else
-        a->SetBool("Move", m_Velocity > 0.f);
+    if (Animator* a = anim()) {
+        if (currentTask == WorkerTask::Trasporting)
+            a->SetBool("Hold", m_Velocity <= 0.f);  // the standing carry pose
+        else
+            a->SetBool("Move", m_Velocity > 0.f);
+    }
+    FollowWanderedSheep();
+}
+
+void WorkerUnit::FollowWanderedSheep() {
+    if (currentTask != WorkerTask::Killing || m_Swinging) return;
+    auto* sheep = dynamic_cast<SheepUnit*>(Target.get());
+    if (!sheep || sheep->IsDead) return;
+    AI* walker = ai();
+    if (!walker || walker->IsPathVaild() || CanReachTarget()) return;
+    TilemapManager* tilemap = TilemapManager::Get();
+    if (!tilemap) return;
+    const Node* cell = tilemap->FindNode(sheep->transform().position());
+    if (!cell || cell == m_SheepCellSought) return;
+    m_SheepCellSought = cell;
+    MoveToDestination(Vector2(sheep->transform().position()));
 }
 
 // ---- Tasks --------------------------------------------------------------------------------
@@ -140,6 +156,7 @@ void WorkerUnit::UpdateWorkerTask(WorkerTask task) {
 }
 
 void WorkerUnit::ResetAnimation() {
+    m_Swinging = false;
     Animator* a = anim();
     if (!a) return;
     a->SetBool("Hold", false);
@@ -155,8 +172,12 @@ void WorkerUnit::AssignTarget(Unit* unit) {
     if (auto* old = dynamic_cast<StructureUnit*>(Target.get()); old && old != unit)
         old->UnassignWorker(this);
     Target = unit;
+    m_SheepCellSought = nullptr;
     if (!unit) return;
     Vector2 at(unit->transform().position());
+    if (dynamic_cast<SheepUnit*>(unit))
+        if (TilemapManager* tilemap = TilemapManager::Get())
+            m_SheepCellSought = tilemap->FindNode(unit->transform().position());
     if (unit->GetComponent<GoldMinerUnit>()) {
         // The mine's door: half a worker's height below its centre.
         float h = 0.f;
@@ -187,6 +208,7 @@ void WorkerUnit::ArriveDestination() {
         }
         case WorkerTask::Chopping:
         case WorkerTask::Killing:
+            m_Swinging = true;
             if (Animator* a = anim()) a->SetBool("Chop", true);
             break;
         case WorkerTask::Mining:

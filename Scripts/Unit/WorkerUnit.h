@@ -7,8 +7,14 @@
 // animation and the task icon. Two pictures float above the worker: the task icon (TaskUI, shown
 // while selected) and the carried load (ResourceUI, shown while carrying).
 //
+// A sheep may wander off while its worker walks to it; the walk then ends where the sheep was,
+// out of reach, and raises no arrival. The worker then sets off again towards where the sheep is
+// now, one path at a time, as any unit follows a target that moved. Once it swings it stays put:
+// every swing reaches the sheep wherever it ran.
+//
 // Cost: one distance and one animation bool per frame; FindMainCastle and FindClosestResource
-// scan the castles, trees or sheep of the scene once per delivery.
+// scan the castles, trees or sheep of the scene once per delivery. Following a sheep is one path
+// search per cell the sheep wanders to while the worker stands out of reach.
 #pragma once
 
 #include "Unit/HumanoidUnit.h"
@@ -19,6 +25,7 @@
 
 class CastleUnit;
 class GoldMinerUnit;
+class Node;
 class StructureUnit;
 namespace cf {
 class SceneObject;
@@ -103,4 +110,13 @@ private:
     cf::Routine EnterGoldMinerWithDelay();
     // `task` is the job the follow-up belongs to (Chopping for a tree, Killing for a sheep).
     cf::Routine FindTargetWithDelay(cf::Ref<Unit> unit, WorkerTask task);
+    // Sets off again after a sheep that wandered off during the walk (see the top of the file).
+    void FollowWanderedSheep();
+
+    // Set on arrival at a tree or a sheep, with the "Chop" pose, and cleared with it.
+    bool m_Swinging = false;
+    // The sheep's cell when the worker last set off towards it: a sheep it cannot reach from
+    // where the walk ended is sought again only once it has wandered to another cell. Grid nodes
+    // outlive every walker of their scene; the pointer is only compared.
+    const Node* m_SheepCellSought = nullptr;
 };

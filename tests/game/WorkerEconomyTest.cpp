@@ -208,6 +208,89 @@ TEST_F(WorkerEconomyTest, ASheepKilledWithoutAWorkerYieldsNothingAndWandersOnlyT
     EXPECT_EQ(bystander->currentTask, WorkerTask::None);
 }
 
+TEST_F(WorkerEconomyTest, AWorkerFollowsASheepThatWanderedOffOnTheWayThenSwingsWhereItStands) {
+    std::string error;
+    ASSERT_TRUE(UnitCatalog::LoadAll(&error)) << error;
+    auto* w = Clone(UnitCatalog::Template("worker", "Blue"), Vector3(1.5f, 1.5f, 0))
+                  ->GetComponent<WorkerUnit>();
+    auto* sheep = Clone(UnitCatalog::Template("sheep", ""), Vector3(8.5f, 1.5f, 0))
+                      ->GetComponent<SheepUnit>();
+    Frames(2);
+    sheep->MoveFrequency = 1e6f;  // it walks only where the test sends it
+    // The commander's order to kill it.
+    sheep->AssignWorker(w);
+    w->AssignTarget(sheep);
+    w->UpdateWorkerTask(WorkerTask::Killing);
+    Frames(25);
+    ASSERT_TRUE(w->ai()->IsPathVaild());
+    // Half a second into the walk the sheep wanders off, far from where the worker heads.
+    sheep->MoveToDestination({8.f, 9.f});
+    ASSERT_TRUE(RunUntil([&] { return w->anim()->GetBool("Chop"); }, 15.f))
+        << "the worker stood still at " << At(w).x << ", " << At(w).y << "; the sheep is at "
+        << At(sheep).x << ", " << At(sheep).y;
+    EXPECT_TRUE(w->CanReachTarget());
+    EXPECT_EQ(w->currentTask, WorkerTask::Killing);
+
+    // Swinging, it stays where it stands, even with the sheep far off: every swing lands.
+    const Vector2 stand = At(w);
+    sheep->ai()->ClearPath();
+    sheep->transform().SetPosition({1.5f, 9.5f, 0.f});
+    bool stayed = true;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            stayed = stayed && Vector2::Distance(At(w), stand) < 1e-4f;
+            return w->meatCount > 0;
+        },
+        30.f))
+        << "the sheep was at " << At(sheep).x << ", " << At(sheep).y;
+    EXPECT_TRUE(stayed);
+    EXPECT_GT(Vector2::Distance(At(w), At(sheep)), w->ObjectCheckRadius) << "it ran off";
+    EXPECT_EQ(w->currentTask, WorkerTask::Trasporting);
+}
+
+TEST_F(WorkerEconomyTest, AWorkerThatCannotReachItsSheepWaitsAndGoesOnceTheSheepComesOut) {
+    // A wall down column 6 cuts the map in two; the sheep stands on the far side.
+    Block(AddObstacleLayer(tilemap, 0), {{6, 0},
+                                         {6, 1},
+                                         {6, 2},
+                                         {6, 3},
+                                         {6, 4},
+                                         {6, 5},
+                                         {6, 6},
+                                         {6, 7},
+                                         {6, 8},
+                                         {6, 9},
+                                         {6, 10},
+                                         {6, 11}});
+    std::string error;
+    ASSERT_TRUE(UnitCatalog::LoadAll(&error)) << error;
+    auto* w = Clone(UnitCatalog::Template("worker", "Blue"), Vector3(1.5f, 5.5f, 0))
+                  ->GetComponent<WorkerUnit>();
+    auto* sheep = Clone(UnitCatalog::Template("sheep", ""), Vector3(9.5f, 5.5f, 0))
+                      ->GetComponent<SheepUnit>();
+    Frames(2);
+    sheep->MoveFrequency = 1e6f;
+    sheep->AssignWorker(w);
+    w->AssignTarget(sheep);
+    w->UpdateWorkerTask(WorkerTask::Killing);
+    // It walks up to the wall and waits there, out of reach, without pacing about.
+    ASSERT_TRUE(RunUntil([&] { return !w->ai()->IsPathVaild(); }, 10.f));
+    Frames(10);
+    const Vector2 wall = At(w);
+    EXPECT_LT(wall.x, 6.f);
+    EXPECT_GT(wall.x, 4.f);
+    Frames(150);
+    EXPECT_LT(Vector2::Distance(At(w), wall), 1e-4f);
+    EXPECT_FALSE(w->ai()->IsPathVaild());
+    EXPECT_FALSE(w->anim()->GetBool("Chop"));
+    EXPECT_EQ(w->currentTask, WorkerTask::Killing);
+
+    // The sheep comes over to the worker's side: the worker goes to it and swings.
+    sheep->transform().SetPosition({3.5f, 10.5f, 0.f});
+    ASSERT_TRUE(RunUntil([&] { return w->anim()->GetBool("Chop"); }, 10.f));
+    EXPECT_TRUE(w->CanReachTarget());
+}
+
 TEST_F(WorkerEconomyTest, ADeliveryGoesToTheNearerCastleAndTheWorkerTakesTheFirstOfTwoEqualTrees) {
     WorkerUnit* w = Worker({4, 4});
     CastleUnit* far = Castle({10, 4});
