@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "Scenes/Autoplay.h"
 #include "Scenes/BehaviourDigest.h"
 #include "Scenes/CameraReport.h"
 #include "Scenes/MatchScene.h"
@@ -47,6 +48,7 @@ constexpr const char* kUsage =
     "                     a line: STEP move X Y | STEP press|release left|right|middle X Y |\n"
     "                     STEP wheel DX DY | STEP touch began|moved|ended|canceled FINGER X Y\n"
     "                     (STEP from 1; pixels from the bottom-left; # starts a comment)\n"
+    "  --autoplay         the built-in commander plays the blue side of every match\n"
     "  --opponents R,Y,P  difficulties of the red, yellow and purple opponents of a match\n"
     "                     started here: none, easy, medium or hard each (default: all none);\n"
     "                     fewer names leave the rest none, a colour the map lacks stays none\n"
@@ -64,6 +66,7 @@ struct Options {
     std::optional<std::pair<int, int>> size;
     std::string input;
     bool digest = false;
+    bool autoplay = false;
     bool help = false;
     std::vector<int> opponents;
 };
@@ -148,6 +151,8 @@ Options Parse(int argc, char** argv) {
         } else if (a == "--input") {
             o.input = value();
             if (o.input.empty()) BadArgument("--input needs a file name");
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
         } else if (a == "--opponents") {
             o.opponents = ParseOpponents(a, value());
         } else if (a == "--digest") {
@@ -237,6 +242,7 @@ int main(int argc, char** argv) {
             : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     cf::Random::InitState(seed);
     if (script) cf::InputScriptPlayer::Install(std::move(*script));
+    if (opt.autoplay) Scenes::EnableAutoplay();
     Scenes::SetCommandLineOpponents(opt.opponents);
     cf::SceneLoader::LoadSceneImmediate(opt.scene);
 

@@ -209,9 +209,14 @@ bool IsWorkableMine(Unit* unit) {
 
 void GameManager::HandleClick() {
     if (ZarnUtils::IsPointerOverUIElement() || !ZarnUtils::IsPointerUp()) return;
-    Vector2 p = GetWorldPosition();
-    m_MousePosition = p;
-    HandleUnitBehaviour(p);
+    TapAt(GetWorldPosition());
+}
+
+bool GameManager::TapAt(Vector2 world) {
+    if (m_PlacementProcess || IsDrawing) return false;
+    m_MousePosition = world;
+    HandleUnitBehaviour(world);
+    return true;
 }
 
 void GameManager::HandleUnitBehaviour(Vector2 p) {

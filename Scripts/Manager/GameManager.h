@@ -116,6 +116,10 @@ public:
     void ResetSelectedUnits();
     // Empties the action bar and hides it; the selection stays. Placement and training use it.
     void ClearActionBarUI();
+    // A tap at a world point, handled as the pointer's release there is on an ordinary frame
+    // (the built-in commander taps this way). False, and nothing happens, while a placement or
+    // rectangle mode has the frame.
+    bool TapAt(cf::Vector2 world);
 
     // Training (GameManagerTraining.cpp).
     static constexpr int kTrainingConfirmSound = 27;

@@ -62,7 +62,11 @@ void PlacementProcess::Update() {
     if (m_HighlightedArea && m_PlacementOutline)
         HighlightArea(m_PlacementOutline->transform().position());
     if (q.sqrMagnitude() < 1e-10f) return;
-    const IntVec3 cell = SnapToGrid(q);
+    MoveOutline(q);
+}
+
+void PlacementProcess::MoveOutline(Vector3 world) {
+    const IntVec3 cell = SnapToGrid(world);
     if (m_PlacementOutline)
         m_PlacementOutline->transform().SetPosition(
             Vector3(static_cast<float>(cell.x), static_cast<float>(cell.y), 0.f));

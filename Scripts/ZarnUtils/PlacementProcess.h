@@ -39,6 +39,9 @@ public:
     // The frame step while the placement is shown: repaint the footprint where the outline is,
     // then move the outline under a held pointer. A released pointer leaves it where it was.
     void Update();
+    // The outline to the cell under a world point, as a held pointer there moves it; the next
+    // frame step paints the footprint there.
+    void MoveOutline(cf::Vector3 world);
     // Every cell of the last computed footprint is placeable (an empty one passes).
     bool IsPlacementValid() const;
     // Destroys the outline and removes every painted tile.

@@ -381,3 +381,30 @@ TEST_F(PlacementTest, ANewerConfirmStopsTheOlderRefresh) {
     EXPECT_FALSE(walkable(0, 1));
     EXPECT_TRUE(walkable(6, 7)) << "the older refresh was stopped before it ran";
 }
+
+TEST_F(PlacementTest, TheOutlineMovedWithoutAPointerIsPaintedAndConfirmedThere) {
+    manager->StartBuildingProcess(barracks);
+    Frames(1);
+    // Water under one cell of the first spot: red there, and a confirm places nothing.
+    obstacles[2]->SetTile({9, 2}, MakeTile("tiles/water"));
+    placement()->MoveOutline({9.8f, 2.1f, 0});
+    EXPECT_EQ(placement()->outline()->transform().position(), (Vector3{9, 2, 0})) << "snapped";
+    Frames(1);
+    EXPECT_EQ(Painted(kRed), 1);
+    EXPECT_EQ(Painted(kGreen), 8);
+    EXPECT_FALSE(placement()->IsPlacementValid());
+    Confirm();
+    EXPECT_TRUE(Sites().empty());
+    ASSERT_TRUE(placement());
+
+    placement()->MoveOutline({4.2f, 6.9f, 0});
+    Frames(1);
+    EXPECT_EQ(Painted(kGreen), 9);
+    EXPECT_FALSE(overlay->HasTile({9, 2})) << "the old footprint is gone";
+    EXPECT_TRUE(placement()->IsPlacementValid());
+    Confirm();
+    std::vector<StructureUnit*> sites = Sites();
+    ASSERT_EQ(sites.size(), 1u);
+    EXPECT_EQ(sites[0]->transform().position(), (Vector3{4, 6, 0}));
+    EXPECT_EQ(manager->WoodAmount, 100000 - barracks->WoodCost());
+}

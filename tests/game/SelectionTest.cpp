@@ -626,3 +626,31 @@ TEST_F(SelectionTest, ATapOnAnUnfinishedBuildingWithNoWorkerSelectedDoesNothing)
     EXPECT_EQ(manager->ActiveUnit.get(), own);  // kept: the tap was neither order nor selection
     EXPECT_TRUE(own->isSelected);
 }
+
+// ---- Taps without a pointer (the built-in commander's) --------------------------------------
+
+TEST_F(SelectionTest, ATapAtAWorldPointDoesWhatThePointersTapDoesButNotInRectangleMode) {
+    OrderedUnit* a = Own({0, 0});
+    OrderedUnit* foe = Foe({9, 0});
+    manager->IsDrawing = true;
+    EXPECT_FALSE(manager->TapAt(Body(a))) << "rectangle mode has the frame";
+    EXPECT_FALSE(manager->ActiveUnit);
+    manager->IsDrawing = false;
+
+    ASSERT_TRUE(manager->TapAt(Body(a)));
+    EXPECT_EQ(manager->ActiveUnit.get(), a);
+    EXPECT_TRUE(a->isSelected);
+    const Vector2 p{-6.5f, 3.25f};
+    ASSERT_TRUE(manager->TapAt(p));
+    ASSERT_EQ(a->moves.size(), 1u);
+    ExpectNear(a->moves[0], p, "exactly the tap");
+    ASSERT_TRUE(manager->ActiveRay);
+    EXPECT_EQ(manager->ActiveRay->startColor, kGreen);
+    Frames(1);
+    ExpectNear(manager->ActiveRay->GetPosition(1), p, "the ray ends at the tap");
+
+    ASSERT_TRUE(manager->TapAt(Body(foe)));
+    ASSERT_EQ(a->assigned.size(), 1u);
+    EXPECT_EQ(a->assigned[0], foe);
+    EXPECT_EQ(manager->ActiveUnit.get(), a) << "an attack keeps the selection";
+}
