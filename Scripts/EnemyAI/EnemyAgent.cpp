@@ -287,17 +287,14 @@ Routine EnemyAgent::CommandWorkersToBuild(Ref<StructureUnit> structure) {
     const std::vector<Ref<WorkerUnit>> workers = Workers;
     for (const Ref<WorkerUnit>& w : workers) {
         if (!w || w->IsDead) continue;
-        // Already walking there: the same order again would only cut its path short.
+        // Already walking there: the same order again would only search its path anew.
         AI* walker = w->ai();
         if (structure && w->Target.get() == structure.get() &&
             w->currentTask == WorkerTask::Building && walker && walker->IsPathVaild())
             continue;
+        // One standing at the site already arrives without a path at its next step.
         w->AssignTarget(structure.get());
         w->UpdateWorkerTask(WorkerTask::Building);
-        // A worker standing at the site gets no path, so it would never arrive: it is there.
-        if (structure && walker && !walker->IsPathVaild() && w->CanReachTarget() &&
-            !structure->IsRegistered(w.get()))
-            w->onArrivedDestination.Invoke();
     }
 }
 

@@ -62,6 +62,7 @@ void AI::ClearPath() {
     m_TargetPosition = transform().position();
     m_CurrentPath = {};
     m_CurrentNodeIndex = 0;
+    m_ArriveWithoutPath = false;
 }
 
 void AI::RegisterDestination(Vector3 destination) {
@@ -79,7 +80,22 @@ void AI::RegisterDestination(Vector3 destination) {
         KeepFirstStepDry(*tilemap, path);
         m_CurrentPath = std::move(path);
         m_CurrentNodeIndex = 0;
+        return;
     }
+    // No step brings it nearer: when its target is within reach already, it has arrived.
+    HumanoidUnit* walker = unit();
+    if (walker && !walker->IsDead && !m_RaisingPathlessArrival && walker->HasRegisteredTarget() &&
+        walker->CanReachTarget())
+        m_ArriveWithoutPath = true;
+}
+
+void AI::ArriveWithoutPath(HumanoidUnit& walker) {
+    m_ArriveWithoutPath = false;
+    // The target may have died or moved off since the order.
+    if (!walker.HasRegisteredTarget() || !walker.CanReachTarget()) return;
+    m_RaisingPathlessArrival = true;
+    walker.onArrivedDestination.Invoke();
+    m_RaisingPathlessArrival = false;
 }
 
 void AI::KeepFirstStepDry(TilemapManager& tilemap, std::vector<Node*>& path) const {
@@ -92,7 +108,12 @@ void AI::KeepFirstStepDry(TilemapManager& tilemap, std::vector<Node*>& path) con
 
 void AI::Update() {
     HumanoidUnit* walker = unit();
-    if (!IsPathVaild() || !walker || walker->IsDead) return;
+    if (!walker || walker->IsDead) return;
+    if (m_ArriveWithoutPath) {
+        ArriveWithoutPath(*walker);
+        return;
+    }
+    if (!IsPathVaild()) return;
     Vector3 target = CentreOf(m_CurrentPath[m_CurrentNodeIndex]);
     m_TargetPosition = target;
     Vector3 position = MoveTowards(transform().position(), target, moveSpeed * Time::deltaTime());
