@@ -381,7 +381,8 @@ void Blit(const Texture& texture, bool silhouette, const SDL_Rect& src, Rect dst
         // batch (a unit's frame is mostly margin).
         SDL_Rect shown = src;
         if (blend == SDL_BLENDMODE_BLEND) {
-            const Texture::Region v = texture.AlphaBounds({src.x, src.y, src.w, src.h});
+            const Texture::Region v =
+                part.texture ? part.alpha : texture.AlphaBounds({src.x, src.y, src.w, src.h});
             shown = SDL_Rect{v.x, v.y, v.w, v.h};
         }
         if (!part.texture) {

@@ -36,9 +36,18 @@ bool SerialLive(uint64_t serial) {
     return false;
 }
 
+// The last renderer asked about: drawing asks for the same one for every picture.
+SDL_Renderer* g_lastRenderer = nullptr;
+uint64_t g_lastSerial = 0;
+
 uint64_t SerialOf(SDL_Renderer* renderer) {
+    if (renderer == g_lastRenderer && renderer) return g_lastSerial;
     auto it = LiveRenderers().find(renderer);
-    if (it != LiveRenderers().end()) return it->second;
+    if (it != LiveRenderers().end()) {
+        g_lastRenderer = renderer;
+        g_lastSerial = it->second;
+        return it->second;
+    }
     // A renderer nobody announced (a test's own): register it so uploads stay consistent.
     uint64_t s = g_nextSerial++;
     LiveRenderers()[renderer] = s;
@@ -48,12 +57,14 @@ uint64_t SerialOf(SDL_Renderer* renderer) {
 
 void Texture::RendererCreated(SDL_Renderer* renderer, bool lasting) {
     if (!renderer) return;
+    g_lastRenderer = nullptr;
     LiveRenderers()[renderer] = g_nextSerial;
     if (lasting) g_lasting.insert(g_nextSerial);
     ++g_nextSerial;
 }
 
 void Texture::RendererDestroyed(SDL_Renderer* renderer) {
+    g_lastRenderer = nullptr;
     auto it = LiveRenderers().find(renderer);
     if (it == LiveRenderers().end()) return;
     g_lasting.erase(it->second);
@@ -355,6 +366,7 @@ void Texture::ReleaseNative() const {
     m_packedW = m_packedH = 0;
     m_cells.clear();
     m_frameCell.clear();
+    m_packedLookups.clear();
     m_nativeSerial = 0;
 }
 
@@ -598,6 +610,7 @@ bool Texture::PackForWindow(SDL_Renderer* renderer) const {
     }
     m_cells.clear();
     m_frameCell.clear();
+    m_packedLookups.clear();
     std::unordered_map<uint64_t, int> byVisible;
     for (const Region& f : m_frames) {
         const Region v = AlphaBounds(f);
@@ -703,40 +716,47 @@ SDL_Texture* Texture::PackedSilhouette(SDL_Renderer* renderer) const {
 Texture::PackedPart Texture::Packed(SDL_Renderer* renderer, bool silhouette, Region src) const {
     if (!renderer || !m_fromFile || m_frames.empty() || !Inside(src, m_width, m_height)) return {};
     const uint64_t serial = SerialOf(renderer);
-    if (!LastingSerial(serial)) return {};
     if (serial != m_nativeSerial) {
+        if (!LastingSerial(serial)) return {};
         ReleaseNative();
         m_nativeSerial = serial;
+    } else if (m_packState == 0 && !LastingSerial(serial)) {
+        return {};
     }
     m_used = true;
     if (m_packState == 0) m_packState = PackForWindow(renderer) ? 1 : -1;
     if (m_packState < 0) return {};
     const uint64_t key = RegionKey(src);
-    auto it = m_frameCell.find(key);
-    if (it == m_frameCell.end()) {
+    auto it = m_packedLookups.find(key);
+    if (it == m_packedLookups.end()) {
+        PackedLookup found;
+        if (auto f = m_frameCell.find(key); f != m_frameCell.end()) found.cell = f->second;
         // A part of a frame (the pieces of a sliced panel): the first frame holding it.
-        int cell = -1;
-        for (const Region& f : m_frames)
-            if (Holds(f, src)) {
-                cell = m_frameCell[RegionKey(f)];
-                break;
+        for (size_t i = 0; found.cell < 0 && i < m_frames.size(); ++i)
+            if (Holds(m_frames[i], src)) found.cell = m_frameCell[RegionKey(m_frames[i])];
+        if (found.cell >= 0) {
+            const Cell& c = m_cells[static_cast<size_t>(found.cell)];
+            int x0 = std::max(src.x, c.visible.x), y0 = std::max(src.y, c.visible.y);
+            int x1 = std::min(src.x + src.w, c.visible.x + c.visible.w);
+            int y1 = std::min(src.y + src.h, c.visible.y + c.visible.h);
+            if (x1 > x0 && y1 > y0) {  // else nothing of it shows
+                // With the transparent texel round it: the drawn rect's edges then lie where
+                // nothing shows, and no edge pixel can round onto or off a visible texel.
+                x0 = std::max(x0 - 1, src.x), y0 = std::max(y0 - 1, src.y);
+                x1 = std::min(x1 + 1, src.x + src.w), y1 = std::min(y1 + 1, src.y + src.h);
+                found.shown = Region{x0, y0, x1 - x0, y1 - y0};
+                found.x = c.x + x0 - c.grown.x;
+                found.y = c.y + y0 - c.grown.y;
             }
-        it = m_frameCell.emplace(key, cell).first;
+            found.alpha = AlphaBounds(src);
+        }
+        it = m_packedLookups.emplace(key, found).first;
     }
-    if (it->second < 0) return {};
+    const PackedLookup& found = it->second;
+    if (found.cell < 0) return {};
     SDL_Texture* t = silhouette ? PackedSilhouette(renderer) : m_packed[0];
     if (!t) return {};
-    const Cell& c = m_cells[static_cast<size_t>(it->second)];
-    const int x0 = std::max(src.x, c.visible.x), y0 = std::max(src.y, c.visible.y);
-    const int x1 = std::min(src.x + src.w, c.visible.x + c.visible.w);
-    const int y1 = std::min(src.y + src.h, c.visible.y + c.visible.h);
-    PackedPart part;
-    part.texture = t;
-    if (x1 <= x0 || y1 <= y0) return part;  // nothing of it shows
-    part.shown = Region{x0, y0, x1 - x0, y1 - y0};
-    part.x = c.x + x0 - c.grown.x;
-    part.y = c.y + y0 - c.grown.y;
-    return part;
+    return PackedPart{t, found.shown, found.x, found.y, found.alpha};
 }
 
 const Texture::Visible& Texture::VisiblePart(Region r) const {

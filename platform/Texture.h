@@ -107,13 +107,16 @@ public:
     // fair share, each frame's visible part with a texel of the sheet round it.
     void AddFrame(Region frame) const;
     // Where region `src` lies in the packed copy for `renderer`: `shown` is the part of `src`
-    // (sheet texels) that is not transparent (w = 0 when none is), at `x`, `y` in `texture`.
+    // (sheet texels) that is not transparent and a transparent texel round it, inside `src`
+    // (w = 0 when nothing shows), at `x`, `y` in `texture`.
     // Null texture when this picture is not packed there or `src` lies in none of its frames:
     // draw from Native then.
+    // `alpha` is AlphaBounds(src), kept with the rest: drawing asks for both every frame.
     struct PackedPart {
         SDL_Texture* texture = nullptr;
         Region shown;
         int x = 0, y = 0;
+        Region alpha;
     };
     PackedPart Packed(SDL_Renderer* renderer, bool silhouette, Region src) const;
     // Texels of the packed copy (0 when not packed): tests, benchmarks.
@@ -169,7 +172,13 @@ private:
         int x = 0, y = 0;  // grown's top-left in the packed copy
     };
     mutable std::vector<Region> m_frames;
-    mutable std::unordered_map<uint64_t, int> m_frameCell;  // region key -> cell (-1: none)
+    struct PackedLookup {
+        int cell = -1;  // -1: in no frame
+        Region shown, alpha;
+        int x = 0, y = 0;
+    };
+    mutable std::unordered_map<uint64_t, int> m_frameCell;               // frame key -> cell
+    mutable std::unordered_map<uint64_t, PackedLookup> m_packedLookups;  // by region key
     mutable std::vector<Cell> m_cells;
     mutable int m_packState = 0;  // 0 not tried, 1 packed, -1 not worth it or failed
     mutable int m_packedW = 0, m_packedH = 0;

@@ -303,11 +303,14 @@ TEST_F(TextureFileTest, TheWindowHoldsEachFramesVisiblePartPacked) {
                 ASSERT_EQ(p.texture, probe.texture) << name;
                 // What the frame shows, cut to the part asked for; all the part shows is in it.
                 const Texture::Region f = t->AlphaBounds(r), a = t->AlphaBounds(src);
-                const int x0 = std::max(src.x, f.x), x1 = std::min(src.x + src.w, f.x + f.w);
-                const int y0 = std::max(src.y, f.y), y1 = std::min(src.y + src.h, f.y + f.h);
-                const Texture::Region v = x1 > x0 && y1 > y0
-                                              ? Texture::Region{x0, y0, x1 - x0, y1 - y0}
-                                              : Texture::Region{};
+                int x0 = std::max(src.x, f.x), x1 = std::min(src.x + src.w, f.x + f.w);
+                int y0 = std::max(src.y, f.y), y1 = std::min(src.y + src.h, f.y + f.h);
+                const bool shows = x1 > x0 && y1 > y0;
+                // And a transparent texel round it, inside the part.
+                x0 = std::max(x0 - 1, src.x), x1 = std::min(x1 + 1, src.x + src.w);
+                y0 = std::max(y0 - 1, src.y), y1 = std::min(y1 + 1, src.y + src.h);
+                const Texture::Region v =
+                    shows ? Texture::Region{x0, y0, x1 - x0, y1 - y0} : Texture::Region{};
                 if (v.w != p.shown.w || v.h != p.shown.h ||
                     (v.w && (v.x != p.shown.x || v.y != p.shown.y)))
                     ++wrongPlace;
@@ -316,10 +319,8 @@ TEST_F(TextureFileTest, TheWindowHoldsEachFramesVisiblePartPacked) {
                     ++wrongPlace;
                 if (p.shown.w == 0) continue;
                 ++shownFrames;
-                // The shown part and a texel round it, inside the frame.
-                for (int y = std::max(v.y - 1, r.y); y < std::min(v.y + v.h + 1, r.y + r.h); ++y)
-                    for (int x = std::max(v.x - 1, r.x); x < std::min(v.x + v.w + 1, r.x + r.w);
-                         ++x) {
+                for (int y = v.y; y < v.y + v.h; ++y)
+                    for (int x = v.x; x < v.x + v.w; ++x) {
                         const int px = p.x + x - v.x, py = p.y + y - v.y;
                         if (px < 0 || py < 0 || px >= tw || py >= th) {
                             ++wrongPlace;
