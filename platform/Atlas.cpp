@@ -1,5 +1,6 @@
 #include "platform/Atlas.h"
 
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -100,6 +101,11 @@ std::shared_ptr<const Atlas> Atlas::Load(const std::string& jsonPath, const std:
         for (auto& [name, f] : doc["frames"].items()) {
             auto s = std::make_shared<Sprite>();
             ReadFrame(name, f, atlas->m_texture, ppu, *s);
+            // The window's copy of the sheet holds the frames' visible parts only.
+            atlas->m_texture->AddFrame({static_cast<int>(std::lround(s->rect.x)),
+                                        static_cast<int>(std::lround(s->rect.y)),
+                                        static_cast<int>(std::lround(s->rect.w)),
+                                        static_cast<int>(std::lround(s->rect.h))});
             frames.push_back(s);
             atlas->m_sprites.emplace(name, std::move(s));
         }

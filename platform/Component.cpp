@@ -14,6 +14,7 @@ const std::string& Component::tag() const {
 void Component::SetEnabled(bool value) {
     if (m_enabled == value) return;
     m_enabled = value;
+    ActiveOrEnabledChanged();
     Engine::Get().ComponentEnabledChanged(this);
 }
 

@@ -74,6 +74,10 @@ private:
     friend class SceneObject;
     friend class Engine;
     friend class Scheduler;
+    // Called whenever isActiveAndEnabled() may have turned (attached, enabled or disabled, the
+    // object's activeInTree changed), before any OnEnable or OnDisable: renderers keep a list of
+    // the drawable ones from it.
+    virtual void ActiveOrEnabledChanged() {}
     SceneObject* m_sceneObject = nullptr;
     Transform* m_transform = nullptr;  // the object's, kept here so the call is inline
     // Routine entries the scheduler holds for this component, so stopping all of them is free

@@ -145,9 +145,11 @@ QuadBatch& BatchFor(SDL_Texture* t, SDL_BlendMode blend, const SDL_FRect& box) {
 // corners, as SDL's own turned copy does.
 // `shown`, when given, is the part of `src` that is not transparent: an unturned quad then
 // counts only that part (and a texel round it, for filtering) in the overlap test.
+// `box`, when given, is the overlap test's bounds worked out by the caller.
 void QueueQuad(SDL_Texture* t, SDL_BlendMode blend, const SDL_Rect& src, const SDL_FRect& d,
                SDL_Color colour, double angle, SDL_FPoint centre, bool flipX, bool flipY,
-               const SDL_Rect* shown = nullptr) {
+               const SDL_Rect* shown = nullptr, const SDL_FRect* givenBox = nullptr,
+               SDL_FRect* boxOut = nullptr) {
     int tw = 0, th = 0;
     SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
     if (tw <= 0 || th <= 0) return;
@@ -190,6 +192,11 @@ void QueueQuad(SDL_Texture* t, SDL_BlendMode blend, const SDL_Rect& src, const S
         box = shown->w > 0 && shown->h > 0
                   ? SDL_FRect{d.x + a0 * d.w, d.y + b0 * d.h, (a1 - a0) * d.w, (b1 - b0) * d.h}
                   : SDL_FRect{-1e9f, -1e9f, 0, 0};
+    }
+    if (givenBox) box = *givenBox;
+    if (boxOut) {
+        *boxOut = box;
+        return;
     }
     QuadBatch& batch = BatchFor(t, blend, box);
     const int base = static_cast<int>(batch.vertices.size());
@@ -366,17 +373,41 @@ void Blit(const Texture& texture, bool silhouette, const SDL_Rect& src, Rect dst
     const SDL_FRect d = ToSdl(dst);
     const SDL_FPoint centre{opt.pivot.x * dst.w, (1.f - opt.pivot.y) * dst.h};
     if (!g_pass.software) {
-        SDL_Texture* t = texture.Native(g_pass.renderer, silhouette);
+        const Texture::PackedPart part =
+            texture.Packed(g_pass.renderer, silhouette, {src.x, src.y, src.w, src.h});
+        SDL_Texture* t = part.texture ? part.texture : texture.Native(g_pass.renderer, silhouette);
         if (!t) return;
         // Transparent margins cover nothing: pictures whose shown parts are apart can share a
         // batch (a unit's frame is mostly margin).
         SDL_Rect shown = src;
         if (blend == SDL_BLENDMODE_BLEND) {
-            const Texture::Region v = texture.AlphaBounds({src.x, src.y, src.w, src.h});
+            const Texture::Region v =
+                part.texture ? part.alpha : texture.AlphaBounds({src.x, src.y, src.w, src.h});
             shown = SDL_Rect{v.x, v.y, v.w, v.h};
         }
+        if (!part.texture) {
+            QueueQuad(t, blend, src, d, ToSdl(tint), -opt.rotation, centre, opt.flipX, opt.flipY,
+                      &shown);
+            return;
+        }
+        const Texture::Region p = part.shown;
+        if (p.w <= 0 || p.h <= 0 || src.w <= 0 || src.h <= 0) return;  // all of it transparent
+        // The packed copy holds only the shown part: draw that part of the rect, as the same
+        // share of it (mirrored with the picture), turning about the same point. The batches
+        // see the bounds the whole picture would have given.
+        SDL_FRect box;
         QueueQuad(t, blend, src, d, ToSdl(tint), -opt.rotation, centre, opt.flipX, opt.flipY,
-                  &shown);
+                  &shown, nullptr, &box);
+        float a0 = static_cast<float>(p.x - src.x) / static_cast<float>(src.w);
+        float a1 = static_cast<float>(p.x + p.w - src.x) / static_cast<float>(src.w);
+        float b0 = static_cast<float>(p.y - src.y) / static_cast<float>(src.h);
+        float b1 = static_cast<float>(p.y + p.h - src.y) / static_cast<float>(src.h);
+        if (opt.flipX) std::tie(a0, a1) = std::pair(1 - a1, 1 - a0);
+        if (opt.flipY) std::tie(b0, b1) = std::pair(1 - b1, 1 - b0);
+        const SDL_FRect partRect{d.x + a0 * d.w, d.y + b0 * d.h, (a1 - a0) * d.w, (b1 - b0) * d.h};
+        const SDL_FPoint partCentre{centre.x - a0 * d.w, centre.y - b0 * d.h};
+        QueueQuad(t, blend, SDL_Rect{part.x, part.y, p.w, p.h}, partRect, ToSdl(tint),
+                  -opt.rotation, partCentre, opt.flipX, opt.flipY, nullptr, &box);
         return;
     }
     // Software: a left-right mirror is a plain copy from the mirrored texture.

@@ -212,11 +212,10 @@ void RenderSystem::DrawScene(SDL_Renderer* renderer, int w, int h, SDL_Surface* 
     m_stats.renderersDrawn = m_stats.renderersCulled = 0;
     m_world.clear();
     m_screen.clear();
-    const std::vector<Renderer*>& all = Renderer::All();
-    for (size_t i = 0; i < all.size(); ++i) {
-        Renderer* r = all[i];
-        if (!r || !r->isActiveAndEnabled() || r->IsPendingDestroy()) continue;
-        DrawItem item{r->sortingLayerIndex(), r->sortingOrder, 0.f, i, r};
+    // Only active, enabled renderers are listed; the serial restores creation order in the sort.
+    for (Renderer* r : Renderer::Drawable()) {
+        if (r->IsPendingDestroy()) continue;
+        DrawItem item{r->sortingLayerIndex(), r->sortingOrder, 0.f, r->creationSerial(), r};
         if (r->ScreenSpace()) {
             m_screen.push_back(item);
             continue;

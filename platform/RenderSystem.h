@@ -105,7 +105,7 @@ private:
         int layer;
         int order;
         float y;
-        size_t index;
+        uint64_t index;  // creation serial
         Renderer* renderer;
     };
     void DrawScene(SDL_Renderer* renderer, int w, int h, SDL_Surface* pixels);

@@ -1,7 +1,7 @@
 #include "platform/Renderer.h"
 
-#include "platform/SceneObject.h"
 #include "platform/ProjectSettings.h"
+#include "platform/SceneObject.h"
 #include "platform/SortingLayer.h"
 
 namespace cf {
@@ -10,7 +10,10 @@ namespace {
 struct RendererList {
     std::vector<Renderer*> entries;
     size_t holes = 0;
+    std::vector<Renderer*> drawable;
+    uint64_t nextSerial = 0;
 };
+constexpr size_t kNotDrawable = static_cast<size_t>(-1);
 RendererList& List() {
     static RendererList list;
     return list;
@@ -19,12 +22,19 @@ RendererList& List() {
 
 Renderer::Renderer()
     : sortingLayerName(ProjectSettings::Get().rendererSortingLayer),
-      m_listIndex(List().entries.size()) {
+      m_listIndex(List().entries.size()),
+      m_serial(List().nextSerial++) {
     List().entries.push_back(this);
 }
 
 Renderer::~Renderer() {
     RendererList& list = List();
+    if (m_drawableIndex != kNotDrawable) {
+        Renderer* last = list.drawable.back();
+        list.drawable[m_drawableIndex] = last;
+        last->m_drawableIndex = m_drawableIndex;
+        list.drawable.pop_back();
+    }
     list.entries[m_listIndex] = nullptr;
     // The last renderer gone (a scene change, an engine reset): start the list afresh.
     if (++list.holes == list.entries.size()) {
@@ -46,6 +56,26 @@ const std::vector<Renderer*>& Renderer::All() {
         list.holes = 0;
     }
     return list.entries;
+}
+
+const std::vector<Renderer*>& Renderer::Drawable() {
+    return List().drawable;
+}
+
+void Renderer::ActiveOrEnabledChanged() {
+    RendererList& list = List();
+    const bool listed = m_drawableIndex != kNotDrawable;
+    if (isActiveAndEnabled() == listed) return;
+    if (!listed) {
+        m_drawableIndex = list.drawable.size();
+        list.drawable.push_back(this);
+        return;
+    }
+    Renderer* last = list.drawable.back();
+    list.drawable[m_drawableIndex] = last;
+    last->m_drawableIndex = m_drawableIndex;
+    list.drawable.pop_back();
+    m_drawableIndex = kNotDrawable;
 }
 
 const Material& Renderer::EffectiveMaterial() const {

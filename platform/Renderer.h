@@ -11,8 +11,9 @@
 //
 // Draw must only draw: no object creation, destruction or state the game reads.
 //
-// Cost: a renderer joins a list when it is made and leaves it when destroyed, so a frame's draw
-// looks only at renderers, never at the scene's other components.
+// Cost: a renderer joins a list when it is made and leaves it when destroyed, and a second list
+// while it is active and enabled, so a frame's draw looks only at renderers that can draw (not at
+// the scene's other components, nor at inactive ones such as pooled damage numbers).
 #pragma once
 
 #include <string>
@@ -53,9 +54,18 @@ public:
     // are a fair share). Valid until the next renderer is made or destroyed, which must not
     // happen while a caller walks it.
     static const std::vector<Renderer*>& All();
+    // The renderers that are active and enabled now, in no particular order (sort by
+    // creationSerial for creation order). Same validity as All(), and also ends when a renderer
+    // is enabled, disabled, activated or deactivated.
+    static const std::vector<Renderer*>& Drawable();
+    // Grows with every renderer made: creation order among renderers alive at once.
+    uint64_t creationSerial() const { return m_serial; }
 
 private:
+    void ActiveOrEnabledChanged() override;
     size_t m_listIndex;
+    size_t m_drawableIndex = static_cast<size_t>(-1);  // place in Drawable(), -1 when not there
+    uint64_t m_serial;
 };
 
 }  // namespace cf

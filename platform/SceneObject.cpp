@@ -30,6 +30,7 @@ void SceneObject::RefreshActiveInHierarchy() {
     bool now = m_activeFlag && (!m_parent || m_parent->m_activeInTree);
     if (now == m_activeInTree) return;  // then every child is right already
     m_activeInTree = now;
+    for (auto& c : m_components) c->ActiveOrEnabledChanged();
     for (auto* c : m_children) c->RefreshActiveInHierarchy();
 }
 
@@ -48,6 +49,7 @@ void SceneObject::AttachComponent(std::unique_ptr<Component> c) {
     if (m_components.empty()) m_components.reserve(4);  // most objects get a few at once
     m_components.push_back(std::move(c));
     ForgetLookups();
+    raw->ActiveOrEnabledChanged();
     Engine::Get().OnComponentAttached(raw);
 }
 

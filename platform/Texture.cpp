@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -36,9 +37,18 @@ bool SerialLive(uint64_t serial) {
     return false;
 }
 
+// The last renderer asked about: drawing asks for the same one for every picture.
+SDL_Renderer* g_lastRenderer = nullptr;
+uint64_t g_lastSerial = 0;
+
 uint64_t SerialOf(SDL_Renderer* renderer) {
+    if (renderer == g_lastRenderer && renderer) return g_lastSerial;
     auto it = LiveRenderers().find(renderer);
-    if (it != LiveRenderers().end()) return it->second;
+    if (it != LiveRenderers().end()) {
+        g_lastRenderer = renderer;
+        g_lastSerial = it->second;
+        return it->second;
+    }
     // A renderer nobody announced (a test's own): register it so uploads stay consistent.
     uint64_t s = g_nextSerial++;
     LiveRenderers()[renderer] = s;
@@ -48,12 +58,14 @@ uint64_t SerialOf(SDL_Renderer* renderer) {
 
 void Texture::RendererCreated(SDL_Renderer* renderer, bool lasting) {
     if (!renderer) return;
+    g_lastRenderer = nullptr;
     LiveRenderers()[renderer] = g_nextSerial;
     if (lasting) g_lasting.insert(g_nextSerial);
     ++g_nextSerial;
 }
 
 void Texture::RendererDestroyed(SDL_Renderer* renderer) {
+    g_lastRenderer = nullptr;
     auto it = LiveRenderers().find(renderer);
     if (it == LiveRenderers().end()) return;
     g_lasting.erase(it->second);
@@ -265,7 +277,11 @@ bool Texture::Prepare() const {
     // Straight to the window's renderer when there is one: the pixels never sit whole in memory.
     if (m_fromFile && !m_surface)
         for (auto& [renderer, serial] : LiveRenderers())
-            if (LastingSerial(serial)) return Native(renderer) != nullptr;
+            if (LastingSerial(serial)) {
+                if (!m_frames.empty() && Packed(renderer, false, m_frames.front()).texture)
+                    return true;
+                return Native(renderer) != nullptr;
+            }
     return EnsurePixels();
 }
 
@@ -343,6 +359,15 @@ void Texture::ReleaseNative() const {
         if (live && t) SDL_DestroyTexture(t);
         t = nullptr;
     }
+    for (SDL_Texture*& t : m_packed) {
+        if (live && t) SDL_DestroyTexture(t);
+        t = nullptr;
+    }
+    m_packState = 0;
+    m_packedW = m_packedH = 0;
+    m_cells.clear();
+    m_frameCell.clear();
+    m_packedLookups.clear();
     m_nativeSerial = 0;
 }
 
@@ -523,6 +548,216 @@ SDL_Texture* Texture::UploadInBands(SDL_Renderer* renderer) const {
     m_whenDecoded.clear();
     for (auto& fn : hooks) fn(*this);
     return texture;
+}
+
+namespace {
+uint64_t RegionKey(Texture::Region r) {
+    return (uint64_t(uint16_t(r.x)) << 48) | (uint64_t(uint16_t(r.y)) << 32) |
+           (uint64_t(uint16_t(r.w)) << 16) | uint64_t(uint16_t(r.h));
+}
+bool Inside(Texture::Region r, int width, int height) {
+    return r.w > 0 && r.h > 0 && r.x >= 0 && r.y >= 0 && r.x + r.w <= width &&
+           r.y + r.h <= height && width <= 0xffff && height <= 0xffff;
+}
+bool Holds(Texture::Region outer, Texture::Region inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+// Packing pays when the packed copy is at most this share of the sheet (tile sheets are opaque
+// and would only grow by the texels round each frame).
+constexpr size_t kPackWorthNumerator = 3, kPackWorthDenominator = 4;
+}  // namespace
+
+void Texture::AddFrame(Region frame) const {
+    if (!Inside(frame, m_width, m_height)) return;
+    m_frames.push_back(frame);
+    // Named after the window packed the sheet: pack again with it at the next draw.
+    if (m_packState != 0 && !m_frameCell.count(RegionKey(frame))) {
+        for (SDL_Texture*& t : m_packed) {
+            if (t && SerialLive(m_nativeSerial)) SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+        m_packState = 0;
+    }
+}
+
+bool Texture::ReadAlphaInBands(const std::string& bytes) const {
+    std::vector<uint8_t> band(static_cast<size_t>(m_width) * 4 * kBandRows);
+    std::vector<uint32_t> rows, runs;
+    rows.reserve(static_cast<size_t>(m_height) + 1);
+    const int pitch = m_width * 4;
+    auto read = [&](int, int n) {
+        for (int i = 0; i < n; ++i) AppendAlphaRow(band.data() + i * pitch, m_width, rows, runs);
+    };
+    if (!ReadPngBands(bytes, m_width, m_height, band.data(), read)) return false;
+    runs.shrink_to_fit();
+    m_alphaRows = std::move(rows);
+    m_alphaRuns = std::move(runs);
+    auto hooks = std::move(m_whenDecoded);
+    m_whenDecoded.clear();
+    for (auto& fn : hooks) fn(*this);
+    return true;
+}
+
+// Two reads of the file when its pixels are not in memory: the alpha first (where each frame's
+// visible part is), then the texels of those parts; the sheet is never whole in memory.
+bool Texture::PackForWindow(SDL_Renderer* renderer) const {
+    std::optional<std::string> bytes;
+    if (!m_surface) {
+        if (m_decodeFailed) return false;
+        bytes = FileSystem::ReadAllText(m_path);
+        if (!bytes || !CheckPng(*bytes, nullptr)) return false;
+        if (m_alphaRows.empty() && !ReadAlphaInBands(*bytes)) return false;
+    }
+    m_cells.clear();
+    m_frameCell.clear();
+    m_packedLookups.clear();
+    std::unordered_map<uint64_t, int> byVisible;
+    for (const Region& f : m_frames) {
+        const Region v = AlphaBounds(f);
+        int index = -1;
+        if (v.w > 0) {
+            auto [it, added] = byVisible.emplace(RegionKey(v), static_cast<int>(m_cells.size()));
+            if (added) {
+                const int x0 = std::max(v.x - 1, 0), y0 = std::max(v.y - 1, 0);
+                const int x1 = std::min(v.x + v.w + 1, m_width);
+                const int y1 = std::min(v.y + v.h + 1, m_height);
+                m_cells.push_back(Cell{v, Region{x0, y0, x1 - x0, y1 - y0}});
+            }
+            index = it->second;
+        } else {
+            index = static_cast<int>(m_cells.size());
+            m_cells.push_back(Cell{v, Region{}});
+        }
+        m_frameCell[RegionKey(f)] = index;
+    }
+    // Shelves, tallest cells first, as wide as the sheet.
+    std::vector<int> order(m_cells.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return m_cells[a].grown.h > m_cells[b].grown.h; });
+    int x = 0, y = 0, shelf = 0;
+    for (int i : order) {
+        Cell& c = m_cells[static_cast<size_t>(i)];
+        if (c.grown.w == 0) continue;
+        if (x + c.grown.w > m_width) {
+            x = 0;
+            y += shelf;
+            shelf = 0;
+        }
+        c.x = x, c.y = y;
+        x += c.grown.w;
+        shelf = std::max(shelf, c.grown.h);
+    }
+    const int width = m_width, height = std::max(y + shelf, 1);
+    if (static_cast<size_t>(width) * height * kPackWorthDenominator >
+        static_cast<size_t>(m_width) * m_height * kPackWorthNumerator)
+        return false;
+    std::vector<uint8_t> packed(static_cast<size_t>(width) * height * 4, 0);
+    const int pitch = m_width * 4;
+    // Copies the rows [y0, y0 + n) of the sheet (`rows`, one sheet row each) into the cells.
+    auto copyRows = [&](const uint8_t* rows, int rowPitch, int y0, int n) {
+        for (const Cell& c : m_cells) {
+            const int from = std::max(y0, c.grown.y), to = std::min(y0 + n, c.grown.y + c.grown.h);
+            for (int row = from; row < to; ++row)
+                std::memcpy(packed.data() + (static_cast<size_t>(c.y + row - c.grown.y) * width +
+                                             static_cast<size_t>(c.x)) *
+                                                4,
+                            rows + static_cast<size_t>(row - y0) * rowPitch + c.grown.x * 4,
+                            static_cast<size_t>(c.grown.w) * 4);
+        }
+    };
+    if (m_surface) {
+        copyRows(static_cast<const uint8_t*>(m_surface->pixels), m_surface->pitch, 0, m_height);
+    } else {
+        std::vector<uint8_t> band(static_cast<size_t>(pitch) * kBandRows);
+        auto read = [&](int y0, int n) { copyRows(band.data(), pitch, y0, n); };
+        if (!ReadPngBands(*bytes, m_width, m_height, band.data(), read)) return false;
+    }
+    const Uint32 format = UploadFormat(renderer);
+    if (format != SDL_PIXELFORMAT_RGBA32 &&
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, packed.data(), width * 4, format,
+                          packed.data(), width * 4) != 0)
+        return false;
+    SDL_Texture* t = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!t) return false;
+    if (SDL_UpdateTexture(t, nullptr, packed.data(), width * 4) != 0) {
+        SDL_DestroyTexture(t);
+        return false;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    m_packed[0] = t;
+    m_packedW = width;
+    m_packedH = height;
+    // Like a whole upload to the window: only the alpha stays.
+    if (m_surface) KeepOnlyAlpha();
+    return true;
+}
+
+SDL_Texture* Texture::PackedSilhouette(SDL_Renderer* renderer) const {
+    if (m_packed[1]) return m_packed[1];
+    if (!EnsureAlpha()) return nullptr;
+    SDL_Surface* white =
+        SDL_CreateRGBSurfaceWithFormat(0, m_packedW, m_packedH, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!white) return nullptr;
+    for (const Cell& c : m_cells)
+        for (int y = 0; y < c.grown.h; ++y) {
+            auto* dst = static_cast<uint8_t*>(white->pixels) + (c.y + y) * white->pitch + c.x * 4;
+            for (int x = 0; x < c.grown.w; ++x) {
+                dst[x * 4 + 0] = dst[x * 4 + 1] = dst[x * 4 + 2] = 255;
+                dst[x * 4 + 3] = AlphaAt(c.grown.x + x, c.grown.y + y);
+            }
+        }
+    m_packed[1] = SDL_CreateTextureFromSurface(renderer, white);
+    SDL_FreeSurface(white);
+    if (m_packed[1]) SDL_SetTextureBlendMode(m_packed[1], SDL_BLENDMODE_BLEND);
+    return m_packed[1];
+}
+
+Texture::PackedPart Texture::Packed(SDL_Renderer* renderer, bool silhouette, Region src) const {
+    if (!renderer || !m_fromFile || m_frames.empty() || !Inside(src, m_width, m_height)) return {};
+    const uint64_t serial = SerialOf(renderer);
+    if (serial != m_nativeSerial) {
+        if (!LastingSerial(serial)) return {};
+        ReleaseNative();
+        m_nativeSerial = serial;
+    } else if (m_packState == 0 && !LastingSerial(serial)) {
+        return {};
+    }
+    m_used = true;
+    if (m_packState == 0) m_packState = PackForWindow(renderer) ? 1 : -1;
+    if (m_packState < 0) return {};
+    const uint64_t key = RegionKey(src);
+    auto it = m_packedLookups.find(key);
+    if (it == m_packedLookups.end()) {
+        PackedLookup found;
+        if (auto f = m_frameCell.find(key); f != m_frameCell.end()) found.cell = f->second;
+        // A part of a frame (the pieces of a sliced panel): the first frame holding it.
+        for (size_t i = 0; found.cell < 0 && i < m_frames.size(); ++i)
+            if (Holds(m_frames[i], src)) found.cell = m_frameCell[RegionKey(m_frames[i])];
+        if (found.cell >= 0) {
+            const Cell& c = m_cells[static_cast<size_t>(found.cell)];
+            int x0 = std::max(src.x, c.visible.x), y0 = std::max(src.y, c.visible.y);
+            int x1 = std::min(src.x + src.w, c.visible.x + c.visible.w);
+            int y1 = std::min(src.y + src.h, c.visible.y + c.visible.h);
+            if (x1 > x0 && y1 > y0) {  // else nothing of it shows
+                // With the transparent texel round it: the drawn rect's edges then lie where
+                // nothing shows, and no edge pixel can round onto or off a visible texel.
+                x0 = std::max(x0 - 1, src.x), y0 = std::max(y0 - 1, src.y);
+                x1 = std::min(x1 + 1, src.x + src.w), y1 = std::min(y1 + 1, src.y + src.h);
+                found.shown = Region{x0, y0, x1 - x0, y1 - y0};
+                found.x = c.x + x0 - c.grown.x;
+                found.y = c.y + y0 - c.grown.y;
+            }
+            found.alpha = AlphaBounds(src);
+        }
+        it = m_packedLookups.emplace(key, found).first;
+    }
+    const PackedLookup& found = it->second;
+    if (found.cell < 0) return {};
+    SDL_Texture* t = silhouette ? PackedSilhouette(renderer) : m_packed[0];
+    if (!t) return {};
+    return PackedPart{t, found.shown, found.x, found.y, found.alpha};
 }
 
 const Texture::Visible& Texture::VisiblePart(Region r) const {

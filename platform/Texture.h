@@ -101,6 +101,27 @@ public:
     // copy, several times faster than its flipping copy).
     SDL_Texture* Native(SDL_Renderer* renderer, bool silhouette = false,
                         bool mirrored = false) const;
+    // The window's copy of a sheet holds only the visible part of each frame, packed: a unit's
+    // frame is mostly transparent margin. AddFrame names a region drawn as a whole or in parts
+    // (atlas frames); a sheet with frames goes to a lasting renderer packed when that saves a
+    // fair share, each frame's visible part with a texel of the sheet round it.
+    void AddFrame(Region frame) const;
+    // Where region `src` lies in the packed copy for `renderer`: `shown` is the part of `src`
+    // (sheet texels) that is not transparent and a transparent texel round it, inside `src`
+    // (w = 0 when nothing shows), at `x`, `y` in `texture`.
+    // Null texture when this picture is not packed there or `src` lies in none of its frames:
+    // draw from Native then.
+    // `alpha` is AlphaBounds(src), kept with the rest: drawing asks for both every frame.
+    struct PackedPart {
+        SDL_Texture* texture = nullptr;
+        Region shown;
+        int x = 0, y = 0;
+        Region alpha;
+    };
+    PackedPart Packed(SDL_Renderer* renderer, bool silhouette, Region src) const;
+    // Texels of the packed copy (0 when not packed): tests, benchmarks.
+    size_t packedTexels() const { return static_cast<size_t>(m_packedW) * m_packedH; }
+
     // Drawing use: the pixels (RGBA32), for copies done without SDL.
     const SDL_Surface* pixels() const { return m_surface; }
     // Render-system use: a renderer's textures die with it, so copies made for a renderer that is
@@ -126,6 +147,9 @@ private:
     const uint32_t* AlphaRun(int x, int y) const;
     void KeepOnlyAlpha() const;
     SDL_Texture* UploadInBands(SDL_Renderer* renderer) const;
+    bool PackForWindow(SDL_Renderer* renderer) const;
+    bool ReadAlphaInBands(const std::string& bytes) const;
+    SDL_Texture* PackedSilhouette(SDL_Renderer* renderer) const;
 
     mutable SDL_Surface* m_surface = nullptr;  // RGBA32; null until a file is decoded
     // Instead of m_surface once the window has it: the alpha, run-length coded by row.
@@ -139,6 +163,26 @@ private:
     // Native copies by variant: plain, silhouette, mirrored, mirrored silhouette.
     mutable SDL_Texture* m_native[4] = {nullptr, nullptr, nullptr, nullptr};
     mutable uint64_t m_nativeSerial = 0;  // renderer serial the native copies belong to
+    // Packing: frames named, then (once packed for the renderer of m_nativeSerial) one cell
+    // per distinct visible part: where its texels (the part and a texel round it, in the
+    // sheet) sit in the packed copy.
+    struct Cell {
+        Region visible;    // sheet texels
+        Region grown;      // visible and a texel round it, inside the sheet
+        int x = 0, y = 0;  // grown's top-left in the packed copy
+    };
+    mutable std::vector<Region> m_frames;
+    struct PackedLookup {
+        int cell = -1;  // -1: in no frame
+        Region shown, alpha;
+        int x = 0, y = 0;
+    };
+    mutable std::unordered_map<uint64_t, int> m_frameCell;               // frame key -> cell
+    mutable std::unordered_map<uint64_t, PackedLookup> m_packedLookups;  // by region key
+    mutable std::vector<Cell> m_cells;
+    mutable int m_packState = 0;  // 0 not tried, 1 packed, -1 not worth it or failed
+    mutable int m_packedW = 0, m_packedH = 0;
+    mutable SDL_Texture* m_packed[2] = {nullptr, nullptr};       // plain, silhouette
     mutable std::unordered_map<uint64_t, Visible> m_visible;     // VisiblePart by region
     mutable std::unordered_map<uint64_t, Region> m_alphaBounds;  // AlphaBounds by region
 };

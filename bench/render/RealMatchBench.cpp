@@ -66,7 +66,8 @@ void CountDrawn(benchmark::State& state, const RenderSystem& render) {
     }
     state.counters["renderers"] = render.stats().renderersDrawn;
     state.counters["culled"] = render.stats().renderersCulled;
-    state.counters["listed"] = static_cast<double>(Renderer::All().size());
+    state.counters["listed"] = static_cast<double>(Renderer::Drawable().size());
+    state.counters["existing"] = static_cast<double>(Renderer::All().size());
     state.counters["sprites"] = sprites;
     state.counters["texts"] = texts;
 }

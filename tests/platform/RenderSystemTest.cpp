@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -616,4 +617,73 @@ TEST_F(RenderTest, TheMainCameraIsTheFirstUsableOneTaggedSo) {
     EXPECT_EQ(Camera::main(), untagged);
     Engine::Reset();
     EXPECT_EQ(Camera::main(), nullptr);
+}
+
+// The draw walks only the renderers listed as drawable: every way a renderer's object or the
+// renderer itself turns on or off must move it in or out of that list, or it would be drawn while
+// hidden or stay hidden once shown again.
+TEST_F(RenderTest, TheDrawableListFollowsEveryWayARendererTurnsOnAndOff) {
+    auto sprite = Solid(kRed, 8);
+    auto* root = SceneObject::Create("root");
+    auto* mid = SceneObject::Create("mid");
+    mid->transform().SetParent(&root->transform());
+    SpriteRenderer* a = Place(sprite, {0, 0, 0}, "a");
+    a->transform().SetParent(&mid->transform());
+    SpriteRenderer* b = Place(sprite, {0, 0, 0}, "b");
+    SpriteRenderer* c = Place(sprite, {0, 0, 0}, "c");
+    c->transform().SetParent(&root->transform());
+    auto* lone = SceneObject::Create("lone");
+    lone->SetActive(false);
+    SpriteRenderer* d = nullptr;  // attached to an inactive object below
+
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        std::vector<std::string> drawn;  // in creation order of the renderers
+    };
+    const std::vector<Step> steps = {
+        {"made", [] {}, {"a", "b", "c"}},
+        {"grandparent off", [&] { root->SetActive(false); }, {"b"}},
+        {"child switched off under an inactive parent", [&] { mid->SetActive(false); }, {"b"}},
+        {"grandparent on, parent still off", [&] { root->SetActive(true); }, {"b", "c"}},
+        {"parent on", [&] { mid->SetActive(true); }, {"a", "b", "c"}},
+        {"renderer disabled", [&] { b->SetEnabled(false); }, {"a", "c"}},
+        {"disabled renderer's object off and on",
+         [&] {
+             b->sceneObject()->SetActive(false);
+             b->sceneObject()->SetActive(true);
+         },
+         {"a", "c"}},
+        {"renderer enabled", [&] { b->SetEnabled(true); }, {"a", "b", "c"}},
+        {"moved under an inactive object",
+         [&] { a->transform().SetParent(&lone->transform()); },
+         {"b", "c"}},
+        {"attached to an inactive object",
+         [&] {
+             d = lone->AddComponent<SpriteRenderer>();
+             d->sprite = sprite;
+         },
+         {"b", "c"}},
+        {"inactive object on", [&] { lone->SetActive(true); }, {"a", "b", "c", "lone"}},
+        {"moved back out", [&] { a->transform().SetParent(nullptr); }, {"a", "b", "c", "lone"}},
+        {"destroyed",
+         [&] {
+             Destroy(b->sceneObject());
+             Destroy(d);
+         },
+         {"a", "c"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        Frames(1);  // destroys take effect at the end of a frame
+        Draw();
+        EXPECT_EQ(Names(render->lastDrawOrder()), step.drawn);
+        size_t truth = 0;
+        for (Renderer* r : Renderer::All()) truth += r && r->isActiveAndEnabled() ? 1 : 0;
+        EXPECT_EQ(Renderer::Drawable().size(), truth);
+        for (Renderer* r : Renderer::Drawable()) EXPECT_TRUE(r->isActiveAndEnabled());
+    }
+    Engine::Reset();
+    EXPECT_EQ(Renderer::Drawable().size(), 0u);
 }

@@ -241,3 +241,116 @@ TEST(PngHeaderTest, ASizeOrLayoutNoPictureHasIsRefused) {
         }
     }
 }
+
+// The window's copy of a unit sheet holds each frame's visible part and a texel round it, packed:
+// every texel a frame shows must be there, where Packed says, in colour and as a silhouette.
+TEST_F(TextureFileTest, TheWindowHoldsEachFramesVisiblePartPacked) {
+    auto warrior = Atlas::Load((kSheets / "warrior.json").string());
+    ASSERT_TRUE(warrior);
+    const TexturePtr& tex = warrior->texture();
+    const int w = tex->width(), h = tex->height();
+    std::vector<uint32_t> colour;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) colour.push_back(tex->GetPixel(x, y));
+    auto at = [&](int x, int y) { return colour[static_cast<size_t>(y) * w + x]; };
+
+    SoftwareTarget window(true);
+    // A texture's texels as 0xRRGGBBAA.
+    auto readBack = [&](SDL_Texture* t) {
+        int tw = 0, th = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+        std::vector<uint32_t> out(static_cast<size_t>(tw) * th);
+        SDL_Texture* target = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGBA8888,
+                                                SDL_TEXTUREACCESS_TARGET, tw, th);
+        if (!target) return out;
+        SDL_SetRenderTarget(window.renderer, target);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(window.renderer, t, nullptr, nullptr);
+        SDL_RenderReadPixels(window.renderer, nullptr, SDL_PIXELFORMAT_RGBA8888, out.data(),
+                             tw * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderTarget(window.renderer, nullptr);
+        SDL_DestroyTexture(target);
+        return out;
+    };
+    // The decoded sheet, and one never decoded (read in bands, twice).
+    auto fresh = Atlas::Load((kSheets / "warrior.json").string());
+    ASSERT_TRUE(fresh);
+    for (const TexturePtr& t : {tex, fresh->texture()}) {
+        SCOPED_TRACE(t == tex ? "decoded" : "in bands");
+        const auto first = warrior->sprites().begin()->second->rect;
+        const Texture::Region frame0{static_cast<int>(first.x), static_cast<int>(first.y),
+                                     static_cast<int>(first.w), static_cast<int>(first.h)};
+        const Texture::PackedPart probe = t->Packed(window.renderer, false, frame0);
+        ASSERT_TRUE(probe.texture);
+        EXPECT_FALSE(t->decoded());
+        // A unit's frames are mostly margin: the packed copy is a fraction of the sheet.
+        EXPECT_GT(t->packedTexels(), 0u);
+        EXPECT_LT(t->packedTexels() * 2, static_cast<size_t>(w) * h);
+        int tw = 0, th = 0;
+        SDL_QueryTexture(probe.texture, nullptr, nullptr, &tw, &th);
+        const std::vector<uint32_t> plain = readBack(probe.texture);
+        const std::vector<uint32_t> white =
+            readBack(t->Packed(window.renderer, true, frame0).texture);
+        size_t wrongPlace = 0, wrongColour = 0, wrongWhite = 0, shownFrames = 0;
+        for (const auto& [name, s] : warrior->sprites()) {
+            const Texture::Region r{static_cast<int>(s->rect.x), static_cast<int>(s->rect.y),
+                                    static_cast<int>(s->rect.w), static_cast<int>(s->rect.h)};
+            // The frame and its right half (a part of a frame, as a sliced draw asks).
+            for (const Texture::Region src :
+                 {r, Texture::Region{r.x + r.w / 2, r.y, r.w - r.w / 2, r.h}}) {
+                const Texture::PackedPart p = t->Packed(window.renderer, false, src);
+                ASSERT_EQ(p.texture, probe.texture) << name;
+                // What the frame shows, cut to the part asked for; all the part shows is in it.
+                const Texture::Region f = t->AlphaBounds(r), a = t->AlphaBounds(src);
+                int x0 = std::max(src.x, f.x), x1 = std::min(src.x + src.w, f.x + f.w);
+                int y0 = std::max(src.y, f.y), y1 = std::min(src.y + src.h, f.y + f.h);
+                const bool shows = x1 > x0 && y1 > y0;
+                // And a transparent texel round it, inside the part.
+                x0 = std::max(x0 - 1, src.x), x1 = std::min(x1 + 1, src.x + src.w);
+                y0 = std::max(y0 - 1, src.y), y1 = std::min(y1 + 1, src.y + src.h);
+                const Texture::Region v =
+                    shows ? Texture::Region{x0, y0, x1 - x0, y1 - y0} : Texture::Region{};
+                if (v.w != p.shown.w || v.h != p.shown.h ||
+                    (v.w && (v.x != p.shown.x || v.y != p.shown.y)))
+                    ++wrongPlace;
+                if (a.w &&
+                    (a.x < v.x || a.y < v.y || a.x + a.w > v.x + v.w || a.y + a.h > v.y + v.h))
+                    ++wrongPlace;
+                if (p.shown.w == 0) continue;
+                ++shownFrames;
+                for (int y = v.y; y < v.y + v.h; ++y)
+                    for (int x = v.x; x < v.x + v.w; ++x) {
+                        const int px = p.x + x - v.x, py = p.y + y - v.y;
+                        if (px < 0 || py < 0 || px >= tw || py >= th) {
+                            ++wrongPlace;
+                            continue;
+                        }
+                        const size_t i = static_cast<size_t>(py) * tw + px;
+                        const uint32_t want = at(x, y);
+                        wrongColour += plain[i] != want;
+                        wrongWhite += (white[i] & 0xFF) != (want & 0xFF) ||
+                                      ((want & 0xFF) && white[i] >> 8 != 0xFFFFFF);
+                    }
+            }
+        }
+        EXPECT_GT(shownFrames, 10u);
+        EXPECT_EQ(wrongPlace, 0u);
+        EXPECT_EQ(wrongColour, 0u);
+        EXPECT_EQ(wrongWhite, 0u);
+        // Regions in no frame, and other renderers, are not packed: draw from the whole copy.
+        EXPECT_FALSE(t->Packed(window.renderer, false, {0, 0, w, h}).texture);
+        SoftwareTarget passing(false);
+        EXPECT_FALSE(t->Packed(passing.renderer, false, frame0).texture);
+    }
+    // Opaque tiles would only grow by the texels round them: that sheet goes up whole.
+    auto tiles = Atlas::Load((kSheets / "tiles.json").string());
+    ASSERT_TRUE(tiles);
+    const auto tile = tiles->sprites().begin()->second->rect;
+    EXPECT_FALSE(tiles->texture()
+                     ->Packed(window.renderer, false,
+                              {static_cast<int>(tile.x), static_cast<int>(tile.y),
+                               static_cast<int>(tile.w), static_cast<int>(tile.h)})
+                     .texture);
+    EXPECT_TRUE(tiles->texture()->Native(window.renderer));
+}
