@@ -82,11 +82,19 @@ protected:
 TEST_F(AutoCommanderE2ETest, OnlyMatchScenesGetACommanderAndThePlayersPointerIsOffMeanwhile) {
     Scenes::EnableAutoplay();
     EXPECT_TRUE(Scenes::AutoplayEnabled());
-    EXPECT_FALSE(Engine::Get().input().playerInput);
     SceneLoader::LoadSceneImmediate(0);
     EXPECT_EQ(Commander(), nullptr) << "the menu has no match to play";
+    EXPECT_TRUE(Engine::Get().input().playerInput) << "the menu stays the player's";
+    SceneLoader::LoadSceneImmediate(1);
+    EXPECT_TRUE(Engine::Get().input().playerInput) << "so does the set-up screen";
     SceneLoader::LoadSceneImmediate(kFirstMap);
     ASSERT_NE(Commander(), nullptr);
+    EXPECT_FALSE(Engine::Get().input().playerInput);
+    SceneLoader::LoadSceneImmediate(1);
+    EXPECT_TRUE(Engine::Get().input().playerInput)
+        << "back from the match, the screen is the player's";
+    SceneLoader::LoadSceneImmediate(kFirstMap);
+    EXPECT_FALSE(Engine::Get().input().playerInput);
     Scenes::DisableAutoplay();
     EXPECT_FALSE(Scenes::AutoplayEnabled());
     EXPECT_TRUE(Engine::Get().input().playerInput);
