@@ -41,7 +41,7 @@ constexpr float kRowSpacing = 14.f;
 constexpr int kLabelSize = 36;
 
 // The ranges of the four selectors: the amounts of a new set-up (12,500 and 6 units) sit inside.
-struct SelectorSpec {
+struct SelectorRow {
     const char* name;
     const char* label;
     const char* icon;
@@ -49,7 +49,7 @@ struct SelectorSpec {
     int minAmount;
     int maxAmount;
 };
-constexpr SelectorSpec kSelectors[] = {
+constexpr SelectorRow kSelectors[] = {
     {"Wood", "木材", "icon_wood", ResourceType::wood, 2000, 30000},
     {"Meat", "兽肉", "icon_meat", ResourceType::meat, 2000, 30000},
     {"Gold", "金币", "icon_gold", ResourceType::gold, 2000, 30000},
@@ -186,13 +186,13 @@ void BuildSidesPanel(LayoutRect* root, LevelUI& level) {
     LayoutRect* resources = LayoutRect::Create("Resources", rt);
     resources->Place({0, 1}, {64, -506}, {872, 4 * 60.f + 3 * 4.f});
     Column(*resources->sceneObject(), 4.f);
-    for (const SelectorSpec& spec : kSelectors) {
-        LayoutRect* row = LayoutRect::Create(spec.name, resources);
+    for (const SelectorRow& kind : kSelectors) {
+        LayoutRect* row = LayoutRect::Create(kind.name, resources);
         row->sizeDelta = {872, 60};
-        Image* icon = Image::Create(row, "Icon", UISkin::Frame(spec.icon));
+        Image* icon = Image::Create(row, "Icon", UISkin::Frame(kind.icon));
         icon->rectTransform()->Place({0, 0.5f}, {0, 0}, {56, 56});
         icon->preserveAspect = true;
-        Label(row, "Name", spec.label, 34, {0, 0.5f}, {68, 0}, {170, 60}, TextAlign::MiddleLeft,
+        Label(row, "Name", kind.label, 34, {0, 0.5f}, {68, 0}, {170, 60}, TextAlign::MiddleLeft,
               ink);
         Slider* slider = Slider::Create(row, "Slider");
         slider->rectTransform()->Place({0, 0.5f}, {240, 0}, {480, 56});
@@ -200,9 +200,9 @@ void BuildSidesPanel(LayoutRect* root, LevelUI& level) {
             Label(row, "Amount", "", 36, {1, 0.5f}, {0, 0}, {140, 60}, TextAlign::MiddleRight, ink);
         auto* selector = row->sceneObject()->AddComponent<SelectSourceUI>();
         selector->ResourcesFont = amount;
-        selector->minAmount = spec.minAmount;
-        selector->maxAmount = spec.maxAmount;
-        selector->resourceType = spec.type;
+        selector->minAmount = kind.minAmount;
+        selector->maxAmount = kind.maxAmount;
+        selector->resourceType = kind.type;
         Ref<SelectSourceUI> ref(selector);
         slider->onValueChanged.AddPersistentListener([ref](float) {
             if (ref) ref->AdjustResource();
