@@ -529,9 +529,7 @@ Routine AutoCommander::RaiseBuildings() {
         ++m_NextBuilding;
         co_return;
     }
-    if (gm->WoodAmount < action->WoodCost() || gm->GoldAmount < action->GoldCost() ||
-        gm->CrystalAmount < action->CrystalCost())
-        co_return;
+    if (!gm->CanAfford(*action)) co_return;
     co_await PlaceBuilding(kind);
 }
 
@@ -643,9 +641,7 @@ Routine AutoCommander::Train(Ref<StructureUnit> building, std::string kind, int 
     // The panel opens at the end of the frame.
     co_await NextFrame{};
     for (int i = 0; i < count && gm->TrainingUnitUI && building; ++i) {
-        if (gm->GoldAmount < action->GoldCost() || gm->MeatAmount < action->MeatCost() ||
-            gm->CrystalAmount < action->CrystalCost())
-            break;
+        if (!gm->CanAfford(*action)) break;
         const int before = QueueLength();
         Press(gm->TrainingUnitUI->ConfirmButton.get());
         if (QueueLength() > before) ++OrdersQueued;
@@ -665,9 +661,7 @@ Routine AutoCommander::TrainArmy() {
             ++m_NextTraining;
             continue;
         }
-        if (gm->GoldAmount < action->GoldCost() || gm->MeatAmount < action->MeatCost() ||
-            gm->CrystalAmount < action->CrystalCost())
-            co_return;
+        if (!gm->CanAfford(*action)) co_return;
         Ref<StructureUnit> at;
         for (BarrackUnit* b : Engine::Get().FindAllOfType<BarrackUnit>()) {
             if (!Alive(b) || !b->HasTag(kOwnTag) || !b->IsCompleted) continue;

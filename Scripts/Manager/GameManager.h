@@ -133,6 +133,9 @@ public:
     // completed structures and the unit type has a queue slot; refused silently otherwise.
     // Returns whether the order was queued.
     bool ConfirmTraining(const TrainingActionSO& action);
+    // Whether the counters cover the action's costs (what confirm checks before it pays).
+    bool CanAfford(const BuildingActionSO& action) const;
+    bool CanAfford(const TrainingActionSO& action) const;
     // Closes the training panel and empties the action bar.
     void CancleTraining();
 

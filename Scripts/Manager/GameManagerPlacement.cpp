@@ -35,15 +35,18 @@ void GameManager::StartBuildingProcess(std::shared_ptr<const BuildingActionSO> a
         });
 }
 
+bool GameManager::CanAfford(const BuildingActionSO& action) const {
+    return WoodAmount >= action.WoodCost() && GoldAmount >= action.GoldCost() &&
+           CrystalAmount >= action.CrystalCost();
+}
+
 void GameManager::ConfirmPlacement(std::shared_ptr<const BuildingActionSO> /*action*/) {
     // A late click after the placement ended does nothing; and what is checked, paid and built
     // is always the placement's own action, never the one a stale hook was registered with.
     if (!m_PlacementProcess) return;
     const BuildingActionSOPtr own = m_PlacementProcess->BuildingAction();
     if (!own) return;
-    if (WoodAmount < own->WoodCost() || GoldAmount < own->GoldCost() ||
-        CrystalAmount < own->CrystalCost())
-        return;
+    if (!CanAfford(*own)) return;
     Vector3 position;
     if (!m_PlacementProcess->CanPlaceBuilding(&position)) return;
     // Nothing is paid for a building that did not go down.

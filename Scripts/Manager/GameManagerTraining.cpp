@@ -44,12 +44,15 @@ void GameManager::StartTrainingProcess(const TrainingActionSO& action) {
     StartRoutine(TrainingProcessWithDelay(action.weak_from_this()));
 }
 
+bool GameManager::CanAfford(const TrainingActionSO& action) const {
+    return GoldAmount >= action.GoldCost() && MeatAmount >= action.MeatCost() &&
+           CrystalAmount >= action.CrystalCost();
+}
+
 bool GameManager::ConfirmTraining(const TrainingActionSO& action) {
     StructureUnit* barrack = TrainingBuilding(ActiveUnit);
     if (!barrack || !TrainingUI || !TrainingUI->SlotOf(action.UnitType())) return false;
-    if (GoldAmount < action.GoldCost()) return false;
-    if (MeatAmount < action.MeatCost()) return false;
-    if (CrystalAmount < action.CrystalCost()) return false;
+    if (!CanAfford(action)) return false;
     GoldAmount -= action.GoldCost();
     MeatAmount -= action.MeatCost();
     CrystalAmount -= action.CrystalCost();
