@@ -5,10 +5,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/Input.h"
 #include "platform/LineAtlas.h"
@@ -276,93 +283,431 @@ bool Narrow(int& src, int& srcLen, float& dst, float& dstLen, int visible, int v
 
 // SDL's scaled copy (texels picked as above; colour and alpha modulated; when blending, the
 // colour multiplied by alpha, then dst = src + (255 - a) * dst / 255 per channel, alpha
-// included), done here with the same integer steps so the pixels are the same, but skipping
-// texels that end up fully transparent, which leave the target as it was: most of a unit's
-// frame. SDL's general path converts and dispatches per pixel and is several times slower.
-// The texels a software copy reads: the packed visible part of the picture; texels outside it
-// are transparent.
+// included), done here with the same integer steps so the pixels are the same. One formula
+// without branches covers SDL's special cases: a texel that ends up transparent leaves the pixel
+// as it was (255 * d / 255 = d), an opaque one replaces it. Blends visit only the columns between
+// a row's first and last texel that shows: most of a unit's frame is margin. SDL's general path
+// converts and dispatches per pixel and is several times slower.
+// The texels a software copy reads: the packed visible part of the picture, in the target's
+// word order; texels outside it are transparent.
 struct TexelSource {
-    const uint8_t* rgba;
+    const uint32_t* argb;
+    const uint16_t* spanStart;
+    const uint16_t* spanEnd;
     int x, y, w, h;  // bounds of the packed part, texture pixels
 };
 
-template <bool kBlend, bool kSilhouette>
-void ScaledRows(const TexelSource& from, SDL_Surface* to, const int* texelOffsets, int incy,
-                int srcY, const SDL_Rect& d, SDL_Color mod) {
-    const uint32_t mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
-    const bool plainColour = mr == 255 && mg == 255 && mb == 255;
+// Which texel column each output column of a copy shows, and the output columns that show a
+// run of texel columns.
+struct CopyColumns {
+    std::vector<int> texel;   // per output column: texel column in the packed part (may be outside)
+    std::vector<int> before;  // before[u]: output columns whose texel column is below u, u = 0..w
+    int count = 0;
+    bool mirrored = false;  // texel columns fall from left to right
+    bool unscaled = false;  // one texel per output column
+    // Output columns [first, second) show texel columns [u0, u1).
+    std::pair<int, int> Showing(int u0, int u1) const {
+        if (mirrored)
+            return {count - before[static_cast<size_t>(u1)],
+                    count - before[static_cast<size_t>(u0)]};
+        return {before[static_cast<size_t>(u0)], before[static_cast<size_t>(u1)]};
+    }
+};
+
+// x / 255, exact for x < 65535 (every product of two bytes).
+inline uint32_t Div255(uint32_t x) {
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+// One pixel: channels B, G, R, A at bits 0, 8, 16, 24 of the words; `mod` in the same order.
+template <bool kBlend>
+inline uint32_t CopyPixel(uint32_t texel, uint32_t dst, const uint32_t* mod) {
+    uint32_t c[4];
+    for (int i = 0; i < 4; ++i) c[i] = Div255(((texel >> (8 * i)) & 0xff) * mod[i]);
+    if (!kBlend) return c[0] | c[1] << 8 | c[2] << 16 | c[3] << 24;
+    const uint32_t a = c[3], k = 255 - a;
+    uint32_t out = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t s = i == 3 ? a : Div255(c[i] * a);
+        out |= (s + Div255(k * ((dst >> (8 * i)) & 0xff))) << (8 * i);
+    }
+    return out;
+}
+
+#if defined(__SSE2__)
+// The same for four pixels at once, two to a register in 16-bit lanes.
+struct CopyLanes {
+    __m128i mod = _mm_setzero_si128();         // B G R A B G R A
+    __m128i colourMask = _mm_setzero_si128();  // all ones in the colour lanes
+    __m128i alphaOne = _mm_setzero_si128();    // 255 in the alpha lanes
+};
+
+inline __m128i Div255(__m128i x) {
+    const __m128i one = _mm_set1_epi16(1);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+}
+
+template <bool kBlend, bool kModulate>
+inline __m128i CopyHalf(__m128i s, __m128i d, const CopyLanes& l) {
+    if (kModulate) s = Div255(_mm_mullo_epi16(s, l.mod));
+    if (!kBlend) return s;
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
+    // Colour times alpha; the alpha lane times 255 / 255 stays.
+    s = Div255(_mm_mullo_epi16(s, _mm_or_si128(_mm_and_si128(a, l.colourMask), l.alphaOne)));
+    const __m128i k = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    return _mm_add_epi16(s, Div255(_mm_mullo_epi16(k, d)));
+}
+
+template <bool kBlend, bool kModulate>
+inline __m128i CopyPixels(__m128i texels, __m128i dst, const CopyLanes& l) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = CopyHalf<kBlend, kModulate>(_mm_unpacklo_epi8(texels, zero),
+                                                   _mm_unpacklo_epi8(dst, zero), l);
+    const __m128i hi = CopyHalf<kBlend, kModulate>(_mm_unpackhi_epi8(texels, zero),
+                                                   _mm_unpackhi_epi8(dst, zero), l);
+    return _mm_packus_epi16(lo, hi);
+}
+#endif
+
+template <bool kBlend, bool kSilhouette, bool kModulate>
+void ScaledRows(const TexelSource& from, SDL_Surface* to, const CopyColumns& cols, int incy,
+                int srcY, const SDL_Rect& d, SDL_Color colour) {
+    const uint32_t mod[4] = {colour.b, colour.g, colour.r, colour.a};
+    const uint32_t white = kSilhouette ? 0x00ffffffu : 0;
+#if defined(__SSE2__)
+    CopyLanes lanes;
+    lanes.mod = _mm_setr_epi16(colour.b, colour.g, colour.r, colour.a, colour.b, colour.g, colour.r,
+                               colour.a);
+    lanes.colourMask = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    lanes.alphaOne = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+    const __m128i whites = _mm_set1_epi32(static_cast<int>(white));
+    const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xff000000u));
+#endif
+    const int* texel = cols.texel.data();
     uint32_t posy = static_cast<uint32_t>(incy / 2);
     for (int row = 0; row < d.h; ++row, posy += static_cast<uint32_t>(incy)) {
         const int y = srcY + static_cast<int>(posy >> 16) - from.y;
         if (y < 0 || y >= from.h) continue;  // a transparent row
-        const uint8_t* srow = from.rgba + static_cast<size_t>(y) * from.w * 4;
+        // An opaque copy writes every texel of the part (which is its whole region); a blend
+        // only those between the first and last that show.
+        const int u0 = kBlend ? from.spanStart[y] : 0, u1 = kBlend ? from.spanEnd[y] : from.w;
+        if (u0 >= u1) continue;
+        const auto [c0, c1] = cols.Showing(u0, u1);
+        const uint32_t* srow = from.argb + static_cast<size_t>(y) * from.w;
         auto* drow = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(to->pixels) +
                                                  (d.y + row) * to->pitch) +
                      d.x;
-        for (int col = 0; col < d.w; ++col) {
-            if (texelOffsets[col] < 0) continue;          // a transparent column
-            const uint8_t* p = srow + texelOffsets[col];  // R, G, B, A
-            const uint32_t a = ma == 255 ? p[3] : p[3] * ma / 255;
-            if (kBlend && a == 0) continue;
-            uint32_t r = kSilhouette ? 255 : p[0], g = kSilhouette ? 255 : p[1],
-                     b = kSilhouette ? 255 : p[2];
-            if (!plainColour) r = r * mr / 255, g = g * mg / 255, b = b * mb / 255;
-            // Opaque, or an opaque copy: the pixel is replaced.
-            if (!kBlend || a == 255) {
-                drow[col] = (a << 24) | (r << 16) | (g << 8) | b;
+        int c = c0;
+#if defined(__SSE2__)
+        for (; c + 4 <= c1; c += 4) {
+            __m128i t;
+            if (cols.unscaled && !cols.mirrored) {
+                t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(srow + texel[c]));
+            } else if (cols.unscaled) {  // four texels from right to left
+                t = _mm_shuffle_epi32(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(srow + texel[c] - 3)), 0x1b);
+            } else {
+                t = _mm_setr_epi32(
+                    static_cast<int>(srow[texel[c]]), static_cast<int>(srow[texel[c + 1]]),
+                    static_cast<int>(srow[texel[c + 2]]), static_cast<int>(srow[texel[c + 3]]));
+            }
+            if (kSilhouette) t = _mm_or_si128(t, whites);
+            __m128i* out = reinterpret_cast<__m128i*>(drow + c);
+            if (!kBlend && !kModulate) {
+                _mm_storeu_si128(out, t);
                 continue;
             }
-            r = r * a / 255, g = g * a / 255, b = b * a / 255;
-            const uint32_t q = drow[col], k = 255 - a;
-            const uint32_t da = a + k * (q >> 24) / 255;
-            const uint32_t dr = r + k * ((q >> 16) & 0xff) / 255;
-            const uint32_t dg = g + k * ((q >> 8) & 0xff) / 255;
-            const uint32_t db = b + k * (q & 0xff) / 255;
-            drow[col] = (da << 24) | (dr << 16) | (dg << 8) | db;
+            if (kBlend) {
+                // Four transparent texels leave the pixels, four opaque ones replace them
+                // (unless tinted): the usual case in a unit's picture, worth a test.
+                const __m128i alpha = _mm_and_si128(t, alphaBits);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xffff)
+                    continue;
+                if (!kModulate && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaBits)) == 0xffff) {
+                    _mm_storeu_si128(out, t);
+                    continue;
+                }
+            }
+            const __m128i q = kBlend ? _mm_loadu_si128(out) : _mm_setzero_si128();
+            _mm_storeu_si128(out, CopyPixels<kBlend, kModulate>(t, q, lanes));
         }
+#endif
+        for (; c < c1; ++c) drow[c] = CopyPixel<kBlend>(srow[texel[c]] | white, drow[c], mod);
     }
 }
 
-// SDL's scaled copy (texels picked as above; colour and alpha modulated; when blending, the
-// colour multiplied by alpha, then dst = src + (255 - a) * dst / 255 per channel, alpha
-// included), done here with the same integer steps so the pixels are the same, but skipping
-// texels that end up fully transparent, which leave the target as it was: most of a unit's
-// frame. SDL's general path converts and dispatches per pixel and is several times slower.
 // `region` is the picture's rect in the texture (unmirrored), `s` the copy's source rect (in
-// the mirrored texture's coordinates when mirrored).
-void ScaledCopy(const Texture& texture, bool silhouette, bool mirrored, bool blend,
+// the mirrored texture's coordinates when mirrored). False, having drawn nothing, when the
+// picture is not one these copies do: an opaque copy of a region with transparent texels at its
+// edges (SDL copies those whole).
+bool ScaledCopy(const Texture& texture, bool silhouette, bool mirrored, bool blend,
                 const SDL_Rect& region, const SDL_Rect& s, const SDL_Rect& d, SDL_Color mod) {
-    TexelSource from{};
-    if (blend) {
-        const Texture::Visible& v = texture.VisiblePart({region.x, region.y, region.w, region.h});
-        from = {v.rgba.data(), v.bounds.x, v.bounds.y, v.bounds.w, v.bounds.h};
-    } else {  // opaque: the sheet itself
-        const SDL_Surface* p = texture.pixels();
-        from = {static_cast<const uint8_t*>(p->pixels), 0, 0, p->pitch / 4, p->h};
-    }
-    if (from.w <= 0 || from.h <= 0) return;
-    static std::vector<int> offsets;
-    offsets.resize(static_cast<size_t>(d.w));
+    const Texture::Visible& v = texture.VisiblePart({region.x, region.y, region.w, region.h});
+    const Texture::Region& b = v.bounds;
+    if (!blend && (b.x != region.x || b.y != region.y || b.w != region.w || b.h != region.h))
+        return false;
+    if (b.w <= 0 || b.h <= 0) return true;  // all of it transparent
+    const TexelSource from{v.argb.data(), v.spanStart.data(), v.spanEnd.data(), b.x, b.y, b.w, b.h};
+    static CopyColumns cols;
+    cols.count = d.w;
+    cols.mirrored = mirrored;
+    cols.texel.resize(static_cast<size_t>(d.w));
+    cols.before.assign(static_cast<size_t>(b.w) + 1, 0);
     const int incx = (s.w << 16) / d.w, incy = (s.h << 16) / d.h;
+    cols.unscaled = incx == 0x10000;
     uint32_t posx = static_cast<uint32_t>(incx / 2);
+    int below = 0;  // columns left of the part (right of it when mirrored)
     for (int col = 0; col < d.w; ++col, posx += static_cast<uint32_t>(incx)) {
         int x = s.x + static_cast<int>(posx >> 16);
         if (mirrored) x = texture.width() - 1 - x;
-        x -= from.x;
-        offsets[static_cast<size_t>(col)] = x >= 0 && x < from.w ? x * 4 : -1;
+        x -= b.x;
+        cols.texel[static_cast<size_t>(col)] = x;
+        if (x < 0)
+            ++below;
+        else if (x < b.w)
+            ++cols.before[static_cast<size_t>(x) + 1];
     }
-    if (blend && silhouette)
-        ScaledRows<true, true>(from, g_pass.pixels, offsets.data(), incy, s.y, d, mod);
-    else if (blend)
-        ScaledRows<true, false>(from, g_pass.pixels, offsets.data(), incy, s.y, d, mod);
-    else if (silhouette)
-        ScaledRows<false, true>(from, g_pass.pixels, offsets.data(), incy, s.y, d, mod);
-    else
-        ScaledRows<false, false>(from, g_pass.pixels, offsets.data(), incy, s.y, d, mod);
+    cols.before[0] = below;
+    for (int u = 0; u < b.w; ++u)
+        cols.before[static_cast<size_t>(u) + 1] += cols.before[static_cast<size_t>(u)];
+    const bool modulate = mod.r != 255 || mod.g != 255 || mod.b != 255 || mod.a != 255;
+    SDL_Surface* to = g_pass.pixels;
+    const int y0 = s.y;
+    auto rows = [&](auto blendTag, auto silhouetteTag, auto modulateTag) {
+        ScaledRows<decltype(blendTag)::value, decltype(silhouetteTag)::value,
+                   decltype(modulateTag)::value>(from, to, cols, incy, y0, d, mod);
+    };
+    using T = std::true_type;
+    using F = std::false_type;
+    if (blend) {
+        if (silhouette)
+            modulate ? rows(T{}, T{}, T{}) : rows(T{}, T{}, F{});
+        else
+            modulate ? rows(T{}, F{}, T{}) : rows(T{}, F{}, F{});
+    } else {
+        if (silhouette)
+            modulate ? rows(F{}, T{}, T{}) : rows(F{}, T{}, F{});
+        else
+            modulate ? rows(F{}, F{}, T{}) : rows(F{}, F{}, F{});
+    }
+    return true;
 }
 
 bool Whole(float v) {
     return v == std::floor(v);
+}
+
+// The software pass's draw of one picture (Blit's arguments).
+void SoftwareDraw(const Texture& texture, bool silhouette, const SDL_Rect& src, Rect dst,
+                  Color tint, const DrawOptions& opt, bool opaque) {
+    const SDL_BlendMode blend = opaque && tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    const SDL_FRect d = ToSdl(dst);
+    const SDL_FPoint centre{opt.pivot.x * dst.w, (1.f - opt.pivot.y) * dst.h};
+    // Software: a left-right mirror is a plain copy from the mirrored texture.
+    const bool fromMirror = opt.flipX;
+    SDL_Rect s = src;
+    if (fromMirror) s.x = texture.width() - src.x - src.w;
+    if (opt.rotation == 0 && !opt.flipY) {
+        SDL_FRect n = d;
+        // Whole-pixel rects inside the target, no clipping: the cases worked out below, where
+        // the pixels come out exactly as SDL's copy makes them.
+        if (g_pass.clips.empty() && Whole(n.x) && Whole(n.y) && Whole(n.w) && Whole(n.h) &&
+            n.x >= 0 && n.y >= 0 && n.x + n.w <= static_cast<float>(g_pass.w) &&
+            n.y + n.h <= static_cast<float>(g_pass.h)) {
+            // Transparent margins cost a copy as much as the picture: drop them.
+            if (blend == SDL_BLENDMODE_BLEND) {
+                Texture::Region v = texture.VisibleBounds({src.x, src.y, src.w, src.h});
+                if (v.w == 0) return;
+                if (fromMirror) v.x = texture.width() - v.x - v.w;
+                if (!Narrow(s.x, s.w, n.x, n.w, v.x, v.w) || !Narrow(s.y, s.h, n.y, n.h, v.y, v.h))
+                    return;
+            }
+            const SDL_Rect r{static_cast<int>(n.x), static_cast<int>(n.y), static_cast<int>(n.w),
+                             static_cast<int>(n.h)};
+            // Unscaled plain blends stay with SDL, whose own path for them rounds differently.
+            const bool scaled = r.w != s.w || r.h != s.h;
+            const bool plain = Byte(tint.r) == 255 && Byte(tint.g) == 255 && Byte(tint.b) == 255 &&
+                               Byte(tint.a) == 255;
+            if (g_pass.pixels && (scaled || blend == SDL_BLENDMODE_NONE || !plain) && r.w > 0 &&
+                r.h > 0 && texture.pixels()) {
+                // Anything SDL still holds goes first, to keep the order.
+                SDL_RenderFlush(g_pass.renderer);
+                if (ScaledCopy(texture, silhouette, fromMirror, blend == SDL_BLENDMODE_BLEND, src,
+                               s, r, ToSdl(tint))) {
+                    ++g_calls.copies;
+                    return;
+                }
+            }
+        }
+        SDL_Texture* t = texture.Native(g_pass.renderer, silhouette, fromMirror);
+        if (!t) return;
+        SDL_SetTextureBlendMode(t, blend);
+        SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+        SDL_SetTextureAlphaMod(t, Byte(tint.a));
+        SDL_RenderCopyF(g_pass.renderer, t, &s, &n);
+        return;
+    }
+    SDL_Texture* t = texture.Native(g_pass.renderer, silhouette, fromMirror);
+    if (!t) return;
+    SDL_SetTextureBlendMode(t, blend);
+    SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+    SDL_SetTextureAlphaMod(t, Byte(tint.a));
+    // The mirrored texture turned about the same centre is the mirrored picture turned.
+    SDL_RenderCopyExF(g_pass.renderer, t, &s, &d, -opt.rotation, &centre,
+                      opt.flipY ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+}
+
+// Steady draws: the pass's leading run of pictures drawn inside Graphics::SteadyDraws (a map's
+// tile layers), and the target as it stood after the last run drawn twice alike. A run is known
+// only one call at a time, so while its calls match the kept run they are held back, undrawn;
+// the first that differs has them drawn late, in order, and so does a run that ends short. One
+// that matches to its end gets the kept pixels instead.
+struct SteadyCall {
+    uint64_t pixels = 0;  // the texture's pixelsSerial
+    bool silhouette = false, opaque = false, flipX = false, flipY = false;
+    SDL_Rect src{};
+    Rect dst{};
+    Color tint{};
+    float rotation = 0;
+    Vector2 pivot{};
+    bool operator==(const SteadyCall& o) const {
+        // Floats by their bits: a change of sign or a NaN counts as a change.
+        auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+        return pixels == o.pixels && silhouette == o.silhouette && opaque == o.opaque &&
+               flipX == o.flipX && flipY == o.flipY && src.x == o.src.x && src.y == o.src.y &&
+               src.w == o.src.w && src.h == o.src.h && same(dst, o.dst) && same(tint, o.tint) &&
+               same(rotation, o.rotation) && same(pivot, o.pivot);
+    }
+};
+
+// What the run drew into: a surface of this size, cleared to `colour`, through a renderer set
+// up this way (which renderer does not matter: the pixels are the same).
+struct SteadyTarget {
+    int w = 0, h = 0, pitch = 0;
+    uint32_t colour = 0;
+    float scaleX = 1, scaleY = 1;
+    int viewport[4] = {0, 0, 0, 0};
+    int logicalW = 0, logicalH = 0;
+    bool operator==(const SteadyTarget&) const = default;
+};
+
+struct SteadyRun {
+    int depth = 0;         // SteadyDraws scopes open
+    bool leading = false;  // the pass has drawn nothing but steady pictures so far
+    bool holding = false;  // the run matches the kept one so far, and nothing of it is drawn
+    std::vector<SteadyCall> calls;                      // this pass's run
+    std::vector<std::shared_ptr<const Texture>> inRun;  // their textures, to draw them late
+    SteadyTarget target;
+    std::vector<SteadyCall> kept;
+    SteadyTarget keptTarget;
+    std::vector<uint32_t> keptPixels;  // rows of keptTarget.w; empty: seen once, not kept yet
+};
+SteadyRun g_steady;
+
+// The colour of every pixel of the target, when they all have the same (a cleared target).
+std::optional<uint32_t> UniformColour(const SDL_Surface* s) {
+    if (s->w <= 0 || s->h <= 0) return std::nullopt;
+    const uint32_t first = *static_cast<const uint32_t*>(s->pixels);
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                            static_cast<size_t>(y) * s->pitch);
+        uint32_t differs = 0;
+        for (int x = 0; x < s->w; ++x) differs |= row[x] ^ first;
+        if (differs != 0) return std::nullopt;
+    }
+    return first;
+}
+
+void DrawHeldRun() {
+    g_steady.holding = false;
+    for (size_t i = 0; i < g_steady.calls.size(); ++i) {
+        const SteadyCall& c = g_steady.calls[i];
+        DrawOptions opt;
+        opt.rotation = c.rotation;
+        opt.pivot = c.pivot;
+        opt.flipX = c.flipX;
+        opt.flipY = c.flipY;
+        SoftwareDraw(*g_steady.inRun[i], c.silhouette, c.src, c.dst, c.tint, opt, c.opaque);
+    }
+}
+
+// The first steady draw of a pass: nothing is drawn yet, so the target is as the pass found it.
+void StartSteadyRun() {
+    SDL_RenderFlush(g_pass.renderer);
+    const SDL_Surface* s = g_pass.pixels;
+    const std::optional<uint32_t> colour = UniformColour(s);
+    if (!colour) {
+        g_steady.leading = false;
+        return;
+    }
+    SteadyTarget& t = g_steady.target;
+    t = SteadyTarget{s->w, s->h, s->pitch, *colour};
+    SDL_RenderGetScale(g_pass.renderer, &t.scaleX, &t.scaleY);
+    SDL_Rect v{};
+    SDL_RenderGetViewport(g_pass.renderer, &v);
+    t.viewport[0] = v.x, t.viewport[1] = v.y, t.viewport[2] = v.w, t.viewport[3] = v.h;
+    SDL_RenderGetLogicalSize(g_pass.renderer, &t.logicalW, &t.logicalH);
+    g_steady.holding = !g_steady.keptPixels.empty() && g_steady.target == g_steady.keptTarget;
+}
+
+// The run is over (another kind of draw, a clip, or the end of the pass).
+void EndSteadyRun() {
+    SteadyRun& r = g_steady;
+    if (!r.leading) return;
+    r.leading = false;
+    if (r.calls.empty()) return;
+    SDL_Surface* s = g_pass.pixels;
+    const auto row = [s](int y) {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
+                                           static_cast<size_t>(y) * s->pitch);
+    };
+    if (r.holding && r.calls.size() == r.kept.size()) {
+        SDL_RenderFlush(g_pass.renderer);
+        for (int y = 0; y < s->h; ++y)
+            std::memcpy(row(y), r.keptPixels.data() + static_cast<size_t>(y) * s->w,
+                        static_cast<size_t>(s->w) * 4);
+        ++g_calls.steadyKept;
+    } else {
+        if (r.holding) DrawHeldRun();
+        SDL_RenderFlush(g_pass.renderer);
+        if (r.calls == r.kept && r.target == r.keptTarget) {
+            // The second pass alike: keep what it drew.
+            r.keptPixels.resize(static_cast<size_t>(s->w) * s->h);
+            for (int y = 0; y < s->h; ++y)
+                std::memcpy(r.keptPixels.data() + static_cast<size_t>(y) * s->w, row(y),
+                            static_cast<size_t>(s->w) * 4);
+        } else {
+            std::swap(r.kept, r.calls);
+            r.keptTarget = r.target;
+            r.keptPixels.clear();
+        }
+    }
+    r.calls.clear();
+    r.inRun.clear();
+    r.holding = false;
+}
+
+// Whether the steady run takes this draw (held back, or drawn with the held ones); false when
+// the caller draws it.
+bool SteadyRunTakes(const Texture& texture, bool silhouette, const SDL_Rect& src, Rect dst,
+                    Color tint, const DrawOptions& opt, bool opaque) {
+    if (!g_steady.leading) return false;
+    std::shared_ptr<const Texture> held =
+        g_steady.depth > 0 ? texture.weak_from_this().lock() : nullptr;
+    if (!held) {
+        EndSteadyRun();
+        return false;
+    }
+    if (g_steady.calls.empty()) StartSteadyRun();
+    if (!g_steady.leading) return false;
+    g_steady.calls.push_back(SteadyCall{texture.pixelsSerial(), silhouette, opaque, opt.flipX,
+                                        opt.flipY, src, dst, tint, opt.rotation, opt.pivot});
+    g_steady.inRun.push_back(std::move(held));
+    if (!g_steady.holding) return false;
+    const size_t i = g_steady.calls.size() - 1;
+    if (i < g_steady.kept.size() && g_steady.kept[i] == g_steady.calls[i]) return true;
+    DrawHeldRun();
+    return true;
 }
 
 // Draws region `src` of `texture` over `dst`; `silhouette` picks the white copy.
@@ -410,56 +755,8 @@ void Blit(const Texture& texture, bool silhouette, const SDL_Rect& src, Rect dst
                   -opt.rotation, partCentre, opt.flipX, opt.flipY, nullptr, &box);
         return;
     }
-    // Software: a left-right mirror is a plain copy from the mirrored texture.
-    const bool fromMirror = opt.flipX;
-    SDL_Rect s = src;
-    if (fromMirror) s.x = texture.width() - src.x - src.w;
-    if (opt.rotation == 0 && !opt.flipY) {
-        SDL_FRect n = d;
-        // Whole-pixel rects inside the target, no clipping: the cases worked out below, where
-        // the pixels come out exactly as SDL's copy makes them.
-        if (g_pass.clips.empty() && Whole(n.x) && Whole(n.y) && Whole(n.w) && Whole(n.h) &&
-            n.x >= 0 && n.y >= 0 && n.x + n.w <= static_cast<float>(g_pass.w) &&
-            n.y + n.h <= static_cast<float>(g_pass.h)) {
-            // Transparent margins cost a copy as much as the picture: drop them.
-            if (blend == SDL_BLENDMODE_BLEND) {
-                Texture::Region v = texture.VisibleBounds({src.x, src.y, src.w, src.h});
-                if (v.w == 0) return;
-                if (fromMirror) v.x = texture.width() - v.x - v.w;
-                if (!Narrow(s.x, s.w, n.x, n.w, v.x, v.w) || !Narrow(s.y, s.h, n.y, n.h, v.y, v.h))
-                    return;
-            }
-            const SDL_Rect r{static_cast<int>(n.x), static_cast<int>(n.y), static_cast<int>(n.w),
-                             static_cast<int>(n.h)};
-            // Unscaled plain blends stay with SDL, whose own path for them rounds differently.
-            const bool scaled = r.w != s.w || r.h != s.h;
-            const bool plain = Byte(tint.r) == 255 && Byte(tint.g) == 255 && Byte(tint.b) == 255 &&
-                               Byte(tint.a) == 255;
-            if (g_pass.pixels && (scaled || blend == SDL_BLENDMODE_NONE || !plain) && r.w > 0 &&
-                r.h > 0 && texture.pixels()) {
-                // Anything SDL still holds goes first, to keep the order.
-                SDL_RenderFlush(g_pass.renderer);
-                ScaledCopy(texture, silhouette, fromMirror, blend == SDL_BLENDMODE_BLEND, src, s, r,
-                           ToSdl(tint));
-                return;
-            }
-        }
-        SDL_Texture* t = texture.Native(g_pass.renderer, silhouette, fromMirror);
-        if (!t) return;
-        SDL_SetTextureBlendMode(t, blend);
-        SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
-        SDL_SetTextureAlphaMod(t, Byte(tint.a));
-        SDL_RenderCopyF(g_pass.renderer, t, &s, &n);
-        return;
-    }
-    SDL_Texture* t = texture.Native(g_pass.renderer, silhouette, fromMirror);
-    if (!t) return;
-    SDL_SetTextureBlendMode(t, blend);
-    SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
-    SDL_SetTextureAlphaMod(t, Byte(tint.a));
-    // The mirrored texture turned about the same centre is the mirrored picture turned.
-    SDL_RenderCopyExF(g_pass.renderer, t, &s, &d, -opt.rotation, &centre,
-                      opt.flipY ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    if (SteadyRunTakes(texture, silhouette, src, dst, tint, opt, opaque)) return;
+    SoftwareDraw(texture, silhouette, src, dst, tint, opt, opaque);
 }
 
 SDL_Rect SrcRect(Rect src) {
@@ -503,16 +800,28 @@ void Graphics::BeginPass(SDL_Renderer* renderer, int w, int h, SDL_Surface* pixe
     if (g_pass.software && pixels && pixels->format->format == SDL_PIXELFORMAT_ARGB8888 &&
         pixels->w == w && pixels->h == h)
         g_pass.pixels = pixels;
+    g_steady.leading = g_pass.pixels != nullptr;
+    g_steady.holding = false;
+    g_steady.calls.clear();
+    g_steady.inRun.clear();
     SDL_RenderSetClipRect(renderer, nullptr);
 }
 
 void Graphics::EndPass() {
     if (g_pass.renderer) {
+        EndSteadyRun();
         FlushBatch();
         SDL_RenderSetClipRect(g_pass.renderer, nullptr);
     }
     g_batches.count = 0;
     g_pass = Pass{};
+}
+
+Graphics::SteadyDraws::SteadyDraws() {
+    ++g_steady.depth;
+}
+Graphics::SteadyDraws::~SteadyDraws() {
+    --g_steady.depth;
 }
 
 SDL_Renderer* Graphics::passRenderer() {
@@ -570,6 +879,7 @@ void Graphics::DrawSpriteSliced(const Sprite& sprite, Rect dst, const DrawOption
 
 void Graphics::FillRect(Rect r, Color c) {
     if (!g_pass.renderer || c.a <= 0 || OffTarget(r, 0)) return;
+    EndSteadyRun();
     FlushBatch();
     ++g_calls.fills;
     SDL_Color s = ToSdl(c);
@@ -602,6 +912,7 @@ void Graphics::DrawLine(Vector2 a, Vector2 b, Color c, float width) {
 
 void Graphics::DrawTriangles(const Vertex* vertices, int count, const Texture* texture) {
     if (!g_pass.renderer || !vertices || count < 3) return;
+    EndSteadyRun();
     count -= count % 3;
     SDL_Texture* t = texture ? texture->Native(g_pass.renderer) : nullptr;
     if (texture && !t) return;
@@ -681,6 +992,7 @@ void Graphics::DrawText(const std::string& utf8, Rect area, const TextStyle& sty
 
 void Graphics::PushClip(Rect r) {
     if (!g_pass.renderer) return;
+    EndSteadyRun();
     FlushBatch();
     SDL_FRect f = ToSdl(r);
     SDL_Rect c{static_cast<int>(std::floor(f.x)), static_cast<int>(std::floor(f.y)),
@@ -699,6 +1011,7 @@ void Graphics::PushClip(Rect r) {
 
 void Graphics::PopClip() {
     if (!g_pass.renderer || g_pass.clips.empty()) return;
+    EndSteadyRun();
     FlushBatch();
     g_pass.clips.pop_back();
     if (g_pass.clips.empty()) {

@@ -88,6 +88,23 @@ public:
     // Width and height the text takes at `size` pixels; wrapWidth > 0 wraps at that width.
     static Vector2 MeasureText(const std::string& utf8, int size, float wrapWidth = 0);
 
+    // While one lives, the draws made are steady: pictures that look the same from frame to
+    // frame as long as the calls that draw them do (a map's tile layers). A software pass that
+    // opens with steady draws keeps the target as it stands after them once two passes in a row
+    // open alike, and later passes that open with exactly the same draws (the same pictures and
+    // pixels, rects, tints and options, in the same order, into the same target cleared to the
+    // same colour) get those pixels back in one copy instead of drawing them. Any other draw or
+    // a clip ends the opening run. Other renderers ignore it.
+    // Cost: a copy of the target kept; per pass, a look over the cleared target and a compare of
+    // each steady call.
+    class SteadyDraws {
+    public:
+        SteadyDraws();
+        ~SteadyDraws();
+        SteadyDraws(const SteadyDraws&) = delete;
+        SteadyDraws& operator=(const SteadyDraws&) = delete;
+    };
+
     // Clip rectangles nest: each push is intersected with the one below it.
     static void PushClip(Rect r);
     static void PopClip();
@@ -104,6 +121,10 @@ public:
         int quads = 0;
         int shapes = 0;
         int fills = 0;
+        // Software pass: pictures copied by our own loops rather than SDL's.
+        int copies = 0;
+        // Software pass: 1 when its leading steady draws came from the kept pixels.
+        int steadyKept = 0;
     };
     static PassCalls passCalls();
 };

@@ -84,6 +84,11 @@ bool Texture::RendererAlive(uint64_t serial) {
     return SerialLive(serial);
 }
 
+uint64_t Texture::NewPixelsSerial() {
+    static uint64_t last = 0;
+    return ++last;
+}
+
 TexturePtr Texture::FromSurface(SDL_Surface* surface) {
     if (!surface) return nullptr;
     SDL_Surface* rgba = surface;
@@ -265,6 +270,7 @@ bool Texture::EnsurePixels() const {
         return false;
     }
     m_surface = s;
+    m_pixelsSerial = NewPixelsSerial();
     m_alphaRows = {};
     m_alphaRuns = {};
     auto hooks = std::move(m_whenDecoded);
@@ -781,10 +787,22 @@ const Texture::Visible& Texture::VisiblePart(Region r) const {
             }
     Visible v;
     v.bounds = x1 > x0 ? Region{x0, y0, x1 - x0, y1 - y0} : Region{r.x, r.y, 0, 0};
-    v.rgba.resize(static_cast<size_t>(v.bounds.w) * static_cast<size_t>(v.bounds.h) * 4);
-    for (int y = 0; y < v.bounds.h; ++y)
-        std::copy_n(row(v.bounds.y + y) + v.bounds.x * 4, v.bounds.w * 4,
-                    v.rgba.data() + static_cast<size_t>(y) * v.bounds.w * 4);
+    v.argb.resize(static_cast<size_t>(v.bounds.w) * static_cast<size_t>(v.bounds.h));
+    v.spanStart.assign(static_cast<size_t>(v.bounds.h), 0);
+    v.spanEnd.assign(static_cast<size_t>(v.bounds.h), 0);
+    for (int y = 0; y < v.bounds.h; ++y) {
+        const uint8_t* p = row(v.bounds.y + y) + v.bounds.x * 4;  // R, G, B, A
+        uint32_t* out = v.argb.data() + static_cast<size_t>(y) * v.bounds.w;
+        int first = v.bounds.w, last = 0;
+        for (int x = 0; x < v.bounds.w; ++x, p += 4) {
+            out[x] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+            if (p[3] != 0) first = std::min(first, x), last = x + 1;
+        }
+        if (first < last) {
+            v.spanStart[static_cast<size_t>(y)] = static_cast<uint16_t>(first);
+            v.spanEnd[static_cast<size_t>(y)] = static_cast<uint16_t>(last);
+        }
+    }
     return m_visible.emplace(key, std::move(v)).first->second;
 }
 

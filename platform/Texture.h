@@ -26,7 +26,7 @@ namespace cf {
 class Texture;
 using TexturePtr = std::shared_ptr<Texture>;
 
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
 public:
     // Loads a picture (any format SDL2_image reads; a PNG is decoded on first use). Null, with
     // one log line naming the file, on failure.
@@ -61,12 +61,16 @@ public:
         int x = 0, y = 0, w = 0, h = 0;
     };
     // The smallest part of the region holding every pixel that is not fully transparent (w = 0
-    // when there is none), with a packed copy of its pixels (rows of bounds.w RGBA pixels): a
-    // software copy reads a frame's few kilobytes from one place rather than a row of a large
-    // sheet per line. Worked out once per region and kept: drawing asks every frame.
+    // when there is none), with a packed copy of its pixels: a software copy reads a frame's few
+    // kilobytes from one place rather than a row of a large sheet per line. The copy is in the
+    // software target's word order (0xAARRGGBB, rows of bounds.w words), and each row knows the
+    // columns between its first and last texel that shows ([spanStart, spanEnd), from bounds.x;
+    // equal for a row that shows nothing), so copies neither convert texels nor visit a row's
+    // margins. Worked out once per region and kept: drawing asks every frame.
     struct Visible {
         Region bounds;
-        std::vector<uint8_t> rgba;
+        std::vector<uint32_t> argb;
+        std::vector<uint16_t> spanStart, spanEnd;
     };
     const Visible& VisiblePart(Region region) const;
     Region VisibleBounds(Region region) const { return VisiblePart(region).bounds; }
@@ -124,6 +128,9 @@ public:
 
     // Drawing use: the pixels (RGBA32), for copies done without SDL.
     const SDL_Surface* pixels() const { return m_surface; }
+    // A number no other texture has, renewed whenever the pixels are read again: two draws of
+    // the same number drew the same pixels (kept frames compare it).
+    uint64_t pixelsSerial() const { return m_pixelsSerial; }
     // Render-system use: a renderer's textures die with it, so copies made for a renderer that is
     // gone are forgotten rather than freed.
     // A `lasting` renderer (the window's) keeps what it was given for as long as the run: a file
@@ -160,6 +167,8 @@ private:
     mutable std::vector<std::function<void(const Texture&)>> m_whenDecoded;
     int m_width = 0, m_height = 0;
     std::string m_path;
+    mutable uint64_t m_pixelsSerial = NewPixelsSerial();
+    static uint64_t NewPixelsSerial();
     // Native copies by variant: plain, silhouette, mirrored, mirrored silhouette.
     mutable SDL_Texture* m_native[4] = {nullptr, nullptr, nullptr, nullptr};
     mutable uint64_t m_nativeSerial = 0;  // renderer serial the native copies belong to

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/SceneObject.h"
+#include "platform/Graphics.h"
 #include "platform/RenderContext.h"
 #include "platform/Resources.h"
+#include "platform/SceneObject.h"
 #include "platform/Tilemap.h"
 
 namespace cf {
@@ -54,6 +55,8 @@ Rect TilemapRenderer::WorldBounds() const {
 }
 
 void TilemapRenderer::Draw(RenderContext& ctx) {
+    // The layers look the same from frame to frame while the camera and the cells stay.
+    Graphics::SteadyDraws steady;
     m_cellsDrawn = 0;
     const Tilemap* m = map();
     if (!m || m->tileCount() == 0) return;

@@ -93,6 +93,9 @@ void BM_DrawBattleSoftware720p(benchmark::State& state) {
         SDL_RenderFlush(r);
     }
     CountDrawn(state, *render);
+    // Pictures our own loops copied, and whether the tile layers came from the kept pixels.
+    state.counters["own_copies"] = Graphics::passCalls().copies;
+    state.counters["steady_kept"] = Graphics::passCalls().steadyKept;
     Engine::Reset();
     Texture::RendererDestroyed(r);
     SDL_DestroyRenderer(r);

@@ -48,6 +48,7 @@ struct Picture {
     float scale;  // world size = sprite size * scale
     Color tint;
     bool mirrored;
+    const Material* material = nullptr;
 };
 
 // Draws its pictures in order, optionally inside a clip over the whole target.
@@ -67,6 +68,7 @@ public:
             if (p.mirrored) std::swap(bl, br), tl = bl + Vector2{0, s.y};
             DrawOptions opt;
             opt.tint = p.tint;
+            opt.material = p.material;
             ctx.DrawSpriteQuad(*p.sprite, bl, br, tl, opt);
         }
         if (clipped) Graphics::PopClip();
@@ -74,7 +76,10 @@ public:
 };
 
 class SoftwareCopyTest : public RenderTest,
-                         public ::testing::WithParamInterface<float /*camera size*/> {};
+                         public ::testing::WithParamInterface<float /*camera size*/> {
+public:
+    Frame DrawFrame(int w, int h) { return Draw(w, h); }
+};
 
 TEST_P(SoftwareCopyTest, ShortcutsKeepSdlsPixels) {
     camera->orthographicSize = GetParam();
@@ -109,6 +114,65 @@ TEST_P(SoftwareCopyTest, ShortcutsKeepSdlsPixels) {
     EXPECT_EQ(differing, 0) << "first at (" << firstX << ", " << firstY << ")";
     // The frame really shows the pictures (not an empty target on both sides).
     EXPECT_GT(shown, 320 * 180 / 10);
+}
+
+// Pixels where the frame with shortcuts differs from SDL's own (under a clip), and pixels that
+// show something, for the pictures given.
+struct Comparison {
+    int differing = 0, shown = 0;
+    int firstX = -1, firstY = -1;
+    int ownCopies = 0;  // pictures the frame with shortcuts copied itself
+};
+Comparison CompareWithSdl(SoftwareCopyTest& test, Pictures* pictures) {
+    pictures->clipped = false;
+    Frame fast = test.DrawFrame(320, 180);
+    const int ownCopies = Graphics::passCalls().copies;
+    pictures->clipped = true;
+    Frame sdl = test.DrawFrame(320, 180);
+    Comparison c;
+    c.ownCopies = ownCopies;
+    if (!fast.s || !sdl.s) return c.differing = -1, c;
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 320; ++x) {
+            if (fast.At(x, y) != sdl.At(x, y) && c.differing++ == 0) c.firstX = x, c.firstY = y;
+            if (Frame::Rgb(fast.At(x, y)) != 0) ++c.shown;
+        }
+    return c;
+}
+
+// The other kinds of copy: opaque pictures tinted in colour, silhouettes (outlines), faded
+// pictures of widths that are not a multiple of four, see-through lines like text, mirrored, at
+// every zoom, over a ground that is itself tinted.
+TEST_P(SoftwareCopyTest, EveryKindOfCopyKeepsSdlsPixels) {
+    camera->orthographicSize = GetParam();
+    auto* pictures = SceneObject::Create("Pictures")->AddComponent<Pictures>();
+    SpritePtr ground = OpaqueNoise(64, 64), odd = Speckled(37, 29, 2), line = Speckled(61, 13, 0),
+              thin = Speckled(3, 40, 0);
+    MaterialPtr outline = Material::FromShader("Sprites/Outline");
+    outline->outlineColor = {1, 0.2f, 0.1f, 0.8f};
+    const Color tints[] = {{0.9f, 0.6f, 0.3f, 1},
+                           Color::White(),
+                           {1, 1, 1, 0.55f},
+                           {0.2f, 0.7f, 1, 0.3f},
+                           {0.5f, 0.5f, 0.5f, 0.01f}};
+    for (int i = 0; i < 6; ++i)
+        pictures->list.push_back(
+            {ground, {-4.f + 1.3f * static_cast<float>(i), -1.f}, 1.f, tints[i % 2], i % 3 == 2});
+    const SpritePtr shapes[] = {odd, line, thin};
+    const float scales[] = {1.f, 1.f, 0.75f, 1.25f, 3.f};
+    for (int i = 0; i < 30; ++i)
+        pictures->list.push_back(
+            {shapes[i % 3],
+             {-2.2f + 0.15f * static_cast<float>(i), -0.9f + 0.3f * static_cast<float>(i % 5)},
+             scales[i % 5],
+             tints[i % 5],
+             i % 4 == 1,
+             i % 7 == 3 ? outline.get() : nullptr});
+    const Comparison c = CompareWithSdl(*this, pictures);
+    EXPECT_EQ(c.differing, 0) << "first at (" << c.firstX << ", " << c.firstY << ")";
+    EXPECT_GT(c.shown, 320 * 180 / 10);
+    // Most of them really took the shortcuts.
+    EXPECT_GT(c.ownCopies, 20);
 }
 
 // Camera sizes for a 180-pixel target: 64 pixels per unit (the pictures' own size, so 1:1 copies
