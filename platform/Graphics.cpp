@@ -369,7 +369,48 @@ inline __m128i CopyPixels(__m128i texels, __m128i dst, const CopyLanes& l) {
 }
 #endif
 
-template <bool kBlend, bool kSilhouette, bool kModulate>
+// SDL's own copy of an unscaled, untinted picture blends another way: colour
+// d + ((s - d) * a >> 8), which is (d * (256 - a) + s * a) >> 8, alpha a + (da * (255 - a) >> 8);
+// a transparent texel leaves the pixel as it was and an opaque one replaces it.
+inline uint32_t PlainPixel(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    uint32_t out = (a + (((d >> 24) * (255 - a)) >> 8)) << 24;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t sc = (s >> (8 * i)) & 0xff, dc = (d >> (8 * i)) & 0xff;
+        out |= ((dc * (256 - a) + sc * a) >> 8) << (8 * i);
+    }
+    return out;
+}
+
+#if defined(__SSE2__)
+// Every sum stays below 65536, so 16-bit lanes hold it.
+inline __m128i PlainHalf(__m128i s, __m128i d, const CopyLanes& l) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
+    const __m128i colour =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(256), a)),
+                                     _mm_mullo_epi16(s, a)),
+                       8);
+    const __m128i alpha = _mm_add_epi16(
+        a, _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), a)), 8));
+    __m128i out =
+        _mm_or_si128(_mm_and_si128(colour, l.colourMask), _mm_andnot_si128(l.colourMask, alpha));
+    const __m128i none = _mm_cmpeq_epi16(a, _mm_setzero_si128());
+    const __m128i full = _mm_cmpeq_epi16(a, _mm_set1_epi16(255));
+    out = _mm_or_si128(_mm_andnot_si128(none, out), _mm_and_si128(none, d));
+    return _mm_or_si128(_mm_andnot_si128(full, out), _mm_and_si128(full, s));
+}
+
+inline __m128i PlainPixels(__m128i texels, __m128i dst, const CopyLanes& l) {
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_packus_epi16(
+        PlainHalf(_mm_unpacklo_epi8(texels, zero), _mm_unpacklo_epi8(dst, zero), l),
+        PlainHalf(_mm_unpackhi_epi8(texels, zero), _mm_unpackhi_epi8(dst, zero), l));
+}
+#endif
+
+template <bool kBlend, bool kSilhouette, bool kModulate, bool kPlain = false>
 void ScaledRows(const TexelSource& from, SDL_Surface* to, const CopyColumns& cols, int incy,
                 int srcY, const SDL_Rect& d, SDL_Color colour) {
     const uint32_t mod[4] = {colour.b, colour.g, colour.r, colour.a};
@@ -429,20 +470,38 @@ void ScaledRows(const TexelSource& from, SDL_Surface* to, const CopyColumns& col
                 }
             }
             const __m128i q = kBlend ? _mm_loadu_si128(out) : _mm_setzero_si128();
-            _mm_storeu_si128(out, CopyPixels<kBlend, kModulate>(t, q, lanes));
+            _mm_storeu_si128(out, kPlain ? PlainPixels(t, q, lanes)
+                                         : CopyPixels<kBlend, kModulate>(t, q, lanes));
+        }
+        // A blend's last one to three columns, as four with transparent texels after them
+        // (which leave their pixels as they were) while the target's row holds four.
+        if (kBlend && c < c1 && d.x + c + 4 <= to->w) {
+            uint32_t last[4] = {0, 0, 0, 0};
+            for (int i = 0; c + i < c1; ++i) last[i] = srow[texel[c + i]] | white;
+            __m128i* out = reinterpret_cast<__m128i*>(drow + c);
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+            const __m128i q = _mm_loadu_si128(out);
+            _mm_storeu_si128(out, kPlain ? PlainPixels(t, q, lanes)
+                                         : CopyPixels<kBlend, kModulate>(t, q, lanes));
+            c = c1;
         }
 #endif
-        for (; c < c1; ++c) drow[c] = CopyPixel<kBlend>(srow[texel[c]] | white, drow[c], mod);
+        for (; c < c1; ++c)
+            drow[c] = kPlain ? PlainPixel(srow[texel[c]] | white, drow[c])
+                             : CopyPixel<kBlend>(srow[texel[c]] | white, drow[c], mod);
     }
 }
 
-// `region` is the picture's rect in the texture (unmirrored), `s` the copy's source rect (in
-// the mirrored texture's coordinates when mirrored). False, having drawn nothing, when the
-// picture is not one these copies do: an opaque copy of a region with transparent texels at its
-// edges (SDL copies those whole).
-bool ScaledCopy(const Texture& texture, bool silhouette, bool mirrored, bool blend,
-                const SDL_Rect& region, const SDL_Rect& s, const SDL_Rect& d, SDL_Color mod) {
-    const Texture::Visible& v = texture.VisiblePart({region.x, region.y, region.w, region.h});
+// `v` is the visible part of `region`, the picture's rect in the texture (unmirrored); `s` the
+// copy's source rect (in the mirrored texture's coordinates when mirrored). False, having drawn
+// nothing, when the picture is not one these copies do: an opaque copy of a region with
+// transparent texels at its edges (SDL copies those whole).
+bool ScaledCopy(const Texture& texture, const Texture::Visible& v, bool silhouette, bool mirrored,
+                bool blend, const SDL_Rect& region, const SDL_Rect& s, const SDL_Rect& d,
+                SDL_Color mod) {
+    // Unscaled untinted blends round as SDL's path for them does.
+    const bool plain = blend && s.w == d.w && s.h == d.h && mod.r == 255 && mod.g == 255 &&
+                       mod.b == 255 && mod.a == 255;
     const Texture::Region& b = v.bounds;
     if (!blend && (b.x != region.x || b.y != region.y || b.w != region.w || b.h != region.h))
         return false;
@@ -479,7 +538,12 @@ bool ScaledCopy(const Texture& texture, bool silhouette, bool mirrored, bool ble
     };
     using T = std::true_type;
     using F = std::false_type;
-    if (blend) {
+    if (plain) {
+        if (silhouette)
+            ScaledRows<true, true, false, true>(from, to, cols, incy, y0, d, mod);
+        else
+            ScaledRows<true, false, false, true>(from, to, cols, incy, y0, d, mod);
+    } else if (blend) {
         if (silhouette)
             modulate ? rows(T{}, T{}, T{}) : rows(T{}, T{}, F{});
         else
@@ -515,8 +579,10 @@ void SoftwareDraw(const Texture& texture, bool silhouette, const SDL_Rect& src, 
             n.x >= 0 && n.y >= 0 && n.x + n.w <= static_cast<float>(g_pass.w) &&
             n.y + n.h <= static_cast<float>(g_pass.h)) {
             // Transparent margins cost a copy as much as the picture: drop them.
+            const Texture::Visible* visible = nullptr;
             if (blend == SDL_BLENDMODE_BLEND) {
-                Texture::Region v = texture.VisibleBounds({src.x, src.y, src.w, src.h});
+                visible = &texture.VisiblePart({src.x, src.y, src.w, src.h});
+                Texture::Region v = visible->bounds;
                 if (v.w == 0) return;
                 if (fromMirror) v.x = texture.width() - v.x - v.w;
                 if (!Narrow(s.x, s.w, n.x, n.w, v.x, v.w) || !Narrow(s.y, s.h, n.y, n.h, v.y, v.h))
@@ -524,16 +590,12 @@ void SoftwareDraw(const Texture& texture, bool silhouette, const SDL_Rect& src, 
             }
             const SDL_Rect r{static_cast<int>(n.x), static_cast<int>(n.y), static_cast<int>(n.w),
                              static_cast<int>(n.h)};
-            // Unscaled plain blends stay with SDL, whose own path for them rounds differently.
-            const bool scaled = r.w != s.w || r.h != s.h;
-            const bool plain = Byte(tint.r) == 255 && Byte(tint.g) == 255 && Byte(tint.b) == 255 &&
-                               Byte(tint.a) == 255;
-            if (g_pass.pixels && (scaled || blend == SDL_BLENDMODE_NONE || !plain) && r.w > 0 &&
-                r.h > 0 && texture.pixels()) {
+            if (g_pass.pixels && r.w > 0 && r.h > 0 && texture.pixels()) {
                 // Anything SDL still holds goes first, to keep the order.
                 SDL_RenderFlush(g_pass.renderer);
-                if (ScaledCopy(texture, silhouette, fromMirror, blend == SDL_BLENDMODE_BLEND, src,
-                               s, r, ToSdl(tint))) {
+                if (!visible) visible = &texture.VisiblePart({src.x, src.y, src.w, src.h});
+                if (ScaledCopy(texture, *visible, silhouette, fromMirror,
+                               blend == SDL_BLENDMODE_BLEND, src, s, r, ToSdl(tint))) {
                     ++g_calls.copies;
                     return;
                 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "platform/Graphics.h"
@@ -75,11 +76,13 @@ public:
     }
 };
 
-class SoftwareCopyTest : public RenderTest,
-                         public ::testing::WithParamInterface<float /*camera size*/> {
+class CopyTest : public RenderTest {
 public:
     Frame DrawFrame(int w, int h) { return Draw(w, h); }
 };
+
+class SoftwareCopyTest : public CopyTest,
+                         public ::testing::WithParamInterface<float /*camera size*/> {};
 
 TEST_P(SoftwareCopyTest, ShortcutsKeepSdlsPixels) {
     camera->orthographicSize = GetParam();
@@ -123,17 +126,17 @@ struct Comparison {
     int firstX = -1, firstY = -1;
     int ownCopies = 0;  // pictures the frame with shortcuts copied itself
 };
-Comparison CompareWithSdl(SoftwareCopyTest& test, Pictures* pictures) {
+Comparison CompareWithSdl(CopyTest& test, Pictures* pictures, int w = 320, int h = 180) {
     pictures->clipped = false;
-    Frame fast = test.DrawFrame(320, 180);
+    Frame fast = test.DrawFrame(w, h);
     const int ownCopies = Graphics::passCalls().copies;
     pictures->clipped = true;
-    Frame sdl = test.DrawFrame(320, 180);
+    Frame sdl = test.DrawFrame(w, h);
     Comparison c;
     c.ownCopies = ownCopies;
     if (!fast.s || !sdl.s) return c.differing = -1, c;
-    for (int y = 0; y < 180; ++y)
-        for (int x = 0; x < 320; ++x) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
             if (fast.At(x, y) != sdl.At(x, y) && c.differing++ == 0) c.firstX = x, c.firstY = y;
             if (Frame::Rgb(fast.At(x, y)) != 0) ++c.shown;
         }
@@ -174,6 +177,39 @@ TEST_P(SoftwareCopyTest, EveryKindOfCopyKeepsSdlsPixels) {
     // Most of them really took the shortcuts.
     EXPECT_GT(c.ownCopies, 20);
 }
+
+// Unscaled untinted blends round as SDL's own path for them does, which is not as its scaled
+// copy does: every colour at every alpha, over cleared grounds of several colours and over
+// opaque noise, straight and mirrored.
+class PlainBlendTest : public CopyTest,
+                       public ::testing::WithParamInterface<std::tuple<Color, bool /*mirrored*/>> {
+};
+
+TEST_P(PlainBlendTest, UnscaledPlainBlendsRoundAsSdl) {
+    const auto [ground, mirrored] = GetParam();
+    camera->backgroundColor = ground;
+    camera->orthographicSize = 2.f;  // a 256-pixel target at 64 pixels per unit: 1:1
+    std::vector<uint32_t> ramp(256 * 256);
+    for (uint32_t y = 0; y < 256; ++y)
+        for (uint32_t x = 0; x < 256; ++x)
+            ramp[y * 256 + x] = (x << 24) | ((255 - x) << 16) | (((x * 7) & 255) << 8) | y;
+    auto* pictures = SceneObject::Create("Pictures")->AddComponent<Pictures>();
+    pictures->list.push_back({OpaqueNoise(128, 256), {-1.f, 0}, 1.f, Color::White(), false});
+    pictures->list.push_back({Sprite::Create(Texture::FromPixels(256, 256, ramp.data()), 64.f),
+                              {0, 0},
+                              1.f,
+                              Color::White(),
+                              mirrored});
+    const Comparison c = CompareWithSdl(*this, pictures, 256, 256);
+    EXPECT_EQ(c.differing, 0) << "first at (" << c.firstX << ", " << c.firstY << ")";
+    EXPECT_EQ(c.ownCopies, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grounds, PlainBlendTest,
+                         ::testing::Combine(::testing::Values(Color{0, 0, 0, 1}, Color{1, 1, 1, 1},
+                                                              Color{0.25f, 0.5f, 0.75f, 1},
+                                                              Color{0.9f, 0.1f, 0.6f, 1}),
+                                            ::testing::Bool()));
 
 // Camera sizes for a 180-pixel target: 64 pixels per unit (the pictures' own size, so 1:1 copies
 // at scale 1), 32, 45 and about 27.3: a spread of ratios, exact and inexact in SDL's 16.16 steps.
