@@ -5,6 +5,9 @@
 // sorting layer (ProjectSettings.h); give each tile layer its own sortingOrder (ground, obstacles,
 // water, overlays).
 //
+// The cells are steady draws (Graphics::SteadyDraws): a software frame that opens with the map's
+// layers gets them back from the frames before while nothing they show changes.
+//
 // The map's transform may move and scale it; it is not rotated.
 #pragma once
 
