@@ -478,9 +478,10 @@ TEST(PathFindingPropertyTest, ReachabilityFollowsEveryRefresh) {
     }
 }
 
-// The per-search stamps start over after some tens of thousands of searches (21,844 now): the
-// answers do not change across that. Cells the first search met and none since are met again
-// around the start-over, where their old stamps would mislead a grid that forgot to clear them.
+// The per-search stamps start over after some tens of thousands of searches (from the
+// 32,768th on, two-byte stamps taking two a search): the answers do not change across that. Cells
+// the first search met and none since are met again around the start-over, where their old stamps
+// would mislead a grid that forgot to clear them.
 TEST(PathFindingPropertyTest, AnswersStayTheSameOverManySearches) {
     RandomMap map;
     map.bounds = {{0, 0, 0}, {6, 6, 1}};
@@ -493,15 +494,16 @@ TEST(PathFindingPropertyTest, AnswersStayTheSameOverManySearches) {
     const std::pair<cf::Vector3, cf::Vector3> across{{0.5f, 0.5f, 0}, {5.5f, 0.5f, 0}};
     const Cells leftRoute = ToCells(oracle.FindPath(left.first, left.second));
     const Cells acrossRoute = ToCells(oracle.FindPath(across.first, across.second));
-    for (int i = 0; i < 30000; ++i) {
-        const bool far = i == 0 || (i >= 21844 && i < 21900) || i % 7 == 0;
+    constexpr int kStartOver = 32767;
+    for (int i = 0; i < kStartOver + 8000; ++i) {
+        const bool far = i == 0 || (i >= kStartOver && i < kStartOver + 56) || i % 7 == 0;
         const auto& q = far ? across : left;
         ASSERT_EQ(ToCells(ours.FindPath(q.first, q.second)), far ? acrossRoute : leftRoute)
             << "search " << i;
         if (i == 0) {
             // Until the start-over only the left corner is searched.
-            for (int k = 1; k < 21844; ++k) ours.FindPath(left.first, left.second);
-            i = 21843;
+            for (int k = 1; k < kStartOver; ++k) ours.FindPath(left.first, left.second);
+            i = kStartOver - 1;
         }
     }
 }
