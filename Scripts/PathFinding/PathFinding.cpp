@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <type_traits>
 #include <utility>
 
@@ -32,7 +33,18 @@ PathFinding::PathFinding(cf::CellBounds cellBounds, cf::Vector3 cellSize,
     }
     // The border stays blocked, unlabelled and never flooded.
     const std::size_t bordered = static_cast<std::size_t>(m_Width + 2) * m_Stride;
-    m_Scratch.assign(bordered, Scratch{0, -1, 0});
+    m_Cost.assign(bordered, 0);
+    m_Link.assign(bordered, Link{-1, 0});
+    ChooseEntryLayout();
+    // ColumnOf's inverse, rounded up: inverse = (2^shift + e) / stride with 0 <= e < stride, so
+    // index * inverse / 2^shift is index / stride plus index * e / (stride * 2^shift), below
+    // 1 / stride as index * e < 2^shift: never enough to reach the next whole number. The
+    // product stays below 2^63 for any index below 2^31.
+    m_ColumnShift = static_cast<int>(std::bit_width(bordered)) +
+                    static_cast<int>(std::bit_width(static_cast<std::uint64_t>(m_Stride)));
+    m_StrideInverse =
+        ((std::uint64_t{1} << m_ColumnShift) + static_cast<std::uint64_t>(m_Stride) - 1) /
+        static_cast<std::uint64_t>(m_Stride);
     m_Stamp.assign(bordered, kBlocked);
     m_Generation = 1;
     m_FloodStamp.assign(bordered, 0);
@@ -41,6 +53,28 @@ PathFinding::PathFinding(cf::CellBounds cellBounds, cf::Vector3 cellSize,
     m_Walkable.assign(bordered, std::uint8_t{0});
     for (std::size_t i = 0; i < count; ++i) SetWalkable(i, m_Grid[i].IsWalkable);
     m_SeenWrites = WalkableFlag::Writes();
+}
+
+void PathFinding::ChooseEntryLayout() {
+    const auto bordered = static_cast<std::uint64_t>(m_Width + 2) * m_Stride;
+    // A first-entry order is below the cell count plus one (a blocked start), so below the
+    // bordered count as well: the same bits hold it and a bordered index.
+    const int indexBits = std::max(1, static_cast<int>(std::bit_width(bordered - 1)));
+    // Above any h: no two cells lie further apart than the bordered grid's corners.
+    const auto across = static_cast<std::uint64_t>(std::max(m_Width, m_Height) + 2);
+    const auto hBits = static_cast<int>(std::bit_width(14 * across));
+    m_NodeInEntry = 2 * indexBits + hBits <= 64;
+    if (m_NodeInEntry) {
+        m_HShift = 2 * indexBits;
+        m_SeqShift = indexBits;
+        m_SeqMask = (std::uint64_t{1} << indexBits) - 1;
+        m_NodeMask = m_SeqMask;
+    } else {
+        m_HShift = 32;
+        m_SeqShift = 0;
+        m_SeqMask = UINT32_MAX;
+        m_SeqNode.assign(static_cast<std::size_t>(bordered), 0);
+    }
 }
 
 PathFinding::GridView<Node> PathFinding::Grid() {
@@ -194,7 +228,7 @@ void PathFinding::FollowStraightWrites() {
 // values. A bucket is sorted by (h, first entry) once, when it becomes the lowest, and then
 // taken from its back. A node that joins the lowest bucket later has h = h(current) - step cost,
 // lower than every node left there, so the nodes one expansion adds to it are sorted among
-// themselves and put on its back. A node whose cost improves always sits in a higher bucket
+// themselves and left on its back. A node whose cost improves always sits in a higher bucket
 // (its f was above the lowest and falls to no less than it), which is not yet sorted: it is
 // moved out by swapping with that bucket's last entry.
 PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t goal,
@@ -220,19 +254,24 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
     // its place orders nothing. A blocked start gets its stamp back afterwards.
     m_LowestF = startDistance;
     const std::uint16_t startStamp = m_Stamp[static_cast<std::size_t>(start)];
-    m_Scratch[static_cast<std::size_t>(start)] = Scratch{0, -1, 0};
+    m_Cost[static_cast<std::size_t>(start)] = 0;
+    m_Link[static_cast<std::size_t>(start)] = Link{-1, 0};
     m_Stamp[static_cast<std::size_t>(start)] = static_cast<std::uint16_t>(m_Generation);
-    AddToOpenList(start, startDistance, Key(0, m_NextSeq++));
+    NoteSeq(m_NextSeq, start);
+    const int startSlot = startDistance & (kRing - 1);
+    m_OpenList[static_cast<std::size_t>(startSlot)].Push(Entry(0, m_NextSeq++, start));
+    m_OpenMask = 1u << startSlot;
 
     // Kept in locals: the loop writes through pointers the compiler cannot tell from members.
     std::uint16_t* const stamps = m_Stamp.data();
-    Scratch* const scratch = m_Scratch.data();
+    std::int32_t* const costs = m_Cost.data();
+    Link* const links = m_Link.data();
     const std::array<std::int32_t, 8> offset = m_Offset;
+    constexpr std::array<int, 8> kCost = {14, 10, 14, 10, 10, 14, 10, 14};
     const auto openStamp = static_cast<std::uint16_t>(m_Generation);
     const auto closedStamp = static_cast<std::uint16_t>(m_Generation + 1);
-    std::array<OpenEntry, 8> joining{};
     while (true) {
-        const std::int32_t current = FindLowestFCostNode();
+        const std::int32_t current = TakeLowestFCostNode();
         if (current < 0) break;
         if (current == goal) {
             result.reached = true;
@@ -243,52 +282,59 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
         // answer is settled once the node that will end up best is taken: no later node comes
         // nearer, and a taken node's chain of parents never changes again.
         if (finalDistance >= 0 && current == result.best && bestDistance == finalDistance) break;
-        RemoveLowestFCostNode();
         stamps[current] = closedStamp;
         ++m_CloseListCount;
         ++m_LastExpansions;
 
-        const int currentCost = scratch[current].g;
-        const int column = current / m_Stride;
+        // Which neighbours the step improves (untouched, or open at a higher cost), all eight
+        // tested before any is written and without a branch: closed and blocked cells hold
+        // stamps above the open one.
+        const int currentCost = costs[current];
+        std::uint32_t improved = 0;
+        for (int k = 0; k < 8; ++k) {
+            const std::int32_t n = current + offset[static_cast<std::size_t>(k)];
+            const std::uint16_t stamp = stamps[n];
+            const int newCost = currentCost + kCost[static_cast<std::size_t>(k)];
+            const bool better = (stamp < openStamp) | ((stamp == openStamp) & (newCost < costs[n]));
+            improved |= static_cast<std::uint32_t>(better) << k;
+        }
+        if (improved == 0) continue;
+        const int column = ColumnOf(current);
         const int row = current - column * m_Stride;
-        int joiningCount = 0;
-        const auto visit = [&]<int K>(std::integral_constant<int, K>) {
-            const std::int32_t n = current + offset[K];
-            std::uint16_t& stamp = stamps[n];
-            if (stamp > openStamp) return;  // closed or blocked
-            const bool open = stamp == openStamp;
-            Scratch& state = scratch[n];
-            constexpr int dx = kStep[K][0];
-            constexpr int dy = kStep[K][1];
-            const int newCost = currentCost + (dx != 0 && dy != 0 ? 14 : 10);
-            if (open && newCost >= state.g) return;
-            const int hCost = Distance(column + dx - goalColumn, row + dy - goalRow);
+        const std::uint32_t lowestBefore =
+            m_OpenList[static_cast<std::size_t>(m_LowestF & (kRing - 1))].size;
+        // In the fixed neighbour order.
+        do {
+            const int k = std::countr_zero(improved);
+            improved &= improved - 1;
+            const std::int32_t n = current + offset[static_cast<std::size_t>(k)];
+            const int newCost = currentCost + kCost[static_cast<std::size_t>(k)];
+            const int hCost =
+                Distance(column + kStep[k][0] - goalColumn, row + kStep[k][1] - goalRow);
             std::uint32_t seq;
-            if (open) {
-                seq = TakeOutOfOpenList(n, state.g + hCost);
+            if (stamps[n] == openStamp) {
+                seq = TakeOutOfOpenList(n, costs[n] + hCost);
             } else {
-                stamp = openStamp;
+                stamps[n] = openStamp;
                 seq = m_NextSeq++;
+                NoteSeq(seq, n);
             }
-            state.g = newCost;
-            state.parent = current;
+            costs[n] = newCost;
             const int fCost = newCost + hCost;
-            if (fCost == m_LowestF) {
-                joining[static_cast<std::size_t>(joiningCount++)] = OpenEntry{Key(hCost, seq), n};
-            } else {
-                AddToOpenList(n, fCost, Key(hCost, seq));
-            }
+            assert(fCost >= m_LowestF && fCost - m_LowestF < kRing);
+            const int slot = fCost & (kRing - 1);
+            OpenBucket& bucket = m_OpenList[static_cast<std::size_t>(slot)];
+            links[n] = Link{current, static_cast<std::int32_t>(bucket.size)};
+            bucket.Push(Entry(hCost, seq, n));
+            m_OpenMask |= 1u << slot;
             if (hCost < bestDistance) {
                 bestDistance = hCost;
                 result.best = n;
             }
-        };
-        // In the fixed neighbour order, unrolled.
-        [&]<int... K>(std::integer_sequence<int, K...>) {
-            (visit(std::integral_constant<int, K>{}), ...);
+        } while (improved != 0);
+        if (m_OpenList[static_cast<std::size_t>(m_LowestF & (kRing - 1))].size > lowestBefore + 1) {
+            SortLowestBucketTail(lowestBefore);
         }
-        (std::make_integer_sequence<int, 8>{});
-        if (joiningCount > 0) JoinLowestBucket(joining.data(), joiningCount);
     }
     if (startStamp == kBlocked) stamps[start] = kBlocked;
     // Cut short: report what the whole search would have expanded, the entire region.
@@ -434,9 +480,8 @@ PathFinding::Region PathFinding::FloodRegion(std::int32_t start, std::int32_t go
 }
 
 void PathFinding::ResetNode() {
-    for (auto& bucket : m_OpenList) bucket.clear();
+    for (auto& bucket : m_OpenList) bucket.size = 0;
     m_OpenMask = 0;
-    m_OpenCount = 0;
     m_CloseListCount = 0;
     m_NextSeq = 0;
     // Two stamps per search (open, closed); start over before they reach the blocked one.
@@ -449,79 +494,84 @@ void PathFinding::ResetNode() {
     }
 }
 
-// The open node of lowest (f, h, first entry), or -1 when none is left. Sorts a bucket when it
-// becomes the lowest; its lowest entry is then at its back.
-std::int32_t PathFinding::FindLowestFCostNode() {
-    if (m_OpenCount == 0) return -1;
-    int slot = m_LowestF & (kRing - 1);
-    if (m_OpenList[static_cast<std::size_t>(slot)].empty()) {
+int PathFinding::OpenListCount() const {
+    std::size_t entries = 0;
+    for (const auto& bucket : m_OpenList) entries += bucket.size;
+    return static_cast<int>(entries);
+}
+
+void PathFinding::OpenBucket::Grow() {
+    const std::uint32_t grown = capacity < 32 ? 64 : 2 * capacity;
+    auto larger = std::make_unique<OpenEntry[]>(grown);
+    std::copy(entries.get(), entries.get() + size, larger.get());
+    entries = std::move(larger);
+    capacity = grown;
+}
+
+// Sorts a bucket when it becomes the lowest; its lowest entry is then at its back. A bucket
+// marked in use may have lost its entries to improvements since.
+std::int32_t PathFinding::TakeLowestFCostNode() {
+    OpenBucket* bucket = &m_OpenList[static_cast<std::size_t>(m_LowestF & (kRing - 1))];
+    while (bucket->size == 0) {
+        const int slot = m_LowestF & (kRing - 1);
+        m_OpenMask &= ~(1u << slot);
+        if (m_OpenMask == 0) return -1;
         m_LowestF += std::countr_zero(std::rotr(m_OpenMask, slot));
-        slot = m_LowestF & (kRing - 1);
-        auto& next = m_OpenList[static_cast<std::size_t>(slot)];
-        std::sort(next.begin(), next.end(),
-                  [](const OpenEntry& a, const OpenEntry& b) { return a.key > b.key; });
+        bucket = &m_OpenList[static_cast<std::size_t>(m_LowestF & (kRing - 1))];
+        SortBucket(*bucket);
     }
-    return m_OpenList[static_cast<std::size_t>(slot)].back().node;
+    return EntryNode(bucket->entries[--bucket->size]);
 }
 
-// Removes the node FindLowestFCostNode has just found.
-void PathFinding::RemoveLowestFCostNode() {
-    const int slot = m_LowestF & (kRing - 1);
-    auto& bucket = m_OpenList[static_cast<std::size_t>(slot)];
-    bucket.pop_back();
-    --m_OpenCount;
-    if (bucket.empty()) m_OpenMask &= ~(1u << slot);
+// Small buckets (most of them) by rank, which takes no branch on the entries: each entry holds
+// its node's own first-entry order, so no two are equal and the ranks fill the bucket.
+void PathFinding::SortBucket(OpenBucket& bucket) {
+    OpenEntry* const entries = bucket.entries.get();
+    const std::uint32_t n = bucket.size;
+    if (n > kRankSortLimit) {
+        std::sort(entries, entries + n, std::greater<>());
+        return;
+    }
+    std::array<OpenEntry, kRankSortLimit> copy;
+    std::copy(entries, entries + n, copy.begin());
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint32_t rank = 0;
+        for (std::uint32_t j = 0; j < n; ++j) rank += copy[j] > copy[i] ? 1 : 0;
+        entries[rank] = copy[i];
+    }
 }
 
-// Files a node in a bucket above the lowest; it is sorted when its bucket's turn comes.
-void PathFinding::AddToOpenList(std::int32_t node, int fCost, std::uint64_t key) {
-    assert(fCost >= m_LowestF && fCost - m_LowestF < kRing);
-    const int slot = fCost & (kRing - 1);
-    auto& bucket = m_OpenList[static_cast<std::size_t>(slot)];
-    m_Scratch[static_cast<std::size_t>(node)].pos = static_cast<std::int32_t>(bucket.size());
-    bucket.push_back(OpenEntry{key, node});
-    ++m_OpenCount;
-    m_OpenMask |= 1u << slot;
-}
-
-// Takes an open node out of its (unsorted) bucket; returns the order of its first entry.
 std::uint32_t PathFinding::TakeOutOfOpenList(std::int32_t node, int fCost) {
     assert(fCost > m_LowestF && fCost - m_LowestF < kRing);
-    const int slot = fCost & (kRing - 1);
-    auto& bucket = m_OpenList[static_cast<std::size_t>(slot)];
-    const auto pos = static_cast<std::size_t>(m_Scratch[static_cast<std::size_t>(node)].pos);
-    assert(bucket[pos].node == node);
-    const auto seq = static_cast<std::uint32_t>(bucket[pos].key);
-    bucket[pos] = bucket.back();
-    m_Scratch[static_cast<std::size_t>(bucket[pos].node)].pos = static_cast<std::int32_t>(pos);
-    bucket.pop_back();
-    --m_OpenCount;
-    if (bucket.empty()) m_OpenMask &= ~(1u << slot);
+    OpenBucket& bucket = m_OpenList[static_cast<std::size_t>(fCost & (kRing - 1))];
+    const auto pos = static_cast<std::uint32_t>(m_Link[static_cast<std::size_t>(node)].pos);
+    assert(pos < bucket.size && EntryNode(bucket.entries[pos]) == node);
+    const std::uint32_t seq = EntrySeq(bucket.entries[pos]);
+    const OpenEntry last = bucket.entries[--bucket.size];
+    bucket.entries[pos] = last;
+    m_Link[static_cast<std::size_t>(EntryNode(last))].pos = static_cast<std::int32_t>(pos);
     return seq;
 }
 
-void PathFinding::JoinLowestBucket(OpenEntry* entries, int count) {
+void PathFinding::SortLowestBucketTail(std::uint32_t from) {
     // At most eight: insertion sort, highest first.
-    for (int i = 1; i < count; ++i) {
+    OpenBucket& bucket = m_OpenList[static_cast<std::size_t>(m_LowestF & (kRing - 1))];
+    OpenEntry* const entries = bucket.entries.get();
+    for (std::uint32_t i = from + 1; i < bucket.size; ++i) {
         const OpenEntry e = entries[i];
-        int j = i;
-        for (; j > 0 && entries[j - 1].key < e.key; --j) entries[j] = entries[j - 1];
+        std::uint32_t j = i;
+        for (; j > from && entries[j - 1] < e; --j) entries[j] = entries[j - 1];
         entries[j] = e;
     }
-    const int slot = m_LowestF & (kRing - 1);
-    auto& bucket = m_OpenList[static_cast<std::size_t>(slot)];
-    for (int i = 0; i < count; ++i) bucket.push_back(entries[i]);
-    m_OpenCount += count;
-    m_OpenMask |= 1u << slot;
 }
 
 std::vector<Node*> PathFinding::RetracePath(std::int32_t start, std::int32_t end) {
     std::size_t length = 0;
-    for (std::int32_t i = end; i != start; i = m_Scratch[static_cast<std::size_t>(i)].parent) {
+    for (std::int32_t i = end; i != start; i = m_Link[static_cast<std::size_t>(i)].parent) {
         ++length;
     }
     std::vector<Node*> path(length);
-    for (std::int32_t i = end; i != start; i = m_Scratch[static_cast<std::size_t>(i)].parent) {
+    for (std::int32_t i = end; i != start; i = m_Link[static_cast<std::size_t>(i)].parent) {
         path[--length] = &m_Grid[static_cast<std::size_t>(Unbordered(i))];
     }
     return path;

@@ -7,13 +7,13 @@
 // then the lower h, then the node first put in the open set; the routes and expansion counts are
 // those of the plain list search node for node.
 //
-// Costs: the open set is a ring of buckets by f, each sorted once when it comes up, and the
-// per-search state sits in flat arrays stamped with a search generation, so starting a search is
-// O(1) and it allocates only the returned path (the open set's storage grows only when a search
-// needs more than any before it). The nodes' own cost fields and parent stay 0 and none: the
-// search keeps its state apart, walkability included (a byte per cell copied from the nodes on
-// every update). Those arrays have a border of blocked cells around the grid, so a neighbour is
-// an index plus a fixed offset with no test against the edges.
+// Costs: the open set is a ring of buckets by f, each sorted once when it comes up, its entries
+// one word each, and the per-search state sits in flat arrays stamped with a search generation,
+// so starting a search is O(1) and it allocates only the returned path (the open set's storage
+// grows only when a search needs more than any before it). The nodes' own cost fields and parent
+// stay 0 and none: the search keeps its state apart, walkability included (a byte per cell copied
+// from the nodes on every update). Those arrays have a border of blocked cells around the grid, so
+// a neighbour is an index plus a fixed offset with no test against the edges.
 //
 // A goal that is cut off would make the search expand the whole region of the start. The grid
 // therefore labels its connected regions (again, in O(cells), at the first search after a
@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -93,26 +94,37 @@ public:
     // them: one cut short on a cut-off goal reports the whole region it would have expanded.
     int LastExpansions() const { return m_LastExpansions; }
     // Both are 0 between searches.
-    int OpenListCount() const { return m_OpenCount; }
+    int OpenListCount() const;
     int CloseListCount() const { return m_CloseListCount; }
 
 private:
     // The open set: a ring of buckets by f, each ordered by (h, first entry) when its turn comes.
     static constexpr int kRing = 32;
-    struct OpenEntry {
-        // h in the high half, the order of the node's first entry into the open set below it.
-        std::uint64_t key;
-        std::int32_t node;
-    };
+    // An entry in one word, ordered as the search takes them (lowest first): h in the high bits,
+    // then the order of the node's first entry into the open set, then the node's bordered
+    // index where the grid leaves room for it (any grid up to about 4,000 x 4,000 cells); on
+    // larger grids the node is found from that order instead (m_SeqNode). Eight bytes instead
+    // of sixteen halve what sorting a bucket moves.
+    using OpenEntry = std::uint64_t;
     // A cell's state against the current search's generation (kept apart, m_Stamp, as the
     // search reads it for every neighbour): older means untouched, equal means open, +1 closed;
     // a blocked cell (the border included) holds kBlocked, above every generation, so one test
     // rules out closed and blocked neighbours. Saves clearing anything between searches.
     static constexpr std::uint16_t kBlocked = UINT16_MAX;
-    struct Scratch {
-        std::int32_t g;
+    struct Link {
         std::int32_t parent;  // bordered cell index, -1 for none
         std::int32_t pos;     // index in its bucket while that bucket is unsorted
+    };
+    // A bucket's entries; its storage only grows and is kept from search to search.
+    struct OpenBucket {
+        std::unique_ptr<OpenEntry[]> entries;
+        std::uint32_t size = 0;
+        std::uint32_t capacity = 0;
+        void Push(OpenEntry entry) {
+            if (size == capacity) Grow();
+            entries[size++] = entry;
+        }
+        void Grow();
     };
     struct SearchResult {
         bool reached;
@@ -173,14 +185,34 @@ private:
     int NearestInRegions(const StartRegions& regions, std::int32_t start, std::int32_t goal,
                          long long budget) const;
     void ResetNode();
-    std::int32_t FindLowestFCostNode();
-    void RemoveLowestFCostNode();
-    void AddToOpenList(std::int32_t node, int fCost, std::uint64_t key);
+    // Takes the open node of lowest (f, h, first entry) out of the open set; -1 when none is
+    // left.
+    std::int32_t TakeLowestFCostNode();
+    // Takes an open node out of its (unsorted) bucket; returns the order of its first entry.
     std::uint32_t TakeOutOfOpenList(std::int32_t node, int fCost);
-    void JoinLowestBucket(OpenEntry* entries, int count);
-    static std::uint64_t Key(int hCost, std::uint32_t seq) {
-        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(hCost)) << 32) | seq;
+    // Highest first, when the bucket becomes the lowest: by rank up to kRankSortLimit entries.
+    static constexpr std::uint32_t kRankSortLimit = 24;
+    static void SortBucket(OpenBucket& bucket);
+    // Orders the entries from `from` on of the lowest bucket (those one expansion put there).
+    void SortLowestBucketTail(std::uint32_t from);
+    OpenEntry Entry(int hCost, std::uint32_t seq, std::int32_t node) const {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(hCost)) << m_HShift) |
+               (static_cast<std::uint64_t>(seq) << m_SeqShift) |
+               (m_NodeInEntry ? static_cast<std::uint64_t>(node) : 0);
     }
+    std::uint32_t EntrySeq(OpenEntry entry) const {
+        return static_cast<std::uint32_t>((entry >> m_SeqShift) & m_SeqMask);
+    }
+    std::int32_t EntryNode(OpenEntry entry) const {
+        return m_NodeInEntry ? static_cast<std::int32_t>(entry & m_NodeMask)
+                             : m_SeqNode[static_cast<std::size_t>(EntrySeq(entry))];
+    }
+    // Only grids too large for the node in the entry keep m_SeqNode.
+    void NoteSeq(std::uint32_t seq, std::int32_t node) {
+        if (!m_NodeInEntry) m_SeqNode[static_cast<std::size_t>(seq)] = node;
+    }
+    // Whether the node fits in the entry, and the shifts that place the entry's fields.
+    void ChooseEntryLayout();
     std::vector<Node*> RetracePath(std::int32_t start, std::int32_t end);
     // Neighbour k of a bordered cell is the cell plus m_Offset[k], in the fixed neighbour order;
     // its column and row differ by kStep[k].
@@ -191,6 +223,14 @@ private:
         for (int k = 0; k < 8; ++k) visit(cell + m_Offset[static_cast<std::size_t>(k)], k);
     }
     static int Distance(int dx, int dy);
+    // A bordered cell's column by a multiplication instead of a division (every expansion needs
+    // it); exact for every bordered index (see the constructor).
+    int ColumnOf(std::int32_t cell) const {
+        return static_cast<int>((static_cast<std::uint64_t>(cell) * m_StrideInverse) >>
+                                m_ColumnShift);
+    }
+    std::uint64_t m_StrideInverse = 1;
+    int m_ColumnShift = 0;
 
     std::vector<Node> m_Grid;
     std::function<bool(cf::IntVec3)> m_CanWalkAtTile;
@@ -202,13 +242,19 @@ private:
     std::array<std::int32_t, 8> m_Offset{};
     cf::IntVec3 m_GridOffset;
     cf::Vector3 m_CellSize;
-    std::array<std::vector<OpenEntry>, kRing> m_OpenList;
+    std::array<OpenBucket, kRing> m_OpenList;
+    bool m_NodeInEntry = true;
+    int m_HShift = 32;
+    int m_SeqShift = 0;
+    std::uint64_t m_SeqMask = UINT32_MAX;
+    std::uint64_t m_NodeMask = 0;
+    std::vector<std::int32_t> m_SeqNode;
     int m_CloseListCount = 0;
 
-    std::uint32_t m_OpenMask = 0;  // bit i: bucket i is not empty
-    int m_OpenCount = 0;
-    int m_LowestF = 0;  // f of the lowest bucket in use
-    std::vector<Scratch> m_Scratch;
+    std::uint32_t m_OpenMask = 0;      // bit i clear: bucket i holds no entry
+    int m_LowestF = 0;                 // f of the lowest bucket in use
+    std::vector<std::int32_t> m_Cost;  // g of an open or closed cell
+    std::vector<Link> m_Link;
     // Two bytes a cell, so the stamps of a large map stay in the nearer caches; they start over
     // every 32,766 searches.
     std::vector<std::uint16_t> m_Stamp;

@@ -292,6 +292,89 @@ TEST(PathFindingPropertyTest, MatchesStepByStepSearchOnRandomMaps) {
     EXPECT_GT(totals.repeatedExpansions, 100);
 }
 
+// A wide field split by a long wall open at one end puts far more open nodes under one f than
+// small maps do: buckets sorted whole (past the size sorted by rank) and storage that grows,
+// and long runs of ties. Pairs across the wall and at random, against the list search.
+TEST(PathFindingPropertyTest, MatchesStepByStepSearchBehindLongWalls) {
+    Totals totals;
+    std::mt19937 rng(4096);
+    for (const double density : {0.0, 0.04, 0.12}) {
+        RandomMap map;
+        map.bounds = {{-3, 5, 0}, {56, 44, 1}};
+        std::bernoulli_distribution blocked(density);
+        map.walkable.resize(static_cast<std::size_t>(56) * 44);
+        for (auto& w : map.walkable) w = blocked(rng) ? 0 : 1;
+        for (int y = 5; y < 46; ++y) map.walkable[map.Index({20, y, 0})] = 0;
+        auto ask = [&map](cf::IntVec3 c) { return map.CanWalk(c); };
+        PathFinding ours(map.bounds, {1, 1, 0}, ask);
+        PathFindingOracle oracle(map.bounds, {1, 1, 0}, ask);
+        const std::vector<std::pair<cf::Vector3, cf::Vector3>> across{
+            {{-2.5f, 5.5f, 0}, {52.5f, 48.5f, 0}},
+            {{-2.5f, 25.5f, 0}, {52.5f, 27.5f, 0}},
+            {{10.5f, 25.5f, 0}, {30.5f, 10.5f, 0}},
+            {{30.5f, 10.5f, 0}, {20.5f, 25.5f, 0}}};  // a goal in the wall
+        for (const auto& [from, to] : across) {
+            CheckQuery(ours, oracle, from, to, totals);
+            if (HasFatalFailure()) return;
+        }
+        for (int q = 0; q < 12; ++q) {
+            CheckQuery(ours, oracle, RandomPoint(rng, map.bounds), RandomPoint(rng, map.bounds),
+                       totals);
+            if (HasFatalFailure()) return;
+        }
+    }
+    EXPECT_GT(totals.reached, 20);
+    EXPECT_GT(totals.unreachable, 2);
+}
+
+// A grid too large for a node's index to share an open-set entry with its h and its order of
+// entry finds the node from that order instead. Three rows half a million cells long, walkable
+// only in a window at the far end: searches there answer as on a grid of the window alone.
+TEST(PathFindingPropertyTest, VeryLargeGridsAnswerAsSmallOnes) {
+    constexpr int kLength = 1 << 19;
+    constexpr int kWindow = 36;
+    constexpr int kWindowX = kLength - kWindow - 2;
+    std::mt19937 rng(19);
+    std::bernoulli_distribution blocked(0.22);
+    std::vector<std::uint8_t> window(static_cast<std::size_t>(kWindow) * 3);
+    for (auto& w : window) w = blocked(rng) ? 0 : 1;
+    // A walled-in cell, for a goal cut off from every start.
+    for (int y = 0; y < 3; ++y) {
+        window[static_cast<std::size_t>(kWindow - 2) * 3 + y] = 0;
+        window[static_cast<std::size_t>(kWindow - 1) * 3 + y] = y == 1 ? 1 : 0;
+    }
+    const auto ask = [&window](cf::IntVec3 c) {
+        const int x = c.x - kWindowX;
+        return x >= 0 && x < kWindow && c.y >= 0 && c.y < 3 &&
+               window[static_cast<std::size_t>(x) * 3 + c.y] != 0;
+    };
+    PathFinding large({{0, 0, 0}, {kLength, 3, 1}}, {1, 1, 0}, ask);
+    const cf::CellBounds small{{kWindowX, 0, 0}, {kWindow, 3, 1}};
+    PathFinding ours(small, {1, 1, 0}, ask);
+    PathFindingOracle oracle(small, {1, 1, 0}, ask);
+    std::uniform_int_distribution<int> x(kWindowX, kWindowX + kWindow - 1);
+    std::uniform_int_distribution<int> y(0, 2);
+    int reached = 0;
+    int cutOff = 0;
+    for (int q = 0; q < 60; ++q) {
+        const cf::Vector3 from{static_cast<float>(x(rng)) + 0.5f, static_cast<float>(y(rng)) + 0.5f,
+                               0};
+        const cf::Vector3 to = q % 6 == 0 ? cf::Vector3{kWindowX + kWindow - 0.5f, 1.5f, 0}
+                                          : cf::Vector3{static_cast<float>(x(rng)) + 0.5f,
+                                                        static_cast<float>(y(rng)) + 0.5f, 0};
+        const Cells route = ToCells(large.FindPath(from, to));
+        const int expansions = large.LastExpansions();
+        ASSERT_EQ(route, ToCells(oracle.FindPath(from, to))) << Where{from, to};
+        ASSERT_EQ(expansions, oracle.LastExpansions()) << Where{from, to};
+        ASSERT_EQ(route, ToCells(ours.FindPath(from, to))) << Where{from, to};
+        const bool reachable = large.CanReachDestination(from, to);
+        ASSERT_EQ(reachable, oracle.CanReachDestination(from, to)) << Where{from, to};
+        (reachable ? reached : cutOff) += 1;
+    }
+    EXPECT_GT(reached, 10);
+    EXPECT_GT(cutOff, 5);
+}
+
 // Cells reachable from a cell by a plain flood over the grid's walkable nodes (the start counted
 // even when blocked).
 std::vector<char> FloodFrom(const PathFinding& grid, int column, int row, int* size) {
@@ -395,9 +478,10 @@ TEST(PathFindingPropertyTest, ReachabilityFollowsEveryRefresh) {
     }
 }
 
-// The per-search stamps start over after some tens of thousands of searches (21,844 now): the
-// answers do not change across that. Cells the first search met and none since are met again
-// around the start-over, where their old stamps would mislead a grid that forgot to clear them.
+// The per-search stamps start over after some tens of thousands of searches (from the
+// 32,768th on, two-byte stamps taking two a search): the answers do not change across that. Cells
+// the first search met and none since are met again around the start-over, where their old stamps
+// would mislead a grid that forgot to clear them.
 TEST(PathFindingPropertyTest, AnswersStayTheSameOverManySearches) {
     RandomMap map;
     map.bounds = {{0, 0, 0}, {6, 6, 1}};
@@ -410,15 +494,16 @@ TEST(PathFindingPropertyTest, AnswersStayTheSameOverManySearches) {
     const std::pair<cf::Vector3, cf::Vector3> across{{0.5f, 0.5f, 0}, {5.5f, 0.5f, 0}};
     const Cells leftRoute = ToCells(oracle.FindPath(left.first, left.second));
     const Cells acrossRoute = ToCells(oracle.FindPath(across.first, across.second));
-    for (int i = 0; i < 30000; ++i) {
-        const bool far = i == 0 || (i >= 21844 && i < 21900) || i % 7 == 0;
+    constexpr int kStartOver = 32767;
+    for (int i = 0; i < kStartOver + 8000; ++i) {
+        const bool far = i == 0 || (i >= kStartOver && i < kStartOver + 56) || i % 7 == 0;
         const auto& q = far ? across : left;
         ASSERT_EQ(ToCells(ours.FindPath(q.first, q.second)), far ? acrossRoute : leftRoute)
             << "search " << i;
         if (i == 0) {
             // Until the start-over only the left corner is searched.
-            for (int k = 1; k < 21844; ++k) ours.FindPath(left.first, left.second);
-            i = 21843;
+            for (int k = 1; k < kStartOver; ++k) ours.FindPath(left.first, left.second);
+            i = kStartOver - 1;
         }
     }
 }
