@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -588,6 +590,72 @@ TEST_F(RenderTest, RenderersMadeAndDestroyedKeepTheCreationOrder) {
     EXPECT_EQ(Names(render->lastDrawOrder()), expected);
     Engine::Reset();
     EXPECT_EQ(Renderer::All().size(), 0u);
+}
+
+// The drawable list keeps creation order through any churn: renderers turned off and on again
+// (one at a time, and many between two draws), destroyed, made, and moved under inactive
+// objects. Sprites at one height on one layer draw in creation order, so the drawn names are the
+// list's order.
+TEST_F(RenderTest, TheDrawableListKeepsCreationOrderThroughChurn) {
+    auto sprite = Solid(kRed, 8);
+    auto* hidden = SceneObject::Create("hidden");
+    hidden->SetActive(false);
+    std::vector<SpriteRenderer*> made;  // null once destroyed
+    int named = 0;
+    auto make = [&] {
+        made.push_back(Place(sprite, {0, 0, 0}, ("r" + std::to_string(named++)).c_str()));
+    };
+    for (int i = 0; i < 150; ++i) make();
+    std::mt19937 rng(7);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto expected = [] {
+        std::vector<std::string> names;
+        for (Renderer* r : Renderer::All())
+            if (r && r->isActiveAndEnabled()) names.push_back(r->sceneObject()->name());
+        return names;
+    };
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        // A burst of changes with no draw between them now and then: more comebacks than the
+        // list merges at once.
+        const int changes = step % 50 == 0 ? 200 : 1 + pick(4);
+        for (int k = 0; k < changes; ++k) {
+            SpriteRenderer* r = made[static_cast<size_t>(pick(static_cast<int>(made.size())))];
+            if (!r) continue;
+            switch (pick(7)) {
+                case 0:
+                case 1:
+                    r->SetEnabled(!r->enabled());
+                    break;
+                case 2:
+                case 3:
+                    r->sceneObject()->SetActive(!r->sceneObject()->activeFlag());
+                    break;
+                case 4:
+                    r->transform().SetParent(r->transform().parent() ? nullptr
+                                                                     : &hidden->transform());
+                    break;
+                case 5:
+                    if (pick(3) == 0) {
+                        std::replace(made.begin(), made.end(), r,
+                                     static_cast<SpriteRenderer*>(nullptr));
+                        Destroy(r->sceneObject());
+                    }
+                    break;
+                default:
+                    make();
+                    break;
+            }
+        }
+        Frames(1);  // destroys take effect at the end of the frame
+        std::vector<std::string> listed;
+        for (Renderer* r : Renderer::Drawable()) listed.push_back(r->sceneObject()->name());
+        ASSERT_EQ(listed, expected());
+        if (step % 3 == 0) {
+            Draw();
+            ASSERT_EQ(Names(render->lastDrawOrder()), listed);
+        }
+    }
 }
 
 TEST_F(RenderTest, TheMainCameraIsTheFirstUsableOneTaggedSo) {
