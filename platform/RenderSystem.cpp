@@ -66,6 +66,20 @@ bool EncodePng(SDL_Surface* surface, std::string& out, std::string& error) {
     return true;
 }
 
+// How many renderers ahead the draw's walks ask for memory, and how much of a renderer or a
+// transform they ask for (a renderer with its own fields is four or five cache lines).
+constexpr size_t kFetchAhead = 8;
+template <int kLines>
+void Prefetch(const void* p) {
+    for (int i = 0; i < kLines; ++i) __builtin_prefetch(static_cast<const char*>(p) + 64 * i);
+}
+void PrefetchRenderer(const Renderer* r) {
+    Prefetch<5>(r);
+}
+void PrefetchTransform(const Renderer* r) {
+    Prefetch<3>(&r->transform());
+}
+
 bool DummyVideo() {
     const char* d = SDL_GetCurrentVideoDriver();
     return !d || std::strcmp(d, "dummy") == 0 || std::strcmp(d, "offscreen") == 0;
@@ -212,8 +226,17 @@ void RenderSystem::DrawScene(SDL_Renderer* renderer, int w, int h, SDL_Surface* 
     m_stats.renderersDrawn = m_stats.renderersCulled = 0;
     m_world.clear();
     m_screen.clear();
-    // Only active, enabled renderers are listed; the serial restores creation order in the sort.
-    for (Renderer* r : Renderer::Drawable()) {
+    // Only active, enabled renderers are listed, in creation order; the serial keeps that order
+    // in the sort.
+    const std::vector<Renderer*>& drawable = Renderer::Drawable();
+    const size_t count = drawable.size();
+    for (size_t i = 0; i < count; ++i) {
+        // Thousands of renderers and their transforms, each in its own allocation: ask for the
+        // ones a few steps on while this one is looked at, the renderer first, then (once it is
+        // likely in) its transform.
+        if (i + 2 * kFetchAhead < count) PrefetchRenderer(drawable[i + 2 * kFetchAhead]);
+        if (i + kFetchAhead < count) PrefetchTransform(drawable[i + kFetchAhead]);
+        Renderer* r = drawable[i];
         if (r->IsPendingDestroy()) continue;
         DrawItem item{r->sortingLayerIndex(), r->sortingOrder, 0.f, r->creationSerial(), r};
         if (r->ScreenSpace()) {
@@ -239,13 +262,26 @@ void RenderSystem::DrawScene(SDL_Renderer* renderer, int w, int h, SDL_Surface* 
         if (a.order != b.order) return a.order < b.order;
         return a.index < b.index;
     });
-    m_lastOrder.clear();
+    // The order is kept as references, rewritten only where it changed since the last frame: a
+    // reference made or dropped is an atomic count on a block of its own, for every renderer.
+    size_t drawn = 0;
     for (auto* list : {&m_world, &m_screen})
-        for (const DrawItem& item : *list) {
+        for (size_t i = 0; i < list->size(); ++i) {
+            // Drawn in another order than walked: ask again, the same way.
+            if (i + 2 * kFetchAhead < list->size())
+                PrefetchRenderer((*list)[i + 2 * kFetchAhead].renderer);
+            if (i + kFetchAhead < list->size())
+                PrefetchTransform((*list)[i + kFetchAhead].renderer);
+            const DrawItem& item = (*list)[i];
             item.renderer->Draw(ctx);
-            m_lastOrder.emplace_back(item.renderer);
+            if (drawn == m_lastOrder.size())
+                m_lastOrder.emplace_back(item.renderer);
+            else if (m_lastOrder[drawn].token() != item.renderer->Token())
+                m_lastOrder[drawn] = Ref<Renderer>(item.renderer);
+            ++drawn;
             ++m_stats.renderersDrawn;
         }
+    m_lastOrder.resize(drawn);
     Graphics::EndPass();
     ++m_stats.framesDrawn;
 }
