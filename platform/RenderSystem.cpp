@@ -4,7 +4,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/Camera.h"
@@ -78,6 +82,56 @@ void PrefetchRenderer(const Renderer* r) {
 }
 void PrefetchTransform(const Renderer* r) {
     Prefetch<3>(&r->transform());
+}
+
+// The drawing order as one number: sorting layer, then order, then higher y first. False when a
+// value does not fit (more than 256 layers, an order beyond +-2^23, a y that is not a number).
+bool DrawKey(int layer, int order, float y, uint64_t& key) {
+    if (layer < 0 || layer > 255 || order < -(1 << 23) || order >= (1 << 23) || std::isnan(y))
+        return false;
+    if (y == 0) y = 0;  // -0 ties with +0, as when compared
+    uint32_t u = std::bit_cast<uint32_t>(y);
+    u = (u & 0x80000000u) ? ~u : (u | 0x80000000u);  // grows as the float does
+    key = (uint64_t(layer) << 56) | (uint64_t(uint32_t(order + (1 << 23))) << 32) | uint32_t(~u);
+    return true;
+}
+
+// Sorts by DrawKey and keeps the items' order among equal keys: they come in creation order, so
+// the result is the drawing order (layer, order, higher y first, creation). A radix sort, a byte
+// at a time, passing over the bytes all items share (most frames draw a few layers and orders);
+// a comparison sort where some value does not fit the key.
+template <class Item, class Less>
+void SortForDrawing(std::vector<Item>& items, Less less) {
+    struct Keyed {
+        uint64_t key;
+        uint32_t at;
+    };
+    static std::vector<Keyed> from, to;
+    static std::vector<Item> sorted;
+    const size_t n = items.size();
+    if (n < 2) return;
+    from.resize(n);
+    to.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Item& it = items[i];
+        if (!DrawKey(it.layer, it.order, it.y, from[i].key)) {
+            std::sort(items.begin(), items.end(), less);
+            return;
+        }
+        from[i].at = static_cast<uint32_t>(i);
+    }
+    for (int shift = 0; shift < 64; shift += 8) {
+        size_t count[256] = {};
+        for (const Keyed& k : from) ++count[(k.key >> shift) & 255];
+        if (count[(from[0].key >> shift) & 255] == n) continue;  // all alike in this byte
+        size_t start = 0;
+        for (size_t& c : count) start += std::exchange(c, start);
+        for (const Keyed& k : from) to[count[(k.key >> shift) & 255]++] = k;
+        from.swap(to);
+    }
+    sorted.clear();
+    for (const Keyed& k : from) sorted.push_back(items[k.at]);
+    items.swap(sorted);
 }
 
 bool DummyVideo() {
@@ -251,13 +305,14 @@ void RenderSystem::DrawScene(SDL_Renderer* renderer, int w, int h, SDL_Surface* 
         item.y = r->SortY();
         m_world.push_back(item);
     }
-    std::sort(m_world.begin(), m_world.end(), [](const DrawItem& a, const DrawItem& b) {
+    // Screen items all sort with y 0: by layer, order and creation.
+    SortForDrawing(m_world, [](const DrawItem& a, const DrawItem& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.order != b.order) return a.order < b.order;
         if (a.y != b.y) return a.y > b.y;  // further up the map draws first, behind
         return a.index < b.index;
     });
-    std::sort(m_screen.begin(), m_screen.end(), [](const DrawItem& a, const DrawItem& b) {
+    SortForDrawing(m_screen, [](const DrawItem& a, const DrawItem& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.order != b.order) return a.order < b.order;
         return a.index < b.index;

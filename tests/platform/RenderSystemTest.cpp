@@ -658,6 +658,51 @@ TEST_F(RenderTest, TheDrawableListKeepsCreationOrderThroughChurn) {
     }
 }
 
+// Many renderers on random layers, orders and heights, with ties and both signed zeros, draw in
+// the documented order (layer, order, higher y first, creation), also where an order is too far
+// out for the draw's sort key and it sorts by comparison instead.
+TEST_F(RenderTest, ManyRenderersDrawInLayerOrderHeightAndCreationOrder) {
+    const std::vector<std::string>& layers = SortingLayer::Names();
+    ASSERT_FALSE(layers.empty());
+    struct Case {
+        const char* what;
+        int farOrder;  // given to one renderer
+    };
+    const Case cases[] = {{"orders that fit the key", -3}, {"one order far out", 1 << 28}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct Made {
+            std::string name;
+            int layer, order;
+            float y;
+        };
+        std::vector<Made> made;
+        std::mt19937 rng(11);
+        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        const float heights[] = {-2.5f, -0.f, 0.f, 1.25f, 3.5f, -4.f};
+        for (int i = 0; i < 300; ++i) {
+            Made m{"m" + std::to_string(i), pick(static_cast<int>(layers.size())), pick(7) - 3,
+                   heights[pick(6)]};
+            if (i == 150) m.order = c.farOrder;
+            auto* sr = Place(Solid(kRed, 8), {0, m.y, 0}, m.name.c_str());
+            sr->sortingLayerName = layers[static_cast<size_t>(m.layer)];
+            sr->sortingOrder = m.order;
+            made.push_back(m);
+        }
+        std::stable_sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
+            if (a.layer != b.layer) return a.layer < b.layer;
+            if (a.order != b.order) return a.order < b.order;
+            return a.y > b.y;
+        });
+        std::vector<std::string> expected;
+        for (const Made& m : made) expected.push_back(m.name);
+        Draw();
+        EXPECT_EQ(Names(render->lastDrawOrder()), expected);
+        for (const Made& m : made) Destroy(SceneObject::Find(m.name));
+        Frames(1);
+    }
+}
+
 TEST_F(RenderTest, TheMainCameraIsTheFirstUsableOneTaggedSo) {
     auto makeCamera = [](const char* name, bool tagged) {
         auto* g = SceneObject::Create(name);
