@@ -37,7 +37,25 @@ struct QuadBatch {
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     std::vector<SDL_FRect> boxes;  // screen bounds of its draws, for the overlap test
+    // The edges of all of them together: a quad clear of these is clear of every box, and the
+    // boxes need not be looked at one by one.
+    float left = 0, top = 0, right = 0, bottom = 0;
     int quads = 0;
+
+    void AddBox(const SDL_FRect& box) {
+        const bool first = boxes.empty();
+        boxes.push_back(box);
+        left = first ? box.x : std::min(left, box.x);
+        top = first ? box.y : std::min(top, box.y);
+        right = first ? box.x + box.w : std::max(right, box.x + box.w);
+        bottom = first ? box.y + box.h : std::max(bottom, box.y + box.h);
+    }
+    // Overlap (below) with any box could be true. Each box's far edge is at most `right` or
+    // `bottom` as the same sum, so adding the margin keeps the order: nothing overlapped is missed.
+    bool MayCover(const SDL_FRect& a) const {
+        return !boxes.empty() && a.x < right + 1 && left < a.x + a.w + 1 && a.y < bottom + 1 &&
+               top < a.y + a.h + 1;
+    }
 };
 // Bounds the overlap test: batches open at once, and quads looked past to join one.
 constexpr std::size_t kOpenBatches = 24;
@@ -136,7 +154,12 @@ QuadBatch& BatchFor(SDL_Texture* t, SDL_BlendMode blend, const SDL_FRect& box) {
         lookedPast += static_cast<int>(b.boxes.size());
         if (lookedPast > kLookPast) break;
         bool covered = false;
-        for (const SDL_FRect& other : b.boxes) covered = covered || Overlap(box, other);
+        if (b.MayCover(box))
+            for (const SDL_FRect& other : b.boxes)
+                if (Overlap(box, other)) {
+                    covered = true;
+                    break;
+                }
         if (covered) break;
     }
     if (g_batches.count == kOpenBatches) FlushBatch();
@@ -209,7 +232,7 @@ void QueueQuad(SDL_Texture* t, SDL_BlendMode blend, const SDL_Rect& src, const S
     const int base = static_cast<int>(batch.vertices.size());
     for (int i = 0; i < 4; ++i)
         batch.vertices.push_back(SDL_Vertex{corners[i], colour, SDL_FPoint{us[i], vs[i]}});
-    batch.boxes.push_back(box);
+    batch.AddBox(box);
     ++batch.quads;
     // Split as SDL splits its own copies (a strip: top-left, top-right, bottom-left, then
     // bottom-right), so texels at the diagonal interpolate to the same values.
@@ -1000,7 +1023,7 @@ void Graphics::DrawTriangles(const Vertex* vertices, int count, const Texture* t
             SDL_Vertex{ToSdl(v.position), ToSdl(v.color), SDL_FPoint{v.uv.x, v.uv.y}});
         batch.indices.push_back(base + i);
     }
-    batch.boxes.push_back(box);
+    batch.AddBox(box);
     ++g_calls.shapes;
     // The software renderer's pictures are copied at once, not batched: keep the order.
     if (g_pass.software) FlushBatch();

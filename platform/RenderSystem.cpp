@@ -4,7 +4,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/Camera.h"
@@ -64,6 +68,70 @@ bool EncodePng(SDL_Surface* surface, std::string& out, std::string& error) {
         return false;
     }
     return true;
+}
+
+// How many renderers ahead the draw's walks ask for memory, and how much of a renderer or a
+// transform they ask for (a renderer with its own fields is four or five cache lines).
+constexpr size_t kFetchAhead = 8;
+template <int kLines>
+void Prefetch(const void* p) {
+    for (int i = 0; i < kLines; ++i) __builtin_prefetch(static_cast<const char*>(p) + 64 * i);
+}
+void PrefetchRenderer(const Renderer* r) {
+    Prefetch<5>(r);
+}
+void PrefetchTransform(const Renderer* r) {
+    Prefetch<3>(&r->transform());
+}
+
+// The drawing order as one number: sorting layer, then order, then higher y first. False when a
+// value does not fit (more than 256 layers, an order beyond +-2^23, a y that is not a number).
+bool DrawKey(int layer, int order, float y, uint64_t& key) {
+    if (layer < 0 || layer > 255 || order < -(1 << 23) || order >= (1 << 23) || std::isnan(y))
+        return false;
+    if (y == 0) y = 0;  // -0 ties with +0, as when compared
+    uint32_t u = std::bit_cast<uint32_t>(y);
+    u = (u & 0x80000000u) ? ~u : (u | 0x80000000u);  // grows as the float does
+    key = (uint64_t(layer) << 56) | (uint64_t(uint32_t(order + (1 << 23))) << 32) | uint32_t(~u);
+    return true;
+}
+
+// Sorts by DrawKey and keeps the items' order among equal keys: they come in creation order, so
+// the result is the drawing order (layer, order, higher y first, creation). A radix sort, a byte
+// at a time, passing over the bytes all items share (most frames draw a few layers and orders);
+// a comparison sort where some value does not fit the key.
+template <class Item, class Less>
+void SortForDrawing(std::vector<Item>& items, Less less) {
+    struct Keyed {
+        uint64_t key;
+        uint32_t at;
+    };
+    static std::vector<Keyed> from, to;
+    static std::vector<Item> sorted;
+    const size_t n = items.size();
+    if (n < 2) return;
+    from.resize(n);
+    to.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Item& it = items[i];
+        if (!DrawKey(it.layer, it.order, it.y, from[i].key)) {
+            std::sort(items.begin(), items.end(), less);
+            return;
+        }
+        from[i].at = static_cast<uint32_t>(i);
+    }
+    for (int shift = 0; shift < 64; shift += 8) {
+        size_t count[256] = {};
+        for (const Keyed& k : from) ++count[(k.key >> shift) & 255];
+        if (count[(from[0].key >> shift) & 255] == n) continue;  // all alike in this byte
+        size_t start = 0;
+        for (size_t& c : count) start += std::exchange(c, start);
+        for (const Keyed& k : from) to[count[(k.key >> shift) & 255]++] = k;
+        from.swap(to);
+    }
+    sorted.clear();
+    for (const Keyed& k : from) sorted.push_back(items[k.at]);
+    items.swap(sorted);
 }
 
 bool DummyVideo() {
@@ -212,8 +280,17 @@ void RenderSystem::DrawScene(SDL_Renderer* renderer, int w, int h, SDL_Surface* 
     m_stats.renderersDrawn = m_stats.renderersCulled = 0;
     m_world.clear();
     m_screen.clear();
-    // Only active, enabled renderers are listed; the serial restores creation order in the sort.
-    for (Renderer* r : Renderer::Drawable()) {
+    // Only active, enabled renderers are listed, in creation order; the serial keeps that order
+    // in the sort.
+    const std::vector<Renderer*>& drawable = Renderer::Drawable();
+    const size_t count = drawable.size();
+    for (size_t i = 0; i < count; ++i) {
+        // Thousands of renderers and their transforms, each in its own allocation: ask for the
+        // ones a few steps on while this one is looked at, the renderer first, then (once it is
+        // likely in) its transform.
+        if (i + 2 * kFetchAhead < count) PrefetchRenderer(drawable[i + 2 * kFetchAhead]);
+        if (i + kFetchAhead < count) PrefetchTransform(drawable[i + kFetchAhead]);
+        Renderer* r = drawable[i];
         if (r->IsPendingDestroy()) continue;
         DrawItem item{r->sortingLayerIndex(), r->sortingOrder, 0.f, r->creationSerial(), r};
         if (r->ScreenSpace()) {
@@ -228,24 +305,38 @@ void RenderSystem::DrawScene(SDL_Renderer* renderer, int w, int h, SDL_Surface* 
         item.y = r->SortY();
         m_world.push_back(item);
     }
-    std::sort(m_world.begin(), m_world.end(), [](const DrawItem& a, const DrawItem& b) {
+    // Screen items all sort with y 0: by layer, order and creation.
+    SortForDrawing(m_world, [](const DrawItem& a, const DrawItem& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.order != b.order) return a.order < b.order;
         if (a.y != b.y) return a.y > b.y;  // further up the map draws first, behind
         return a.index < b.index;
     });
-    std::sort(m_screen.begin(), m_screen.end(), [](const DrawItem& a, const DrawItem& b) {
+    SortForDrawing(m_screen, [](const DrawItem& a, const DrawItem& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.order != b.order) return a.order < b.order;
         return a.index < b.index;
     });
-    m_lastOrder.clear();
+    // The order is kept as references, rewritten only where it changed since the last frame: a
+    // reference made or dropped is an atomic count on a block of its own, for every renderer.
+    size_t drawn = 0;
     for (auto* list : {&m_world, &m_screen})
-        for (const DrawItem& item : *list) {
+        for (size_t i = 0; i < list->size(); ++i) {
+            // Drawn in another order than walked: ask again, the same way.
+            if (i + 2 * kFetchAhead < list->size())
+                PrefetchRenderer((*list)[i + 2 * kFetchAhead].renderer);
+            if (i + kFetchAhead < list->size())
+                PrefetchTransform((*list)[i + kFetchAhead].renderer);
+            const DrawItem& item = (*list)[i];
             item.renderer->Draw(ctx);
-            m_lastOrder.emplace_back(item.renderer);
+            if (drawn == m_lastOrder.size())
+                m_lastOrder.emplace_back(item.renderer);
+            else if (m_lastOrder[drawn].token() != item.renderer->Token())
+                m_lastOrder[drawn] = Ref<Renderer>(item.renderer);
+            ++drawn;
             ++m_stats.renderersDrawn;
         }
+    m_lastOrder.resize(drawn);
     Graphics::EndPass();
     ++m_stats.framesDrawn;
 }

@@ -13,7 +13,9 @@
 //
 // Cost: a renderer joins a list when it is made and leaves it when destroyed, and a second list
 // while it is active and enabled, so a frame's draw looks only at renderers that can draw (not at
-// the scene's other components, nor at inactive ones such as pooled damage numbers).
+// the scene's other components, nor at inactive ones such as pooled damage numbers). Both lists
+// stay in creation order, which is roughly the order of the renderers in memory: the draw's walk
+// goes through them front to back rather than jumping about.
 #pragma once
 
 #include <string>
@@ -54,9 +56,11 @@ public:
     // are a fair share). Valid until the next renderer is made or destroyed, which must not
     // happen while a caller walks it.
     static const std::vector<Renderer*>& All();
-    // The renderers that are active and enabled now, in no particular order (sort by
-    // creationSerial for creation order). Same validity as All(), and also ends when a renderer
-    // is enabled, disabled, activated or deactivated.
+    // The renderers that are active and enabled now, in creation order, never null. Same
+    // validity as All(), and also ends when a renderer is enabled, disabled, activated or
+    // deactivated. Cost: a call after such changes closes up the holes and merges the renderers
+    // that came back into their places (a pass over the list of pointers; the renderers
+    // themselves are not touched).
     static const std::vector<Renderer*>& Drawable();
     // Grows with every renderer made: creation order among renderers alive at once.
     uint64_t creationSerial() const { return m_serial; }
@@ -64,7 +68,7 @@ public:
 private:
     void ActiveOrEnabledChanged() override;
     size_t m_listIndex;
-    size_t m_drawableIndex = static_cast<size_t>(-1);  // place in Drawable(), -1 when not there
+    bool m_drawable = false;  // listed in Drawable() (or waiting to be merged into it)
     uint64_t m_serial;
 };
 

@@ -159,16 +159,44 @@ Transform::Affine Transform::Inverse(const Affine& m) {
     return r;
 }
 
-Transform::Affine Transform::WorldMatrix() const {
+void Transform::RefreshWorld() const {
+    if (const SceneObject* p = m_owner->m_parent; p && !p->m_transform.m_worldKnown)
+        p->m_transform.RefreshWorld();
+    // Composed from the local matrices up the chain, in the same order as with nothing kept
+    // (not from the parent's kept product, which rounds differently): the kept result is the
+    // one a fresh composition gives, to the bit.
     Affine m = LocalMatrix();
-    for (SceneObject* p = m_owner->m_parent; p; p = p->m_parent)
+    Vector3 s = m_localScale;
+    for (SceneObject* p = m_owner->m_parent; p; p = p->m_parent) {
         m = Compose(p->m_transform.LocalMatrix(), m);
-    return m;
+        Vector3 ps = p->m_transform.m_localScale;
+        s = {s.x * ps.x, s.y * ps.y, s.z * ps.z};
+    }
+    m_world = m;
+    m_lossyScale = s;
+    // The parent's matrix applied to the local position, as reading the position always did.
+    const SceneObject* parent = m_owner->m_parent;
+    m_position = parent ? parent->m_transform.m_world.Apply(m_localPosition) : m_localPosition;
+    m_worldKnown = true;
+}
+
+void Transform::ForgetWorld() const {
+    m_worldKnown = false;
+    // A child that keeps nothing has no descendant that keeps anything.
+    for (const SceneObject* c : m_owner->m_children)
+        if (c->m_transform.m_worldKnown) c->m_transform.ForgetWorld();
+}
+
+const Transform::Affine& Transform::WorldMatrix() const {
+    if (!m_worldKnown) RefreshWorld();
+    return m_world;
 }
 
 Vector3 Transform::position() const {
+    if (m_worldKnown) return m_position;
     if (!m_owner->m_parent) return m_localPosition;
-    return m_owner->m_parent->m_transform.WorldMatrix().Apply(m_localPosition);
+    RefreshWorld();
+    return m_position;
 }
 
 void Transform::SetPosition(Vector3 p) {
@@ -214,12 +242,8 @@ void Transform::SetEulerAngles(Vector3 e) {
 }
 
 Vector3 Transform::lossyScale() const {
-    Vector3 s = m_localScale;
-    for (SceneObject* p = m_owner->m_parent; p; p = p->m_parent) {
-        Vector3 ps = p->m_transform.m_localScale;
-        s = {s.x * ps.x, s.y * ps.y, s.z * ps.z};
-    }
-    return s;
+    if (!m_worldKnown) RefreshWorld();
+    return m_lossyScale;
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {

@@ -85,12 +85,23 @@ private:
         }
     };
     Affine LocalMatrix() const;
-    Affine WorldMatrix() const;
+    // The world matrix and scale, composed along the parent chain and kept until this transform
+    // or one up its chain is edited, so a still object is not composed again each time it is
+    // read. An edit forgets the kept matrices below it at once (a walk down its children that
+    // stops where none is kept), so a read asks only its own transform whether it holds one,
+    // rather than every transform up the chain. A transform keeps one only while its parent
+    // does: a refresh refreshes the parents first.
+    const Affine& WorldMatrix() const;
+    void RefreshWorld() const;
+    void ForgetWorld() const;
     void RefreshLinear() const;
     static Affine Compose(const Affine& parent, const Affine& local);
     static Affine Inverse(const Affine& m);
 
-    void Edited() { m_edited = ++s_edits; }
+    void Edited() {
+        m_edited = ++s_edits;
+        if (m_worldKnown) ForgetWorld();
+    }
     friend class Engine;  // stamps the root it detaches while destroying
 
     static inline uint64_t s_edits = 0;
@@ -103,6 +114,10 @@ private:
     // change: positions are read up the parent chain far more often than objects turn.
     mutable Affine m_linear;
     mutable bool m_linearStale = true;
+    mutable bool m_worldKnown = false;
+    mutable Affine m_world;
+    mutable Vector3 m_lossyScale{1, 1, 1};
+    mutable Vector3 m_position{};
 };
 
 class SceneObject final : public Object {

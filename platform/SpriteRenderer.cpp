@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/SceneObject.h"
 #include "platform/RenderContext.h"
+#include "platform/SceneObject.h"
 
 namespace cf {
 
@@ -18,9 +18,10 @@ Corners WorldCorners(const SpriteRenderer& r) {
     // Flips mirror about the pivot, like a negative local scale.
     if (r.flipX) x0 = -x0, x1 = -x1;
     if (r.flipY) y0 = -y0, y1 = -y1;
-    const Transform& t = r.transform();
-    return {t.TransformPoint({x0, y0, 0}), t.TransformPoint({x1, y0, 0}),
-            t.TransformPoint({x0, y1, 0})};
+    const Vector3 local[3] = {{x0, y0, 0}, {x1, y0, 0}, {x0, y1, 0}};
+    Vector3 world[3];
+    r.transform().TransformPoints(local, world, 3);
+    return {world[0], world[1], world[2]};
 }
 }  // namespace
 

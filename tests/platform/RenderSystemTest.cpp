@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -588,6 +590,117 @@ TEST_F(RenderTest, RenderersMadeAndDestroyedKeepTheCreationOrder) {
     EXPECT_EQ(Names(render->lastDrawOrder()), expected);
     Engine::Reset();
     EXPECT_EQ(Renderer::All().size(), 0u);
+}
+
+// The drawable list keeps creation order through any churn: renderers turned off and on again
+// (one at a time, and many between two draws), destroyed, made, and moved under inactive
+// objects. Sprites at one height on one layer draw in creation order, so the drawn names are the
+// list's order.
+TEST_F(RenderTest, TheDrawableListKeepsCreationOrderThroughChurn) {
+    auto sprite = Solid(kRed, 8);
+    auto* hidden = SceneObject::Create("hidden");
+    hidden->SetActive(false);
+    std::vector<SpriteRenderer*> made;  // null once destroyed
+    int named = 0;
+    auto make = [&] {
+        made.push_back(Place(sprite, {0, 0, 0}, ("r" + std::to_string(named++)).c_str()));
+    };
+    for (int i = 0; i < 150; ++i) make();
+    std::mt19937 rng(7);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto expected = [] {
+        std::vector<std::string> names;
+        for (Renderer* r : Renderer::All())
+            if (r && r->isActiveAndEnabled()) names.push_back(r->sceneObject()->name());
+        return names;
+    };
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        // A burst of changes with no draw between them now and then: more comebacks than the
+        // list merges at once.
+        const int changes = step % 50 == 0 ? 200 : 1 + pick(4);
+        for (int k = 0; k < changes; ++k) {
+            SpriteRenderer* r = made[static_cast<size_t>(pick(static_cast<int>(made.size())))];
+            if (!r) continue;
+            switch (pick(7)) {
+                case 0:
+                case 1:
+                    r->SetEnabled(!r->enabled());
+                    break;
+                case 2:
+                case 3:
+                    r->sceneObject()->SetActive(!r->sceneObject()->activeFlag());
+                    break;
+                case 4:
+                    r->transform().SetParent(r->transform().parent() ? nullptr
+                                                                     : &hidden->transform());
+                    break;
+                case 5:
+                    if (pick(3) == 0) {
+                        std::replace(made.begin(), made.end(), r,
+                                     static_cast<SpriteRenderer*>(nullptr));
+                        Destroy(r->sceneObject());
+                    }
+                    break;
+                default:
+                    make();
+                    break;
+            }
+        }
+        Frames(1);  // destroys take effect at the end of the frame
+        std::vector<std::string> listed;
+        for (Renderer* r : Renderer::Drawable()) listed.push_back(r->sceneObject()->name());
+        ASSERT_EQ(listed, expected());
+        if (step % 3 == 0) {
+            Draw();
+            ASSERT_EQ(Names(render->lastDrawOrder()), listed);
+        }
+    }
+}
+
+// Many renderers on random layers, orders and heights, with ties and both signed zeros, draw in
+// the documented order (layer, order, higher y first, creation), also where an order is too far
+// out for the draw's sort key and it sorts by comparison instead.
+TEST_F(RenderTest, ManyRenderersDrawInLayerOrderHeightAndCreationOrder) {
+    const std::vector<std::string>& layers = SortingLayer::Names();
+    ASSERT_FALSE(layers.empty());
+    struct Case {
+        const char* what;
+        int farOrder;  // given to one renderer
+    };
+    const Case cases[] = {{"orders that fit the key", -3}, {"one order far out", 1 << 28}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct Made {
+            std::string name;
+            int layer, order;
+            float y;
+        };
+        std::vector<Made> made;
+        std::mt19937 rng(11);
+        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        const float heights[] = {-2.5f, -0.f, 0.f, 1.25f, 3.5f, -4.f};
+        for (int i = 0; i < 300; ++i) {
+            Made m{"m" + std::to_string(i), pick(static_cast<int>(layers.size())), pick(7) - 3,
+                   heights[pick(6)]};
+            if (i == 150) m.order = c.farOrder;
+            auto* sr = Place(Solid(kRed, 8), {0, m.y, 0}, m.name.c_str());
+            sr->sortingLayerName = layers[static_cast<size_t>(m.layer)];
+            sr->sortingOrder = m.order;
+            made.push_back(m);
+        }
+        std::stable_sort(made.begin(), made.end(), [](const Made& a, const Made& b) {
+            if (a.layer != b.layer) return a.layer < b.layer;
+            if (a.order != b.order) return a.order < b.order;
+            return a.y > b.y;
+        });
+        std::vector<std::string> expected;
+        for (const Made& m : made) expected.push_back(m.name);
+        Draw();
+        EXPECT_EQ(Names(render->lastDrawOrder()), expected);
+        for (const Made& m : made) Destroy(SceneObject::Find(m.name));
+        Frames(1);
+    }
 }
 
 TEST_F(RenderTest, TheMainCameraIsTheFirstUsableOneTaggedSo) {
