@@ -80,6 +80,7 @@ Batches g_batches;
 Graphics::PassCalls g_calls;
 // Text lines for window renderers (the software one copies each line itself).
 LineAtlas g_lines;
+int g_passLineReuses = 0;  // the atlas's count when the pass began
 
 Uint8 Byte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
@@ -872,6 +873,7 @@ void DrawRegion(const Texture& texture, Rect src, Rect dst, const DrawOptions& o
 void Graphics::BeginPass(SDL_Renderer* renderer, int w, int h, SDL_Surface* pixels) {
     g_pass = Pass{renderer, w, h, {}, false, nullptr};
     g_calls = PassCalls{};
+    g_passLineReuses = g_lines.reuses();
     for (QuadBatch& b : g_batches.open) {
         b.vertices.clear();
         b.indices.clear();
@@ -898,6 +900,7 @@ void Graphics::EndPass() {
         FlushBatch();
         SDL_RenderSetClipRect(g_pass.renderer, nullptr);
     }
+    g_calls.linePagesEmptied = g_lines.reuses() - g_passLineReuses;
     g_batches.count = 0;
     g_pass = Pass{};
 }

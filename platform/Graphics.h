@@ -125,6 +125,8 @@ public:
         int copies = 0;
         // Software pass: 1 when its leading steady draws came from the kept pixels.
         int steadyKept = 0;
+        // Window pass: text-line pages emptied to make room (every page full).
+        int linePagesEmptied = 0;
     };
     static PassCalls passCalls();
 };

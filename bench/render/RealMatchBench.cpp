@@ -160,6 +160,7 @@ void BM_DrawBattleWindow720p(benchmark::State& state) {
     state.counters["quads"] = calls.quads;
     state.counters["fills"] = calls.fills;
     state.counters["shapes"] = calls.shapes;
+    state.counters["pages_emptied"] = calls.linePagesEmptied;
     // Lines rendered again per frame: more different lines than the text cache holds.
     state.counters["text_misses"] =
         static_cast<double>(TextCache::Get().misses() - textMisses) / frames;
