@@ -273,10 +273,20 @@ bool Texture::EnsurePixels() const {
     m_pixelsSerial = NewPixelsSerial();
     m_alphaRows = {};
     m_alphaRuns = {};
+    RunWhenDecoded();
+    return true;
+}
+
+void Texture::RunWhenDecoded() const {
     auto hooks = std::move(m_whenDecoded);
     m_whenDecoded.clear();
     for (auto& fn : hooks) fn(*this);
-    return true;
+}
+
+void Texture::StoreAlpha(std::vector<uint32_t> rows, std::vector<uint32_t> runs) const {
+    runs.shrink_to_fit();
+    m_alphaRows = std::move(rows);
+    m_alphaRuns = std::move(runs);
 }
 
 bool Texture::Prepare() const {
@@ -512,9 +522,7 @@ void Texture::KeepOnlyAlpha() const {
     for (int y = 0; y < m_height; ++y)
         AppendAlphaRow(static_cast<const uint8_t*>(m_surface->pixels) + y * m_surface->pitch,
                        m_width, rows, runs);
-    runs.shrink_to_fit();
-    m_alphaRows = std::move(rows);
-    m_alphaRuns = std::move(runs);
+    StoreAlpha(std::move(rows), std::move(runs));
     SDL_FreeSurface(m_surface);
     m_surface = nullptr;
 }
@@ -547,12 +555,8 @@ SDL_Texture* Texture::UploadInBands(SDL_Renderer* renderer) const {
         SDL_DestroyTexture(texture);
         return nullptr;
     }
-    runs.shrink_to_fit();
-    m_alphaRows = std::move(rows);
-    m_alphaRuns = std::move(runs);
-    auto hooks = std::move(m_whenDecoded);
-    m_whenDecoded.clear();
-    for (auto& fn : hooks) fn(*this);
+    StoreAlpha(std::move(rows), std::move(runs));
+    RunWhenDecoded();
     return texture;
 }
 
@@ -596,12 +600,8 @@ bool Texture::ReadAlphaInBands(const std::string& bytes) const {
         for (int i = 0; i < n; ++i) AppendAlphaRow(band.data() + i * pitch, m_width, rows, runs);
     };
     if (!ReadPngBands(bytes, m_width, m_height, band.data(), read)) return false;
-    runs.shrink_to_fit();
-    m_alphaRows = std::move(rows);
-    m_alphaRuns = std::move(runs);
-    auto hooks = std::move(m_whenDecoded);
-    m_whenDecoded.clear();
-    for (auto& fn : hooks) fn(*this);
+    StoreAlpha(std::move(rows), std::move(runs));
+    RunWhenDecoded();
     return true;
 }
 

@@ -153,6 +153,10 @@ private:
     uint8_t AlphaAt(int x, int y) const;
     const uint32_t* AlphaRun(int x, int y) const;
     void KeepOnlyAlpha() const;
+    // The alpha's run-length rows kept in place of the pixels.
+    void StoreAlpha(std::vector<uint32_t> rows, std::vector<uint32_t> runs) const;
+    // What waited for the pixels (or their alpha) runs once, now.
+    void RunWhenDecoded() const;
     SDL_Texture* UploadInBands(SDL_Renderer* renderer) const;
     bool PackForWindow(SDL_Renderer* renderer) const;
     bool ReadAlphaInBands(const std::string& bytes) const;

@@ -108,6 +108,24 @@ GameManager* FindManager() {
     SceneObject* obj = SceneObject::FindByTag(GameManager::kClassName);
     return obj ? obj->GetComponent<GameManager>() : nullptr;
 }
+
+// The living enemy nearest `from`, closer than `within`, among those `wanted` accepts.
+template <class Wanted>
+Unit* NearestEnemyWhere(GameManager* gm, Vector2 from, float within, Wanted wanted) {
+    if (!gm) return nullptr;
+    Unit* best = nullptr;
+    float bound = within;
+    for (const Ref<Unit>& r : gm->RegisteredUnits) {
+        Unit* u = r.get();
+        if (!Alive(u) || !gm->IsEnemy(u) || !wanted(u)) continue;
+        const float d = Vector2::Distance(from, Position(*u));
+        if (d < bound) {
+            bound = d;
+            best = u;
+        }
+    }
+    return best;
+}
 }  // namespace
 
 AutoCommander* AutoCommander::AddToMatch() {
@@ -279,39 +297,15 @@ std::vector<HumanoidUnit*> AutoCommander::Soldiers() const {
 }
 
 Unit* AutoCommander::NearestEnemy(Vector2 from, float within, bool structuresOnly) const {
-    GameManager* gm = Manager();
-    if (!gm) return nullptr;
-    Unit* best = nullptr;
-    float bound = within;
-    for (const Ref<Unit>& r : gm->RegisteredUnits) {
-        Unit* u = r.get();
-        if (!Alive(u) || !gm->IsEnemy(u)) continue;
-        if (structuresOnly && !UnitKind::IsStructure(u)) continue;
-        const float d = Vector2::Distance(from, Position(*u));
-        if (d < bound) {
-            bound = d;
-            best = u;
-        }
-    }
-    return best;
+    return NearestEnemyWhere(Manager(), from, within, [structuresOnly](const Unit* u) {
+        return !structuresOnly || UnitKind::IsStructure(u);
+    });
 }
 
 Unit* AutoCommander::NearestEnemyUnit(Vector2 from, float within) const {
-    GameManager* gm = Manager();
-    if (!gm) return nullptr;
-    Unit* best = nullptr;
-    float bound = within;
-    for (const Ref<Unit>& r : gm->RegisteredUnits) {
-        Unit* u = r.get();
-        if (!Alive(u) || !gm->IsEnemy(u) || UnitKind::IsStructure(u) || UnitKind::IsOnTower(u))
-            continue;
-        const float d = Vector2::Distance(from, Position(*u));
-        if (d < bound) {
-            bound = d;
-            best = u;
-        }
-    }
-    return best;
+    return NearestEnemyWhere(Manager(), from, within, [](const Unit* u) {
+        return !UnitKind::IsStructure(u) && !UnitKind::IsOnTower(u);
+    });
 }
 
 Unit* AutoCommander::ThreatNearBase() const {
