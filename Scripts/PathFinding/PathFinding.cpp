@@ -234,6 +234,7 @@ void PathFinding::FollowStraightWrites() {
 PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t goal,
                                               bool reachOnly) {
     m_LastExpansions = 0;
+    m_LastPocketsLeftOut = 0;
     const int goalColumn = goal / m_Stride;
     const int goalRow = goal % m_Stride;
     SearchResult result{false, start};
@@ -248,6 +249,27 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
             return result;
         }
     }
+    // Dead ends are left out only of a cut-off search, whose expansions are reported whole
+    // anyway, and only in a region large enough to be worth it. Finding the passages costs
+    // about as much as a few long searches, so it waits until the cut-off searches since the
+    // labels have expanded as many nodes as the grid has cells: a map that keeps changing
+    // between such searches is searched whole, one that stays gets the passages soon.
+    std::int32_t startNode = -1;
+    if (finalDistance >= 0 && !m_EndsOverflow && regionSize >= kPassageMinRegion &&
+        m_Walkable[static_cast<std::size_t>(start)] != 0) {
+        if (m_PassagesStale && m_CutOffWork >= static_cast<long long>(m_Grid.size())) {
+            FindPassages();
+        }
+        startNode = m_PassagesStale || m_Gates.empty()
+                        ? -1
+                        : m_TreeNode[static_cast<std::size_t>(start)];
+        if (startNode >= 0 && ++m_SearchSerial == 0) {
+            std::fill(m_SideSeen.begin(), m_SideSeen.end(), 0u);
+            m_SearchSerial = 1;
+        }
+    }
+    const bool leaveOut = startNode >= 0;
+    const std::uint64_t* const rimBits = m_RimBits.data();
 
     // The start keeps zero costs. Filing it under f = its distance to the goal instead of 0
     // keeps the f of its neighbours within the ring's reach; it is alone in the open set, so
@@ -282,6 +304,15 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
         // answer is settled once the node that will end up best is taken: no later node comes
         // nearer, and a taken node's chain of parents never changes again.
         if (finalDistance >= 0 && current == result.best && bestDistance == finalDistance) break;
+        if (leaveOut) {
+            // An entry of a pocket's rim closed since it was filed, or the first of a rim.
+            if (stamps[current] == closedStamp) continue;
+            if (((rimBits[current >> 6] >> (current & 63)) & 1) != 0 &&
+                LeavePocketOut(m_Rim[static_cast<std::size_t>(current)], openStamp, closedStamp,
+                               startNode)) {
+                continue;
+            }
+        }
         stamps[current] = closedStamp;
         ++m_CloseListCount;
         ++m_LastExpansions;
@@ -338,7 +369,10 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
     }
     if (startStamp == kBlocked) stamps[start] = kBlocked;
     // Cut short: report what the whole search would have expanded, the entire region.
-    if (finalDistance >= 0) m_LastExpansions = regionSize;
+    if (finalDistance >= 0) {
+        m_CutOffWork += m_LastExpansions;
+        m_LastExpansions = regionSize;
+    }
     return result;
 }
 
@@ -348,6 +382,8 @@ bool PathFinding::GoalCutOff(std::int32_t start, std::int32_t goal, int startDis
     StartRegions regions = RegionsFrom(start);
     // A goal the labels put in reach needs nothing more: the search proves it either way.
     if (InRegions(regions, goal)) return false;
+    m_Ends.clear();
+    m_EndsOverflow = false;
     long long size = m_Walkable[static_cast<std::size_t>(start)] != 0 ? 0 : 1;
     for (int i = 0; i < regions.count; ++i) {
         size += m_RegionSize[static_cast<std::size_t>(regions.labels[static_cast<std::size_t>(i)])];
@@ -406,10 +442,26 @@ void PathFinding::LabelRegions() {
         m_RegionSize.push_back(static_cast<std::int32_t>(tail));
     }
     m_RegionsStale = false;
+    m_PassagesStale = true;
+    m_CutOffWork = 0;
+}
+
+void PathFinding::NoteEnd(std::int32_t cell, int distance, int* nearest) {
+    if (distance > *nearest) return;
+    if (distance < *nearest) {
+        *nearest = distance;
+        m_Ends.clear();
+        m_EndsOverflow = false;
+    }
+    if (m_Ends.size() < kMaxEnds) {
+        m_Ends.push_back(cell);
+    } else {
+        m_EndsOverflow = true;
+    }
 }
 
 int PathFinding::NearestInRegions(const StartRegions& regions, std::int32_t start,
-                                  std::int32_t goal, long long budget) const {
+                                  std::int32_t goal, long long budget) {
     // Columns and rows of the grid proper, from 0.
     const int goalColumn = goal / m_Stride - 1;
     const int goalRow = goal % m_Stride - 1;
@@ -417,10 +469,11 @@ int PathFinding::NearestInRegions(const StartRegions& regions, std::int32_t star
     auto look = [&](int column, int row) {
         const std::int32_t cell = (column + 1) * m_Stride + row + 1;
         if (cell == start || !regions.Has(m_Region[static_cast<std::size_t>(cell)])) return;
-        nearest = std::min(nearest, Distance(column - goalColumn, row - goalRow));
+        NoteEnd(cell, Distance(column - goalColumn, row - goalRow), &nearest);
     };
-    // Every cell of ring k lies at least 10 k from the goal.
-    for (int k = 1; 10LL * k < nearest; ++k) {
+    // Every cell of ring k lies at least 10 k from the goal; the rings up to the nearest
+    // distance itself, for every cell at it.
+    for (int k = 1; 10LL * k <= nearest; ++k) {
         const int c0 = goalColumn - k;
         const int c1 = goalColumn + k;
         const int r0 = goalRow - k;
@@ -461,9 +514,7 @@ PathFinding::Region PathFinding::FloodRegion(std::int32_t start, std::int32_t go
         const std::int32_t cell = m_FloodQueue[head++];
         const int column = cell / m_Stride;
         const int row = cell - column * m_Stride;
-        if (cell != start) {
-            region.nearest = std::min(region.nearest, Distance(column - goalColumn, row - goalRow));
-        }
+        if (cell != start) NoteEnd(cell, Distance(column - goalColumn, row - goalRow), &region.nearest);
         FindNodeNeighbors(cell, [&](std::int32_t n, int) {
             std::uint32_t& stamp = m_FloodStamp[static_cast<std::size_t>(n)];
             if (stamp == m_FloodGeneration) return;

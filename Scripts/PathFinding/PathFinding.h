@@ -19,9 +19,16 @@
 // therefore labels its connected regions (again, in O(cells), at the first search after a
 // refresh changed a cell), so a search knows from the start whether its goal can be reached;
 // when not, it stops as soon as its answer is settled and reports the region's size as its
-// expansions. Walkability written straight into a node is honoured too: such writes are
-// counted (WalkableFlag), and a search that sees the count moved takes the copy and the labels
-// anew first.
+// expansions. Such a search also leaves out the dead ends it cannot need: the grid finds narrow
+// straight passages that split a region in two (anew after a refresh, once the cut-off searches
+// since have done enough work to pay for it), and once every cell of one has been entered, the
+// side away from the start, holding none of the cells the answer may end on, is not expanded.
+// Nothing that side would do can reach the answer: a walled straight run is the shortest way
+// between any two of its cells, so a route out of that side and back costs more, and every
+// cell of the run already has its place in the order of first entry (Passages.cpp).
+// Walkability written straight into a node is honoured too: such writes are counted
+// (WalkableFlag), and a search that sees the count moved takes the copy and the labels anew
+// first.
 #pragma once
 
 #include <array>
@@ -93,6 +100,8 @@ public:
     // Nodes the last search took from the open set and expanded, as the plain search counts
     // them: one cut short on a cut-off goal reports the whole region it would have expanded.
     int LastExpansions() const { return m_LastExpansions; }
+    // Dead ends the last search left out (see above); only cut-off searches leave any out.
+    int LastPocketsLeftOut() const { return m_LastPocketsLeftOut; }
     // Both are 0 between searches.
     int OpenListCount() const;
     int CloseListCount() const { return m_CloseListCount; }
@@ -182,8 +191,19 @@ private:
     void LabelRegions();
     // Lowest distance to the goal of a cell in the regions other than the start, looking outward
     // from the goal ring by ring; -1 when that would cost more than `budget` cells.
+    // The cells at that lowest distance go to m_Ends (up to kMaxEnds; m_EndsOverflow past it).
     int NearestInRegions(const StartRegions& regions, std::int32_t start, std::int32_t goal,
-                         long long budget) const;
+                         long long budget);
+    // Keeps the cells nearest the goal seen so far in m_Ends.
+    void NoteEnd(std::int32_t cell, int distance, int* nearest);
+    // The narrow passages: m_Gates, m_TreeNode and the rest below, from the current labels.
+    void FindPassages();
+    // Whether the pocket behind rim (a gate's side, 2 * gate + side) is left out now that the
+    // search takes one of its rim cells; if so the rim is closed.
+    bool LeavePocketOut(std::int32_t rim, std::uint16_t openStamp, std::uint16_t closedStamp,
+                        std::int32_t startNode);
+    // Whether a cell of tree node `node` lies on `side` of gate g (0: its child's subtree).
+    bool OnSide(std::int32_t gate, int side, std::int32_t node) const;
     void ResetNode();
     // Takes the open node of lowest (f, h, first entry) out of the open set; -1 when none is
     // left.
@@ -275,4 +295,40 @@ private:
     // follows.
     std::vector<std::uint8_t> m_Walkable;
     std::uint64_t m_SeenWrites = 0;
+
+    // Cells a cut-off search may end on: those of its regions nearest the goal, start aside.
+    static constexpr std::size_t kMaxEnds = 64;
+    std::vector<std::int32_t> m_Ends;
+    bool m_EndsOverflow = false;
+
+    // Narrow passages ("gates"): maximal straight runs of at most kGateWidth walkable cells
+    // between two blocked ones, at least three cells from one another, each splitting its region
+    // in two. The cells of a region apart from its gates form rooms; rooms and gates make a tree
+    // (m_TreeNode per bordered cell, -1 blocked), numbered in depth-first order: node i's
+    // subtree is the nodes [i, m_SubtreeEnd[i]).
+    static constexpr int kGateWidth = 8;
+    static constexpr int kGateSpacing = 4;
+    // Smaller regions are searched whole: finding the passages would cost more than it saves.
+    static constexpr int kPassageMinRegion = 1024;
+    struct Gate {
+        std::int32_t cells;  // into m_GateCells, kGateWidth slots, -1 past its length
+        std::int32_t node;   // its tree node
+        std::int32_t child;  // the tree node of the room below it
+        std::int32_t rim[3];  // m_RimCells [rim[s], rim[s + 1]): side s's cells next to it
+    };
+    std::vector<Gate> m_Gates;
+    std::vector<std::int32_t> m_GateCells;
+    std::vector<std::int32_t> m_RimCells;
+    std::vector<std::int32_t> m_Rim;  // per bordered cell: 2 * gate + side, or -1
+    // A bit per bordered cell for m_Rim >= 0: what the search reads for every node it takes.
+    std::vector<std::uint64_t> m_RimBits;
+    std::vector<std::int32_t> m_TreeNode;
+    std::vector<std::int32_t> m_SubtreeEnd;
+    bool m_PassagesStale = true;
+    long long m_CutOffWork = 0;  // nodes cut-off searches expanded since the labels
+    // Per gate side, the search that last looked at it and what it found.
+    std::vector<std::uint32_t> m_SideSeen;
+    std::vector<std::uint8_t> m_SideVerdict;
+    std::uint32_t m_SearchSerial = 0;
+    int m_LastPocketsLeftOut = 0;
 };

@@ -2,15 +2,16 @@
 // random obstacles and walled-in goals, every map of the benchmark map folder with its
 // scenario pairs plus goals on blocked cells, and the game's own maps as a match starts on them
 // (trees, buildings and gold mines in place) with random pairs plus goals on blocked cells. Before
-// timing, each set is run once through both and must give the same routes and expansion counts,
-// else the program stops.
+// timing, each set is run through both (ours three times) and must give the same routes and expansion
+// counts, else the program stops.
 //
 // Map folder: --maps=DIR, else $CF_BENCH_MAPS, else ../shared/bench-maps beside the repo.
 // Benchmark map rows: file row r is cell row y = height - 1 - r (see BenchMap.h).
 // Counters: per_query (time per query), expansions (nodes expanded per query, the same for
 // both), per_expansion (time per expanded node). The closing table gives both times per query
 // side by side with the speed-up, our time per expanded node, and the oracle's extra expansions
-// of already closed nodes per query (re-appended entries).
+// of already closed nodes per query (re-appended entries) and the dead ends our search left out
+// per query (cut-off goals only).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -65,6 +66,7 @@ struct QuerySet {
     std::vector<Query> queries;
     double expansions = 0;
     double oracleRepeats = 0;
+    double pocketsLeftOut = 0;  // dead ends our search left out, per query
     double oracleSeconds = 0;  // one pass of the oracle over the set, from the check
 };
 
@@ -82,46 +84,76 @@ std::string Describe(const QuerySet& set, const Query& q) {
            ") to (" + std::to_string(q.to.x) + "," + std::to_string(q.to.y) + ")";
 }
 
-// Runs every query through both searchers; stops the program on any difference.
+// Runs every query through both searchers; stops the program on any difference. Ours answers
+// the set three times, the last ones as the timed runs find it (cut-off searches may by then
+// leave dead ends out), and every pass must give the oracle's answers.
 void Verify(QuerySet& set) {
     const auto t0 = std::chrono::steady_clock::now();
     long long expansions = 0;
     long long repeats = 0;
+    long long pockets = 0;
+    struct Answer {
+        std::vector<cf::IntVec3> cells;
+        int expansions = 0;
+    };
+    std::vector<Answer> expected;
     for (const Query& q : set.queries) {
-        const std::vector<Node*> ours = set.world->ours->FindPath(Centre(q.from), Centre(q.to));
         const auto o0 = std::chrono::steady_clock::now();
         const std::vector<Node*> oracle = set.world->oracle->FindPath(Centre(q.from), Centre(q.to));
         set.oracleSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - o0).count();
-        if (ours.size() != oracle.size()) {
-            Fail(Describe(set, q) + ": " + std::to_string(ours.size()) + " steps against " +
-                 std::to_string(oracle.size()));
-        }
-        for (std::size_t i = 0; i < ours.size(); ++i) {
-            if (ours[i]->ButtomX != oracle[i]->ButtomX || ours[i]->ButtomY != oracle[i]->ButtomY) {
-                Fail(Describe(set, q) + ": step " + std::to_string(i) + " is " +
-                     ours[i]->GetNodePosition() + " against " + oracle[i]->GetNodePosition());
+        Answer answer;
+        for (const Node* n : oracle) answer.cells.push_back({n->ButtomX, n->ButtomY, 0});
+        answer.expansions = set.world->oracle->LastExpansions();
+        expected.push_back(std::move(answer));
+        repeats += set.world->oracle->LastRepeatedExpansions();
+    }
+    constexpr int kPasses = 3;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        for (std::size_t i = 0; i < set.queries.size(); ++i) {
+            const Query& q = set.queries[i];
+            const std::vector<Node*> ours =
+                set.world->ours->FindPath(Centre(q.from), Centre(q.to));
+            const Answer& oracle = expected[i];
+            const std::string where = Describe(set, q) + (pass == 0 ? "" : " (pass " + std::to_string(pass + 1) + ")");
+            if (ours.size() != oracle.cells.size()) {
+                Fail(where + ": " + std::to_string(ours.size()) + " steps against " +
+                     std::to_string(oracle.cells.size()));
+            }
+            for (std::size_t k = 0; k < ours.size(); ++k) {
+                if (ours[k]->ButtomX != oracle.cells[k].x || ours[k]->ButtomY != oracle.cells[k].y) {
+                    Fail(where + ": step " + std::to_string(k) + " is " +
+                         ours[k]->GetNodePosition() + " against (" +
+                         std::to_string(oracle.cells[k].x) + "," +
+                         std::to_string(oracle.cells[k].y) + ")");
+                }
+            }
+            if (set.world->ours->LastExpansions() != oracle.expansions) {
+                Fail(where + ": " + std::to_string(set.world->ours->LastExpansions()) +
+                     " expansions against " + std::to_string(oracle.expansions));
+            }
+            const bool reached =
+                !ours.empty() && ours.back()->ButtomX == q.to.x && ours.back()->ButtomY == q.to.y;
+            if (reached != set.solvable && q.from != q.to) {
+                Fail(where + (set.solvable ? ": goal not reached" : ": goal reached"));
+            }
+            if (pass == kPasses - 1) {
+                expansions += set.world->ours->LastExpansions();
+                pockets += set.world->ours->LastPocketsLeftOut();
             }
         }
-        if (set.world->ours->LastExpansions() != set.world->oracle->LastExpansions()) {
-            Fail(Describe(set, q) + ": " + std::to_string(set.world->ours->LastExpansions()) +
-                 " expansions against " + std::to_string(set.world->oracle->LastExpansions()));
-        }
-        const bool reached =
-            !ours.empty() && ours.back()->ButtomX == q.to.x && ours.back()->ButtomY == q.to.y;
-        if (reached != set.solvable && q.from != q.to) {
-            Fail(Describe(set, q) + (set.solvable ? ": goal not reached" : ": goal reached"));
-        }
-        expansions += set.world->ours->LastExpansions();
-        repeats += set.world->oracle->LastRepeatedExpansions();
     }
     const auto n = static_cast<double>(set.queries.size());
     set.expansions = static_cast<double>(expansions) / n;
     set.oracleRepeats = static_cast<double>(repeats) / n;
+    set.pocketsLeftOut = static_cast<double>(pockets) / n;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::fprintf(stderr, "verified %-32s %3zu queries, %9.0f expansions/query (%.1f s)\n",
-                 set.name.c_str(), set.queries.size(), set.expansions, seconds);
+    std::fprintf(stderr,
+                 "verified %-32s %3zu queries, %9.0f expansions/query, %6.1f pockets left "
+                 "out/query (%.1f s)\n",
+                 set.name.c_str(), set.queries.size(), set.expansions, set.pocketsLeftOut,
+                 seconds);
 }
 
 // Connected regions under the search's moves (eight neighbours; corners may be cut).
@@ -332,6 +364,26 @@ void RunQueries(benchmark::State& state, Searcher& searcher, const QuerySet& set
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// A cell changed and changed back before every query, as when the map changes between orders:
+// each search then labels the regions again, and on a cut-off goal finds the passages again.
+void RefreshThenQuery(benchmark::State& state, const QuerySet& set) {
+    World& world = *set.world;
+    for (auto _ : state) {
+        for (const Query& q : set.queries) {
+            const bool passable = world.map.Passable(q.to);
+            world.map.SetPassable(q.to, !passable);
+            world.ours->UpdateNodesInArea(q.to, 1, 1);
+            world.map.SetPassable(q.to, passable);
+            world.ours->UpdateNodesInArea(q.to, 1, 1);
+            std::vector<Node*> path = world.ours->FindPath(Centre(q.from), Centre(q.to));
+            benchmark::DoNotOptimize(path.data());
+        }
+    }
+    state.counters["per_query"] = benchmark::Counter(
+        static_cast<double>(set.queries.size()),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void UpdateOverMap(benchmark::State& state) {
     BenchMap map("update", 128, 128);
     std::mt19937 rng(128);
@@ -362,16 +414,17 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-34s %12s %12s %9s %12s %13s %14s\n", "query set", "ours", "oracle",
-                    "speed-up", "expansions", "ours/expanded", "oracle repeats");
+        std::printf("\n%-34s %12s %12s %9s %12s %13s %14s %11s\n", "query set", "ours", "oracle",
+                    "speed-up", "expansions", "ours/expanded", "oracle repeats", "left out");
         for (const QuerySet& set : g_Sets) {
             const auto ours = m_PerQuery.find("FindPath/" + set.name + "/ours");
             const auto oracle = m_PerQuery.find("FindPath/" + set.name + "/oracle");
             if (ours == m_PerQuery.end() || oracle == m_PerQuery.end()) continue;
-            std::printf("%-34s %9.1f us %9.1f us %8.0fx %12.0f %10.1f ns %14.0f\n",
+            std::printf("%-34s %9.1f us %9.1f us %8.0fx %12.0f %10.1f ns %14.0f %11.1f\n",
                         set.name.c_str(), ours->second * 1e6, oracle->second * 1e6,
                         oracle->second / ours->second, set.expansions,
-                        ours->second * 1e9 / set.expansions, set.oracleRepeats);
+                        ours->second * 1e9 / set.expansions, set.oracleRepeats,
+                        set.pocketsLeftOut);
         }
     }
 
@@ -421,6 +474,13 @@ int main(int argc, char** argv) {
             [s](benchmark::State& state) { RunQueries(state, *s->world->oracle, *s); })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(set.oracleSeconds < 1.0 ? 3 : 1);
+    }
+    for (const QuerySet& set : g_Sets) {
+        if (set.solvable) continue;
+        const QuerySet* s = &set;
+        benchmark::RegisterBenchmark(("RefreshThenQuery/" + set.name).c_str(),
+                                     [s](benchmark::State& state) { RefreshThenQuery(state, *s); })
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("UpdateNodesOverMap/128x128", UpdateOverMap)
         ->Unit(benchmark::kMicrosecond);

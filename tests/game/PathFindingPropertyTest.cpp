@@ -117,6 +117,7 @@ struct Totals {
     int unreachable = 0;
     int outside = 0;
     long long repeatedExpansions = 0;
+    long long pocketsLeftOut = 0;
 };
 
 // Random walkability changes applied alike to both grids, through each way the game has.
@@ -173,6 +174,7 @@ void CheckQuery(PathFinding& ours, PathFindingOracle& oracle, cf::Vector3 from, 
     ++totals.queries;
     const std::vector<Node*> path = ours.FindPath(from, to);
     const int expansions = ours.LastExpansions();
+    totals.pocketsLeftOut += ours.LastPocketsLeftOut();
     const std::vector<Node*> expected = oracle.FindPath(from, to);
     ASSERT_EQ(ToCells(path), ToCells(expected)) << where;
     ASSERT_EQ(expansions, oracle.LastExpansions()) << where;
@@ -505,6 +507,196 @@ TEST(PathFindingPropertyTest, AnswersStayTheSameOverManySearches) {
             for (int k = 1; k < kStartOver; ++k) ours.FindPath(left.first, left.second);
             i = kStartOver - 1;
         }
+    }
+}
+
+// Mazes: corridors of one width between walls of another, carved as a random tree of chambers
+// with a few extra openings for loops, some chambers sealed off, some corridor cells blocked and
+// some wall cells opened (diagonal leaks past the walls' corners). Cut-off searches on them leave
+// dead ends out, which must not change a route or a count.
+RandomMap MakeMaze(std::mt19937& rng, int corridor, int wall) {
+    const int pitch = corridor + wall;
+    const int across = std::uniform_int_distribution<int>(7, 12)(rng);
+    const int up = std::uniform_int_distribution<int>(7, 12)(rng);
+    RandomMap map;
+    map.bounds = {{-5, 3, 0}, {wall + across * pitch, wall + up * pitch, 1}};
+    map.walkable.assign(static_cast<std::size_t>(map.bounds.size.x) * map.bounds.size.y, 0);
+    const auto open = [&](int x0, int y0, int w, int h) {
+        for (int x = x0; x < x0 + w; ++x) {
+            for (int y = y0; y < y0 + h; ++y) {
+                map.walkable[map.Index({map.bounds.xMin() + x, map.bounds.yMin() + y, 0})] = 1;
+            }
+        }
+    };
+    const auto chamber = [&](int i, int j) {
+        open(wall + i * pitch, wall + j * pitch, corridor, corridor);
+    };
+    // Opens the wall between chamber (i, j) and its neighbour in direction d (0 right, 1 up).
+    const auto passage = [&](int i, int j, int d) {
+        if (d == 0) {
+            open(wall + i * pitch + corridor, wall + j * pitch, wall, corridor);
+        } else {
+            open(wall + i * pitch, wall + j * pitch + corridor, corridor, wall);
+        }
+    };
+    std::vector<char> seen(static_cast<std::size_t>(across) * up, 0);
+    std::bernoulli_distribution sealed(0.04);
+    for (auto& c : seen) c = sealed(rng) ? 2 : 0;
+    for (int i = 0; i < across; ++i) {
+        for (int j = 0; j < up; ++j) chamber(i, j);
+    }
+    std::vector<std::pair<int, int>> stack{{0, 0}};
+    seen[0] = 1;
+    while (!stack.empty()) {
+        const auto [i, j] = stack.back();
+        std::vector<int> ways;
+        const int di[] = {1, -1, 0, 0};
+        const int dj[] = {0, 0, 1, -1};
+        for (int k = 0; k < 4; ++k) {
+            const int ni = i + di[k];
+            const int nj = j + dj[k];
+            if (ni >= 0 && ni < across && nj >= 0 && nj < up &&
+                seen[static_cast<std::size_t>(ni * up + nj)] == 0) {
+                ways.push_back(k);
+            }
+        }
+        if (ways.empty()) {
+            stack.pop_back();
+            continue;
+        }
+        const int k = ways[std::uniform_int_distribution<std::size_t>(0, ways.size() - 1)(rng)];
+        const int ni = i + di[k];
+        const int nj = j + dj[k];
+        if (k == 0) passage(i, j, 0);
+        if (k == 1) passage(ni, nj, 0);
+        if (k == 2) passage(i, j, 1);
+        if (k == 3) passage(ni, nj, 1);
+        seen[static_cast<std::size_t>(ni * up + nj)] = 1;
+        stack.emplace_back(ni, nj);
+    }
+    // A few loops, between chambers that are both open to the tree.
+    std::bernoulli_distribution loop(0.03);
+    for (int i = 0; i + 1 < across; ++i) {
+        for (int j = 0; j + 1 < up; ++j) {
+            if (seen[static_cast<std::size_t>(i * up + j)] != 1) continue;
+            if (loop(rng) && seen[static_cast<std::size_t>((i + 1) * up + j)] == 1) passage(i, j, 0);
+            if (loop(rng) && seen[static_cast<std::size_t>(i * up + j + 1)] == 1) passage(i, j, 1);
+        }
+    }
+    std::bernoulli_distribution flip(0.006);
+    for (auto& w : map.walkable) {
+        if (flip(rng)) w ^= 1;
+    }
+    return map;
+}
+
+TEST(PathFindingPropertyTest, CutOffSearchesInMazesLeaveDeadEndsOutWithTheSameAnswers) {
+    Totals totals;
+    std::mt19937 rng(7001);
+    const std::pair<int, int> shapes[] = {{4, 4}, {3, 1}, {1, 1}, {2, 3}, {5, 2},
+                                          {6, 1}, {8, 2}, {4, 2}, {9, 1}, {2, 2}};
+    for (const auto& [corridor, wall] : shapes) {
+        RandomMap map = MakeMaze(rng, corridor, wall);
+        auto ask = [&map](cf::IntVec3 c) { return map.CanWalk(c); };
+        PathFinding ours(map.bounds, {1, 1, 0}, ask);
+        PathFindingOracle oracle(map.bounds, {1, 1, 0}, ask);
+        std::vector<cf::IntVec3> walkable;
+        std::vector<cf::IntVec3> blocked;
+        const auto sortCells = [&] {
+            walkable.clear();
+            blocked.clear();
+            for (const Node& n : ours.Grid()) {
+                (n.IsWalkable ? walkable : blocked).push_back({n.ButtomX, n.ButtomY, 0});
+            }
+        };
+        sortCells();
+        const auto pick = [&rng](const std::vector<cf::IntVec3>& cells) {
+            const cf::IntVec3 c =
+                cells[std::uniform_int_distribution<std::size_t>(0, cells.size() - 1)(rng)];
+            return cf::Vector3{static_cast<float>(c.x) + 0.5f, static_cast<float>(c.y) + 0.5f, 0};
+        };
+        for (int q = 0; q < 40; ++q) {
+            // Now and then a cell changes, as when something is built or cleared: the passages
+            // must follow.
+            if (q % 13 == 12) {
+                const cf::IntVec3 c = walkable[std::uniform_int_distribution<std::size_t>(
+                    0, walkable.size() - 1)(rng)];
+                map.walkable[map.Index(c)] = 0;
+                const cf::IntVec3 d = blocked[std::uniform_int_distribution<std::size_t>(
+                    0, blocked.size() - 1)(rng)];
+                map.walkable[map.Index(d)] = 1;
+                for (const cf::IntVec3 e : {c, d}) {
+                    ours.UpdateNodesInArea(e, 1, 1);
+                    oracle.UpdateNodesInArea(e, 1, 1);
+                }
+                sortCells();
+            }
+            const cf::Vector3 from = pick(walkable);
+            const bool cutOff = std::bernoulli_distribution(0.8)(rng);
+            const cf::Vector3 to = cutOff ? pick(blocked) : pick(walkable);
+            CheckQuery(ours, oracle, from, to, totals);
+            if (HasFatalFailure()) {
+                ADD_FAILURE() << "maze " << corridor << "/" << wall << " query " << q;
+                return;
+            }
+        }
+    }
+    EXPECT_GT(totals.unreachable, 250);
+    EXPECT_GT(totals.reached, 40);
+    // The mazes must have made the searches leave dead ends out, or the test shows nothing.
+    EXPECT_GT(totals.pocketsLeftOut, 200);
+}
+
+// A room with a dead-end corridor, four cells wide, off its left side; a wall splits the room
+// from the goal's side but for an opening at the top, so a search to the goal fills much of the
+// room, corridor included, before it gets round. Which corridors are left out of that search:
+struct CorridorCase {
+    const char* name;
+    bool loop;           // the corridor's far end joins the room again
+    bool goalLeft;       // the goal lies beyond the corridor's end, so its nearest cell is there
+    int pocketsLeftOut;  // on a search once the passages are found
+};
+
+TEST(PathFindingPropertyTest, DeadEndCorridorIsLeftOutOnlyWhenNothingThereCanMatter) {
+    const CorridorCase cases[] = {
+        {"dead end, goal to the right", false, false, 1},
+        {"corridor that loops back", true, false, 0},
+        {"dead end holding the nearest cell", false, true, 0},
+    };
+    for (const CorridorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RandomMap map;
+        map.bounds = {{0, 0, 0}, {64, 40, 1}};
+        map.walkable.assign(64 * 40, 0);
+        const auto open = [&](int x0, int x1, int y0, int y1) {
+            for (int x = x0; x <= x1; ++x) {
+                for (int y = y0; y <= y1; ++y) map.walkable[map.Index({x, y, 0})] = 1;
+            }
+        };
+        open(10, 29, 0, 39);  // the room
+        open(31, 62, 0, 39);  // the goal's side, through the opening in the wall at x = 30
+        open(30, 30, 36, 39);
+        open(1, 9, 4, 7);  // the corridor
+        if (c.loop) {
+            open(1, 2, 4, 20);
+            open(1, 9, 19, 20);
+        }
+        auto ask = [&map](cf::IntVec3 cell) { return map.CanWalk(cell); };
+        PathFinding ours(map.bounds, {1, 1, 0}, ask);
+        PathFindingOracle oracle(map.bounds, {1, 1, 0}, ask);
+        const cf::Vector3 from{25.5f, 2.5f, 0};
+        const cf::Vector3 to = c.goalLeft ? cf::Vector3{0.5f, 5.5f, 0} : cf::Vector3{63.5f, 0.5f, 0};
+        Totals totals;
+        // The passages are found once the cut-off searches since the labels have done as much
+        // work as the grid has cells: four searches round the wall do.
+        for (int i = 0; i < 4; ++i) {
+            CheckQuery(ours, oracle, from, {63.5f, 0.5f, 0}, totals);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        totals.pocketsLeftOut = 0;
+        CheckQuery(ours, oracle, from, to, totals);
+        EXPECT_EQ(totals.unreachable, 5);
+        EXPECT_EQ(totals.pocketsLeftOut, c.pocketsLeftOut);
     }
 }
 
