@@ -47,24 +47,34 @@ void Join(std::vector<std::int32_t>& parent, std::int32_t a, std::int32_t b) {
     if (a != b) parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
 }
 
-// Edges of an undirected multigraph that no cycle passes (iterative, so deep trees are fine).
-std::vector<char> Bridges(int vertexCount, const std::vector<std::array<std::int32_t, 2>>& edges) {
-    std::vector<std::int32_t> first(static_cast<std::size_t>(vertexCount) + 1, 0);
-    for (const auto& e : edges) {
-        ++first[static_cast<std::size_t>(e[0]) + 1];
-        ++first[static_cast<std::size_t>(e[1]) + 1];
-    }
-    std::partial_sum(first.begin(), first.end(), first.begin());
-    std::vector<std::int32_t> incident(2 * edges.size());
-    {
+using Edges = std::vector<std::array<std::int32_t, 2>>;
+
+// The edges at each vertex: those of vertex v are incident[first[v] .. first[v + 1]).
+struct Incidence {
+    std::vector<std::int32_t> first;
+    std::vector<std::int32_t> incident;
+
+    Incidence(std::size_t vertexCount, const Edges& edges) : first(vertexCount + 1, 0) {
+        for (const auto& e : edges) {
+            for (const std::int32_t v : e) ++first[static_cast<std::size_t>(v) + 1];
+        }
+        std::partial_sum(first.begin(), first.end(), first.begin());
+        incident.resize(2 * edges.size());
         std::vector<std::int32_t> fill(first.begin(), first.end() - 1);
         for (std::size_t i = 0; i < edges.size(); ++i) {
-            incident[static_cast<std::size_t>(fill[static_cast<std::size_t>(edges[i][0])]++)] =
-                static_cast<std::int32_t>(i);
-            incident[static_cast<std::size_t>(fill[static_cast<std::size_t>(edges[i][1])]++)] =
-                static_cast<std::int32_t>(i);
+            for (const std::int32_t v : edges[i]) {
+                incident[static_cast<std::size_t>(fill[static_cast<std::size_t>(v)]++)] =
+                    static_cast<std::int32_t>(i);
+            }
         }
     }
+};
+
+// Edges of an undirected multigraph that no cycle passes (iterative, so deep trees are fine).
+std::vector<char> Bridges(int vertexCount, const Edges& edges) {
+    const Incidence at(static_cast<std::size_t>(vertexCount), edges);
+    const std::vector<std::int32_t>& first = at.first;
+    const std::vector<std::int32_t>& incident = at.incident;
     std::vector<char> bridge(edges.size(), 0);
     std::vector<std::int32_t> order(static_cast<std::size_t>(vertexCount), -1);
     std::vector<std::int32_t> low(static_cast<std::size_t>(vertexCount), 0);
@@ -226,7 +236,7 @@ void PathFinding::FindPassages() {
             vertexOf[static_cast<std::size_t>(root)] = vertices++;
         }
     }
-    std::vector<std::array<std::int32_t, 2>> edges;
+    Edges edges;
     std::vector<std::int32_t> edgeRun;
     for (std::size_t r = 0; r < runs.size(); ++r) {
         if (edge[r] == 0) continue;
@@ -269,22 +279,14 @@ void PathFinding::FindPassages() {
     // 5. The tree of room sets and gates, numbered depth first from the lowest room of each
     // part, so that a subtree is a range of numbers.
     const auto roomCount = parent.size();
-    std::vector<std::int32_t> firstGate(roomCount + 1, 0);
+    Edges gateEnds;
     for (const std::int32_t r : gateRuns) {
-        ++firstGate[static_cast<std::size_t>(Find(parent, ends[static_cast<std::size_t>(r)][0])) + 1];
-        ++firstGate[static_cast<std::size_t>(Find(parent, ends[static_cast<std::size_t>(r)][1])) + 1];
+        const auto& e = ends[static_cast<std::size_t>(r)];
+        gateEnds.push_back({Find(parent, e[0]), Find(parent, e[1])});
     }
-    std::partial_sum(firstGate.begin(), firstGate.end(), firstGate.begin());
-    std::vector<std::int32_t> incident(2 * gateRuns.size());
-    {
-        std::vector<std::int32_t> fill(firstGate.begin(), firstGate.end() - 1);
-        for (std::size_t g = 0; g < gateRuns.size(); ++g) {
-            for (const std::int32_t end : ends[static_cast<std::size_t>(gateRuns[g])]) {
-                const auto root = static_cast<std::size_t>(Find(parent, end));
-                incident[static_cast<std::size_t>(fill[root]++)] = static_cast<std::int32_t>(g);
-            }
-        }
-    }
+    const Incidence at(roomCount, gateEnds);
+    const std::vector<std::int32_t>& firstGate = at.first;
+    const std::vector<std::int32_t>& incident = at.incident;
     std::vector<std::int32_t> roomNode(roomCount, -1);
     std::vector<std::int32_t> gateNode(gateRuns.size(), -1);
     std::vector<std::int32_t> gateChild(gateRuns.size(), -1);
@@ -309,9 +311,8 @@ void PathFinding::FindPassages() {
             if (f.next < firstGate[room + 1]) {
                 const std::int32_t g = incident[static_cast<std::size_t>(f.next++)];
                 if (g == f.viaGate) continue;
-                const auto& gateEnds = ends[static_cast<std::size_t>(gateRuns[static_cast<std::size_t>(g)])];
-                const std::int32_t a = Find(parent, gateEnds[0]);
-                const std::int32_t other = a == f.room ? Find(parent, gateEnds[1]) : a;
+                const auto& e = gateEnds[static_cast<std::size_t>(g)];
+                const std::int32_t other = e[0] == f.room ? e[1] : e[0];
                 gateNode[static_cast<std::size_t>(g)] = counter++;
                 roomNode[static_cast<std::size_t>(other)] = counter++;
                 gateChild[static_cast<std::size_t>(g)] = roomNode[static_cast<std::size_t>(other)];
@@ -320,8 +321,8 @@ void PathFinding::FindPassages() {
             }
             m_SubtreeEnd[static_cast<std::size_t>(roomNode[room])] = counter;
             if (f.viaGate >= 0) {
-                m_SubtreeEnd[static_cast<std::size_t>(gateNode[static_cast<std::size_t>(f.viaGate)])] =
-                    counter;
+                m_SubtreeEnd[static_cast<std::size_t>(
+                    gateNode[static_cast<std::size_t>(f.viaGate)])] = counter;
             }
             stack.pop_back();
         }
@@ -338,8 +339,7 @@ void PathFinding::FindPassages() {
                 gateOfRun[static_cast<std::size_t>(runOf[cell])])];
             runOf[cell] = -1;
         } else if (m_TreeNode[cell] >= 0) {
-            m_TreeNode[cell] =
-                roomNode[static_cast<std::size_t>(Find(parent, m_TreeNode[cell]))];
+            m_TreeNode[cell] = roomNode[static_cast<std::size_t>(Find(parent, m_TreeNode[cell]))];
         }
     }
     for (std::size_t g = 0; g < gateRuns.size(); ++g) {

@@ -260,9 +260,8 @@ PathFinding::SearchResult PathFinding::Search(std::int32_t start, std::int32_t g
         if (m_PassagesStale && m_CutOffWork >= static_cast<long long>(m_Grid.size())) {
             FindPassages();
         }
-        startNode = m_PassagesStale || m_Gates.empty()
-                        ? -1
-                        : m_TreeNode[static_cast<std::size_t>(start)];
+        startNode =
+            m_PassagesStale || m_Gates.empty() ? -1 : m_TreeNode[static_cast<std::size_t>(start)];
         if (startNode >= 0 && ++m_SearchSerial == 0) {
             std::fill(m_SideSeen.begin(), m_SideSeen.end(), 0u);
             m_SearchSerial = 1;
@@ -514,7 +513,8 @@ PathFinding::Region PathFinding::FloodRegion(std::int32_t start, std::int32_t go
         const std::int32_t cell = m_FloodQueue[head++];
         const int column = cell / m_Stride;
         const int row = cell - column * m_Stride;
-        if (cell != start) NoteEnd(cell, Distance(column - goalColumn, row - goalRow), &region.nearest);
+        if (cell != start)
+            NoteEnd(cell, Distance(column - goalColumn, row - goalRow), &region.nearest);
         FindNodeNeighbors(cell, [&](std::int32_t n, int) {
             std::uint32_t& stamp = m_FloodStamp[static_cast<std::size_t>(n)];
             if (stamp == m_FloodGeneration) return;

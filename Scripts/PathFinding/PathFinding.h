@@ -311,9 +311,9 @@ private:
     // Smaller regions are searched whole: finding the passages would cost more than it saves.
     static constexpr int kPassageMinRegion = 1024;
     struct Gate {
-        std::int32_t cells;  // into m_GateCells, kGateWidth slots, -1 past its length
-        std::int32_t node;   // its tree node
-        std::int32_t child;  // the tree node of the room below it
+        std::int32_t cells;   // into m_GateCells, kGateWidth slots, -1 past its length
+        std::int32_t node;    // its tree node
+        std::int32_t child;   // the tree node of the room below it
         std::int32_t rim[3];  // m_RimCells [rim[s], rim[s + 1]): side s's cells next to it
     };
     std::vector<Gate> m_Gates;

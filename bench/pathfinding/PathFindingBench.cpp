@@ -2,8 +2,8 @@
 // random obstacles and walled-in goals, every map of the benchmark map folder with its
 // scenario pairs plus goals on blocked cells, and the game's own maps as a match starts on them
 // (trees, buildings and gold mines in place) with random pairs plus goals on blocked cells. Before
-// timing, each set is run through both (ours three times) and must give the same routes and expansion
-// counts, else the program stops.
+// timing, each set is run through both (ours three times) and must give the same routes and
+// expansion counts, else the program stops.
 //
 // Map folder: --maps=DIR, else $CF_BENCH_MAPS, else ../shared/bench-maps beside the repo.
 // Benchmark map rows: file row r is cell row y = height - 1 - r (see BenchMap.h).
@@ -67,7 +67,7 @@ struct QuerySet {
     double expansions = 0;
     double oracleRepeats = 0;
     double pocketsLeftOut = 0;  // dead ends our search left out, per query
-    double oracleSeconds = 0;  // one pass of the oracle over the set, from the check
+    double oracleSeconds = 0;   // one pass of the oracle over the set, from the check
 };
 
 cf::Vector3 Centre(cf::IntVec3 c) {
@@ -112,16 +112,17 @@ void Verify(QuerySet& set) {
     for (int pass = 0; pass < kPasses; ++pass) {
         for (std::size_t i = 0; i < set.queries.size(); ++i) {
             const Query& q = set.queries[i];
-            const std::vector<Node*> ours =
-                set.world->ours->FindPath(Centre(q.from), Centre(q.to));
+            const std::vector<Node*> ours = set.world->ours->FindPath(Centre(q.from), Centre(q.to));
             const Answer& oracle = expected[i];
-            const std::string where = Describe(set, q) + (pass == 0 ? "" : " (pass " + std::to_string(pass + 1) + ")");
+            const std::string where =
+                Describe(set, q) + (pass == 0 ? "" : " (pass " + std::to_string(pass + 1) + ")");
             if (ours.size() != oracle.cells.size()) {
                 Fail(where + ": " + std::to_string(ours.size()) + " steps against " +
                      std::to_string(oracle.cells.size()));
             }
             for (std::size_t k = 0; k < ours.size(); ++k) {
-                if (ours[k]->ButtomX != oracle.cells[k].x || ours[k]->ButtomY != oracle.cells[k].y) {
+                if (ours[k]->ButtomX != oracle.cells[k].x ||
+                    ours[k]->ButtomY != oracle.cells[k].y) {
                     Fail(where + ": step " + std::to_string(k) + " is " +
                          ours[k]->GetNodePosition() + " against (" +
                          std::to_string(oracle.cells[k].x) + "," +
@@ -152,8 +153,7 @@ void Verify(QuerySet& set) {
     std::fprintf(stderr,
                  "verified %-32s %3zu queries, %9.0f expansions/query, %6.1f pockets left "
                  "out/query (%.1f s)\n",
-                 set.name.c_str(), set.queries.size(), set.expansions, set.pocketsLeftOut,
-                 seconds);
+                 set.name.c_str(), set.queries.size(), set.expansions, set.pocketsLeftOut, seconds);
 }
 
 // Connected regions under the search's moves (eight neighbours; corners may be cut).
@@ -423,8 +423,7 @@ public:
             std::printf("%-34s %9.1f us %9.1f us %8.0fx %12.0f %10.1f ns %14.0f %11.1f\n",
                         set.name.c_str(), ours->second * 1e6, oracle->second * 1e6,
                         oracle->second / ours->second, set.expansions,
-                        ours->second * 1e9 / set.expansions, set.oracleRepeats,
-                        set.pocketsLeftOut);
+                        ours->second * 1e9 / set.expansions, set.oracleRepeats, set.pocketsLeftOut);
         }
     }
 

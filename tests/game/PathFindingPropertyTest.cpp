@@ -579,7 +579,8 @@ RandomMap MakeMaze(std::mt19937& rng, int corridor, int wall) {
     for (int i = 0; i + 1 < across; ++i) {
         for (int j = 0; j + 1 < up; ++j) {
             if (seen[static_cast<std::size_t>(i * up + j)] != 1) continue;
-            if (loop(rng) && seen[static_cast<std::size_t>((i + 1) * up + j)] == 1) passage(i, j, 0);
+            if (loop(rng) && seen[static_cast<std::size_t>((i + 1) * up + j)] == 1)
+                passage(i, j, 0);
             if (loop(rng) && seen[static_cast<std::size_t>(i * up + j + 1)] == 1) passage(i, j, 1);
         }
     }
@@ -622,8 +623,8 @@ TEST(PathFindingPropertyTest, CutOffSearchesInMazesLeaveDeadEndsOutWithTheSameAn
                 const cf::IntVec3 c = walkable[std::uniform_int_distribution<std::size_t>(
                     0, walkable.size() - 1)(rng)];
                 map.walkable[map.Index(c)] = 0;
-                const cf::IntVec3 d = blocked[std::uniform_int_distribution<std::size_t>(
-                    0, blocked.size() - 1)(rng)];
+                const cf::IntVec3 d =
+                    blocked[std::uniform_int_distribution<std::size_t>(0, blocked.size() - 1)(rng)];
                 map.walkable[map.Index(d)] = 1;
                 for (const cf::IntVec3 e : {c, d}) {
                     ours.UpdateNodesInArea(e, 1, 1);
@@ -685,7 +686,8 @@ TEST(PathFindingPropertyTest, DeadEndCorridorIsLeftOutOnlyWhenNothingThereCanMat
         PathFinding ours(map.bounds, {1, 1, 0}, ask);
         PathFindingOracle oracle(map.bounds, {1, 1, 0}, ask);
         const cf::Vector3 from{25.5f, 2.5f, 0};
-        const cf::Vector3 to = c.goalLeft ? cf::Vector3{0.5f, 5.5f, 0} : cf::Vector3{63.5f, 0.5f, 0};
+        const cf::Vector3 to =
+            c.goalLeft ? cf::Vector3{0.5f, 5.5f, 0} : cf::Vector3{63.5f, 0.5f, 0};
         Totals totals;
         // The passages are found once the cut-off searches since the labels have done as much
         // work as the grid has cells: four searches round the wall do.
