@@ -585,6 +585,17 @@ bool Whole(float v) {
     return v == std::floor(v);
 }
 
+// The pass's texture of the picture, set to blend and tint as asked; null when it has none.
+SDL_Texture* Tinted(const Texture& texture, bool silhouette, bool fromMirror, SDL_BlendMode blend,
+                    Color tint) {
+    SDL_Texture* t = texture.Native(g_pass.renderer, silhouette, fromMirror);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, blend);
+    SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+    SDL_SetTextureAlphaMod(t, Byte(tint.a));
+    return t;
+}
+
 // The software pass's draw of one picture (Blit's arguments).
 void SoftwareDraw(const Texture& texture, bool silhouette, const SDL_Rect& src, Rect dst,
                   Color tint, const DrawOptions& opt, bool opaque) {
@@ -625,19 +636,12 @@ void SoftwareDraw(const Texture& texture, bool silhouette, const SDL_Rect& src, 
                 }
             }
         }
-        SDL_Texture* t = texture.Native(g_pass.renderer, silhouette, fromMirror);
-        if (!t) return;
-        SDL_SetTextureBlendMode(t, blend);
-        SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
-        SDL_SetTextureAlphaMod(t, Byte(tint.a));
-        SDL_RenderCopyF(g_pass.renderer, t, &s, &n);
+        if (SDL_Texture* t = Tinted(texture, silhouette, fromMirror, blend, tint))
+            SDL_RenderCopyF(g_pass.renderer, t, &s, &n);
         return;
     }
-    SDL_Texture* t = texture.Native(g_pass.renderer, silhouette, fromMirror);
+    SDL_Texture* t = Tinted(texture, silhouette, fromMirror, blend, tint);
     if (!t) return;
-    SDL_SetTextureBlendMode(t, blend);
-    SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
-    SDL_SetTextureAlphaMod(t, Byte(tint.a));
     // The mirrored texture turned about the same centre is the mirrored picture turned.
     SDL_RenderCopyExF(g_pass.renderer, t, &s, &d, -opt.rotation, &centre,
                       opt.flipY ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);

@@ -125,7 +125,6 @@ void PathFinding::FindPassages() {
     m_PassagesStale = false;
     const std::size_t bordered = m_Stamp.size();
     m_Gates.clear();
-    m_GateCells.clear();
     m_RimCells.clear();
     // While the gates are chosen, m_Rim holds each cell's candidate run, and m_TreeNode its
     // room label.
@@ -182,18 +181,9 @@ void PathFinding::FindPassages() {
                 m_TreeNode[static_cast<std::size_t>(seed)] >= 0) {
                 continue;
             }
-            std::size_t head = 0;
-            std::size_t tail = 0;
-            m_FloodQueue[tail++] = seed;
-            m_TreeNode[static_cast<std::size_t>(seed)] = rooms;
-            while (head < tail) {
-                FindNodeNeighbors(m_FloodQueue[head++], [&](std::int32_t n, int) {
-                    const auto i = static_cast<std::size_t>(n);
-                    if (!walkable(n) || runOf[i] >= 0 || m_TreeNode[i] >= 0) return;
-                    m_TreeNode[i] = rooms;
-                    m_FloodQueue[tail++] = n;
-                });
-            }
+            FloodLabel(seed, rooms, m_TreeNode, [&](std::int32_t n) {
+                return walkable(n) && runOf[static_cast<std::size_t>(n)] < 0;
+            });
             ++rooms;
         }
     }
@@ -345,12 +335,11 @@ void PathFinding::FindPassages() {
     for (std::size_t g = 0; g < gateRuns.size(); ++g) {
         const Run& run = runs[static_cast<std::size_t>(gateRuns[g])];
         Gate gate{};
-        gate.cells = static_cast<std::int32_t>(m_GateCells.size());
+        gate.first = run.first;
+        gate.step = run.step;
+        gate.length = run.length;
         gate.node = gateNode[g];
         gate.child = gateChild[g];
-        for (int i = 0; i < kGateWidth; ++i) {
-            m_GateCells.push_back(i < run.length ? run.first + i * run.step : -1);
-        }
         const auto rimMark = static_cast<std::int32_t>(2 * g);
         for (int side = 0; side < 2; ++side) {
             gate.rim[side] = static_cast<std::int32_t>(m_RimCells.size());
@@ -399,10 +388,8 @@ bool PathFinding::LeavePocketOut(std::int32_t rim, std::uint16_t openStamp,
     }
     if (m_SideVerdict[r] != kUndecided) return false;
     const Gate& g = m_Gates[static_cast<std::size_t>(gate)];
-    for (int i = 0; i < kGateWidth; ++i) {
-        const std::int32_t cell = m_GateCells[static_cast<std::size_t>(g.cells + i)];
-        if (cell < 0) break;
-        const std::uint16_t stamp = m_Stamp[static_cast<std::size_t>(cell)];
+    for (int i = 0; i < g.length; ++i) {
+        const std::uint16_t stamp = m_Stamp[static_cast<std::size_t>(g.first + i * g.step)];
         if (stamp != openStamp && stamp != closedStamp) return false;
     }
     for (std::int32_t i = g.rim[side]; i < g.rim[side + 1]; ++i) {

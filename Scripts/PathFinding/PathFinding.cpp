@@ -426,19 +426,10 @@ void PathFinding::LabelRegions() {
             continue;
         }
         const auto label = static_cast<std::int32_t>(m_RegionSize.size());
-        std::size_t head = 0;
-        std::size_t tail = 0;
-        m_FloodQueue[tail++] = seed;
-        m_Region[static_cast<std::size_t>(seed)] = label;
-        while (head < tail) {
-            FindNodeNeighbors(m_FloodQueue[head++], [&](std::int32_t n, int) {
-                std::int32_t& region = m_Region[static_cast<std::size_t>(n)];
-                if (region >= 0 || m_Walkable[static_cast<std::size_t>(n)] == 0) return;
-                region = label;
-                m_FloodQueue[tail++] = n;
-            });
-        }
-        m_RegionSize.push_back(static_cast<std::int32_t>(tail));
+        const std::size_t size = FloodLabel(seed, label, m_Region, [&](std::int32_t n) {
+            return m_Walkable[static_cast<std::size_t>(n)] != 0;
+        });
+        m_RegionSize.push_back(static_cast<std::int32_t>(size));
     }
     m_RegionsStale = false;
     m_PassagesStale = true;

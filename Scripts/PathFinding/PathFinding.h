@@ -189,6 +189,25 @@ private:
     StartRegions RegionsFrom(std::int32_t start) const;
     bool InRegions(const StartRegions& regions, std::int32_t goal) const;
     void LabelRegions();
+    // Breadth-first from seed over the search's moves, into the unlabelled cells `enter`
+    // accepts, giving each `label`; returns how many cells it labelled.
+    template <class Enter>
+    std::size_t FloodLabel(std::int32_t seed, std::int32_t label, std::vector<std::int32_t>& labels,
+                           Enter&& enter) {
+        std::size_t head = 0;
+        std::size_t tail = 0;
+        m_FloodQueue[tail++] = seed;
+        labels[static_cast<std::size_t>(seed)] = label;
+        while (head < tail) {
+            FindNodeNeighbors(m_FloodQueue[head++], [&](std::int32_t n, int) {
+                std::int32_t& l = labels[static_cast<std::size_t>(n)];
+                if (l >= 0 || !enter(n)) return;
+                l = label;
+                m_FloodQueue[tail++] = n;
+            });
+        }
+        return tail;
+    }
     // Lowest distance to the goal of a cell in the regions other than the start, looking outward
     // from the goal ring by ring; -1 when that would cost more than `budget` cells.
     // The cells at that lowest distance go to m_Ends (up to kMaxEnds; m_EndsOverflow past it).
@@ -311,13 +330,14 @@ private:
     // Smaller regions are searched whole: finding the passages would cost more than it saves.
     static constexpr int kPassageMinRegion = 1024;
     struct Gate {
-        std::int32_t cells;   // into m_GateCells, kGateWidth slots, -1 past its length
+        std::int32_t first;  // its cells: first + i * step for i < length
+        std::int32_t step;
+        std::int32_t length;
         std::int32_t node;    // its tree node
         std::int32_t child;   // the tree node of the room below it
         std::int32_t rim[3];  // m_RimCells [rim[s], rim[s + 1]): side s's cells next to it
     };
     std::vector<Gate> m_Gates;
-    std::vector<std::int32_t> m_GateCells;
     std::vector<std::int32_t> m_RimCells;
     std::vector<std::int32_t> m_Rim;  // per bordered cell: 2 * gate + side, or -1
     // A bit per bordered cell for m_Rim >= 0: what the search reads for every node it takes.
